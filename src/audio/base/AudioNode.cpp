@@ -1,0 +1,12 @@
+#include "audio/base/AudioNode.h"
+
+namespace hx {
+
+AudioNode::AudioNode(Globals* globals, AudioNode* parent)
+    : Node(globals, parent)
+{
+}
+
+AudioNode::~AudioNode() = default;
+
+} // namespace hx

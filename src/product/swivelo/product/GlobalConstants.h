@@ -1,0 +1,31 @@
+#pragma once
+
+#include <wx/string.h>
+
+// Product constants. Internal linkage on purpose: every source file that
+// includes this header builds its own copy of the texts at load time.
+namespace hx {
+namespace GlobalConstants {
+
+// Cutoff span of the filters: a normalised cutoff x means
+// MIN_FILTER_CUTOFF * 2^(FILTER_OCTAVES * x) Hz.
+const double FILTER_OCTAVES = 8.5;
+const double MIN_FILTER_CUTOFF = 50.0; // Hz
+
+// Lowest rate of the oscillator in "Fixed" mode.
+const double OSC_FIXED_TYPE_MIN_SPEED = 0.02; // Hz
+
+// Octave tables per waveform: octave o holds 8192 >> o samples.
+constexpr int WAVE_OCTAVES_COUNT = 12;
+
+const char* const DEFAULT_VST_BANK_FILE = "VstBank.fxb";
+
+// The maker's web site, named in the welcome text and the update link.
+const char* const WEB_HOST = "www.norvantis.example";
+const char* const VERSION_STRING = "1.0.2";
+
+static const wxString WELCOME_TEXT = wxString("Visit ") + WEB_HOST + " for updates and other VST plugins.\n"
+                                    + "Current version is " + VERSION_STRING + ".";
+
+} // namespace GlobalConstants
+} // namespace hx

@@ -1,0 +1,19 @@
+#include "shared/Globals.h"
+
+#include "audio/other/AudioMath.h"
+
+namespace hx {
+
+Globals::Globals()
+    : m_audioMath(new AudioMath())
+    , m_infoLabelListener(nullptr)
+{
+}
+
+Globals::~Globals()
+{
+    delete m_audioMath;
+    m_audioMath = nullptr;
+}
+
+} // namespace hx
