@@ -1,0 +1,115 @@
+#include "realtime/AllocationCounter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HXTEST_COUNT_MALLOC 0
+#else
+#define HXTEST_COUNT_MALLOC 1
+#endif
+
+namespace {
+std::atomic<bool> g_armed{false};
+std::atomic<std::size_t> g_count{0};
+
+inline void noteAllocation()
+{
+    if (g_armed.load(std::memory_order_relaxed)) {
+        g_count.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+} // namespace
+
+#if HXTEST_COUNT_MALLOC
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+
+void* malloc(std::size_t size)
+{
+    noteAllocation();
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size)
+{
+    noteAllocation();
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* pointer, std::size_t size)
+{
+    noteAllocation();
+    return __libc_realloc(pointer, size);
+}
+}
+#endif
+
+void* operator new(std::size_t size)
+{
+    noteAllocation();
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void* operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    noteAllocation();
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* operator new[](std::size_t size, std::nothrow_t const& tag) noexcept
+{
+    return ::operator new(size, tag);
+}
+
+void operator delete(void* pointer) noexcept
+{
+    std::free(pointer);
+}
+
+void operator delete[](void* pointer) noexcept
+{
+    std::free(pointer);
+}
+
+void operator delete(void* pointer, std::size_t) noexcept
+{
+    std::free(pointer);
+}
+
+void operator delete[](void* pointer, std::size_t) noexcept
+{
+    std::free(pointer);
+}
+
+namespace hxtest {
+
+void AllocationCounter::arm()
+{
+    g_count.store(0);
+    g_armed.store(true);
+}
+
+std::size_t AllocationCounter::disarm()
+{
+    g_armed.store(false);
+    return g_count.load();
+}
+
+bool AllocationCounter::countsMalloc()
+{
+    return HXTEST_COUNT_MALLOC != 0;
+}
+
+} // namespace hxtest

@@ -1,0 +1,31 @@
+#include "realtime/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The real-time tests are only as good as this counter: it must see both
+// operator new and, where it can, malloc.
+TEST(AllocationCounter, SeesAllocationsOnlyWhileArmed)
+{
+    std::vector<int>* before = new std::vector<int>(4);
+    hxtest::AllocationCounter::arm();
+    std::unique_ptr<int[]> array(new int[16]);
+    std::vector<float> growing;
+    growing.resize(100);
+    void* raw = hxtest::AllocationCounter::countsMalloc() ? std::malloc(32) : nullptr;
+    std::size_t const seen = hxtest::AllocationCounter::disarm();
+    std::free(raw);
+    delete before;
+    EXPECT_EQ(seen, hxtest::AllocationCounter::countsMalloc() ? 3u : 2u);
+
+    hxtest::AllocationCounter::arm();
+    std::size_t const idle = hxtest::AllocationCounter::disarm();
+    EXPECT_EQ(idle, 0u);
+}
+
+} // namespace
