@@ -1,0 +1,276 @@
+#include "product/swivelo/product/Plugin.h"
+
+#include "audio/modulation/PanModulation.h"
+#include "audio/other/Osc.h"
+#include "audio/other/TimeInfo.h"
+#include "audio/other/Wave.h"
+#include "gui/event/WaveControlListener.h"
+#include "product/swivelo/product/GlobalConstants.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace hx {
+
+namespace {
+
+// The four-character code "NVS1", first character in the most significant byte.
+constexpr int kUniqueId = ('N' << 24) | ('V' << 16) | ('S' << 8) | '1';
+
+// "Used Wave" arrives unconverted from chunks and hosts: any float.
+int boundedWaveIndex(float value)
+{
+    if (!(value >= 0.0f)) { // NaN and negatives
+        return 0;
+    }
+    if (value >= static_cast<float>(Plugin::WAVE_COUNT - 1)) {
+        return Plugin::WAVE_COUNT - 1;
+    }
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+Plugin::Plugin(Globals* globals)
+    : AudioGraph(globals)
+    , m_parameterLfoType(nullptr)
+    , m_parameterLoopLength(nullptr)
+    , m_parameterSpeed(nullptr)
+    , m_parameterUsedWave(nullptr)
+    , m_parameterVisibleWave(nullptr)
+    , m_parameterInterpolation(nullptr)
+    , m_waveParameterX()
+    , m_waveParameterY()
+    , m_waveParameterType()
+    , m_waveControlListener(nullptr)
+    , m_setters()
+    , m_timeInfo(nullptr)
+    , m_waves()
+    , m_osc(nullptr)
+    , m_panModulation(nullptr)
+    , m_inPort(nullptr)
+    , m_outPort(nullptr)
+    , m_usedWave(-1)
+{
+    m_setters.reserve(PARAMETER_COUNT);
+    m_timeInfo = new TimeInfo(globals, this);
+
+    m_parameterLoopLength = addParameter("Loop Length", nullptr, true);
+    m_parameterUsedWave = addParameter("Used Wave", &Plugin::setParameterUsedWave, true);
+    m_parameterVisibleWave = addParameter("Visible Wave", nullptr, true);
+    m_parameterInterpolation = addParameter("Interpolation", nullptr, true);
+    m_parameterLfoType = addParameter("LFO Type", nullptr, true);
+    m_parameterSpeed = addParameter("Speed", nullptr, true);
+    addParameterReserved(RESERVED_PARAMETER_COUNT);
+
+    char name[32];
+    for (int w = 0; w < WAVE_COUNT; ++w) {
+        for (int p = 0; p < POINT_COUNT; ++p) {
+            std::snprintf(name, sizeof name, "Wave%d.%d X", w + 1, p + 1);
+            m_waveParameterX[w][p] = addWaveParameter(name, &Plugin::setParameterWaveParameter, w);
+            std::snprintf(name, sizeof name, "Wave%d.%d Y", w + 1, p + 1);
+            m_waveParameterY[w][p] = addWaveParameter(name, &Plugin::setParameterWaveParameter, w);
+            std::snprintf(name, sizeof name, "Wave%d.%d Type", w + 1, p + 1);
+            m_waveParameterType[w][p] = addWaveParameter(name, &Plugin::setParameterWaveParameter, w);
+        }
+    }
+
+    for (int w = 0; w < WAVE_COUNT; ++w) {
+        m_waves[w] = new Wave(globals, this);
+    }
+    m_osc = new Osc(globals, this);
+    m_panModulation = new PanModulation(globals, this);
+
+    for (int w = 0; w < WAVE_COUNT; ++w) {
+        for (int p = 0; p < POINT_COUNT; ++p) {
+            m_waveParameterX[w][p]->getPort()->connect(m_waves[w]->m_inPortX[p], true);
+            m_waveParameterY[w][p]->getPort()->connect(m_waves[w]->m_inPortY[p], true);
+            m_waveParameterType[w][p]->getPort()->connect(m_waves[w]->m_inPortType[p], true);
+        }
+    }
+
+    setParameterUsedWave(1, 0.0f);
+    m_osc->m_inPortType->setValue(0.0f);
+    m_osc->m_inPortEnabled->setValue(1.0f);
+
+    m_parameterInterpolation->getPort()->connect(m_osc->m_inPortInterpolation, true);
+    m_timeInfo->m_outPortTempo->connect(m_osc->m_inPortTempo, true);
+    m_timeInfo->m_outPortPpqPos->connect(m_osc->m_inPortPpqPos, true);
+    m_timeInfo->m_outPortAllowSync->connect(m_osc->m_inPortAllowSync, true);
+    m_parameterLfoType->getPort()->connect(m_osc->m_inPortType, true);
+    m_parameterLoopLength->getPort()->connect(m_osc->m_inPortLoopLength, true);
+    m_parameterSpeed->getPort()->connect(m_osc->m_inPortSpeed, true);
+    m_osc->m_outPort->connect(m_panModulation->m_inPortMod, true);
+
+    m_inPort = createInPort(2, MAX_BLOCK_FRAMES);
+    m_outPort = createOutPort(2, MAX_BLOCK_FRAMES);
+    m_inPort->connect(m_panModulation->m_inPortAudio, true);
+    m_panModulation->m_outPort->connect(m_outPort, true);
+
+    m_uniqueId = kUniqueId;
+    m_numInputs = 2;
+    m_numOutputs = 2;
+}
+
+Plugin::~Plugin()
+{
+    delete m_panModulation;
+    m_panModulation = nullptr;
+    delete m_osc;
+    m_osc = nullptr;
+    for (Wave*& wave : m_waves) {
+        delete wave;
+        wave = nullptr;
+    }
+    delete m_timeInfo;
+    m_timeInfo = nullptr;
+    m_setters.clear();
+}
+
+Parameter* Plugin::addParameter(char const* name, Setter setter, bool hostSettable)
+{
+    m_setters.push_back(setter);
+    Parameter* parameter = new Parameter(m_globals, this, name, hostSettable);
+    Node::addParameter(parameter);
+    return parameter;
+}
+
+void Plugin::addParameterReserved(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        addParameter("-", nullptr, false);
+    }
+}
+
+WaveParameter* Plugin::addWaveParameter(char const* name, Setter setter, int waveIndex)
+{
+    m_setters.push_back(setter);
+    WaveParameter* parameter = new WaveParameter(m_globals, this, name, waveIndex);
+    Node::addParameter(parameter);
+    return parameter;
+}
+
+void Plugin::setParameter(int id, float value)
+{
+    if (getParameter(id) == nullptr) {
+        return;
+    }
+    AudioGraph::setParameter(id, value);
+    Setter const setter = m_setters[static_cast<size_t>(id)];
+    if (setter != nullptr) {
+        (this->*setter)(id, value);
+    }
+}
+
+void Plugin::setParameterUsedWave(long id, float value)
+{
+    (void)id;
+    int const w = boundedWaveIndex(value);
+    if (w == m_usedWave) {
+        return;
+    }
+    m_usedWave = w;
+    Wave* wave = m_waves[w];
+    for (int k = 0; k < GlobalConstants::WAVE_OCTAVES_COUNT; ++k) {
+        wave->m_outPortWave[k]->connect(m_osc->m_inPortWave[k], true);
+        wave->m_outPortWaveD0[k]->connect(m_osc->m_inPortWaveD0[k], true);
+        wave->m_outPortWaveD1[k]->connect(m_osc->m_inPortWaveD1[k], true);
+        wave->m_outPortWaveD2[k]->connect(m_osc->m_inPortWaveD2[k], true);
+        wave->m_outPortWaveD3[k]->connect(m_osc->m_inPortWaveD3[k], true);
+    }
+}
+
+void Plugin::setParameterWaveParameter(long id, float value)
+{
+    (void)value;
+    WaveParameter* parameter = static_cast<WaveParameter*>(getParameter(static_cast<int>(id)));
+    m_waves[parameter->getWaveIndex()]->setDirty();
+}
+
+void Plugin::setTempoInBpm(float bpm)
+{
+    m_timeInfo->setTempoInBpm(bpm);
+}
+
+void Plugin::setPpqPos(float ppqPos)
+{
+    m_timeInfo->setPpqPos(ppqPos);
+}
+
+void Plugin::setAllowSync(bool allowSync)
+{
+    m_timeInfo->setAllowSync(allowSync);
+}
+
+void Plugin::preProcess()
+{
+    for (Wave* wave : m_waves) {
+        wave->process(0);
+    }
+}
+
+void Plugin::processInnerLoop(float* in0, float* in1, float* out0, float* out1, long n)
+{
+    int const frames = static_cast<int>(n);
+    m_osc->process(frames);
+    // memmove: a host may process in place, so the copies may alias.
+    std::memmove(m_inPort->getChannel(0), in0, sizeof(float) * static_cast<size_t>(frames));
+    std::memmove(m_inPort->getChannel(1), in1, sizeof(float) * static_cast<size_t>(frames));
+    m_panModulation->process(frames);
+    std::memmove(out0, m_outPort->getChannel(0), sizeof(float) * static_cast<size_t>(frames));
+    std::memmove(out1, m_outPort->getChannel(1), sizeof(float) * static_cast<size_t>(frames));
+}
+
+void Plugin::noteOn(long note, long velocity, long delta)
+{
+    (void)note;
+    (void)velocity;
+    (void)delta;
+}
+
+void Plugin::noteOff(long note, long delta)
+{
+    (void)note;
+    (void)delta;
+}
+
+void Plugin::allNotesOff(long delta)
+{
+    (void)delta;
+}
+
+void Plugin::suspend()
+{
+    infoLabelChanged("Plugin is bypassed. Updating the wave is disabled.");
+    if (m_waveControlListener != nullptr) {
+        m_waveControlListener->pluginBypassed(true);
+    }
+}
+
+void Plugin::resume()
+{
+    if (m_waveControlListener != nullptr) {
+        m_waveControlListener->pluginBypassed(false);
+    }
+}
+
+void Plugin::setWaveControlListener(WaveControlListener* listener)
+{
+    m_waveControlListener = listener;
+    for (Wave* wave : m_waves) {
+        wave->setWaveControlListener(listener);
+    }
+}
+
+float* Plugin::getWaveSignalForGui(int wave)
+{
+    return m_waves[wave]->getSignalForGui();
+}
+
+int Plugin::getWaveSignalForGuiSamples(int wave)
+{
+    return m_waves[wave]->getSignalForGuiSamples();
+}
+
+} // namespace hx

@@ -1,0 +1,238 @@
+#include "product/swivelo/product/Plugin.h"
+
+#include "audio/other/Osc.h"
+#include "audio/other/Wave.h"
+#include "gui/event/WaveControlListener.h"
+#include "shared/Globals.h"
+#include "support/RecordingListeners.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+using hx::Plugin;
+
+class RecordingWaveListener : public hx::WaveControlListener
+{
+public:
+    void waveDisplayChanged() override { ++displayChanges; }
+    void pluginBypassed(bool bypassed) override { bypasses.push_back(bypassed); }
+    int displayChanges = 0;
+    std::vector<bool> bypasses;
+};
+
+struct PluginFixture : ::testing::Test
+{
+    PluginFixture()
+    {
+        globals.setInfoLabelListener(&info);
+        plugin.setAudioEditor(&mirror);
+        plugin.setWaveControlListener(&waves);
+    }
+
+    int pointId(int wave, int point, int field) const
+    {
+        return Plugin::FIRST_POINT_PARAMETER + Plugin::PARAMETERS_PER_WAVE * wave + 3 * point + field;
+    }
+
+    // A flat waveform at level y (0..1): two smooth points at the same height.
+    void drawFlat(int wave, float y)
+    {
+        for (int p = 0; p < 2; ++p) {
+            plugin.setParameter(pointId(wave, p, 0), 0.5f * static_cast<float>(p));
+            plugin.setParameter(pointId(wave, p, 1), y);
+            plugin.setParameter(pointId(wave, p, 2), 0.25f);
+        }
+    }
+
+    void process(std::vector<float>& left, std::vector<float>& right, int n)
+    {
+        plugin.processInnerLoop(left.data(), right.data(), left.data(), right.data(), n);
+    }
+
+    hx::Globals globals;
+    hxtest::RecordingInfoLabel info;
+    hxtest::RecordingMirror mirror;
+    RecordingWaveListener waves;
+    Plugin plugin{&globals};
+};
+
+TEST_F(PluginFixture, ParameterNamesAndIds)
+{
+    EXPECT_EQ(plugin.getParameterCount(), 624);
+    struct Named
+    {
+        int id;
+        char const* name;
+        bool hostSettable;
+    };
+    for (Named const& n : {Named{0, "Loop Length", true}, Named{1, "Used Wave", true}, Named{2, "Visible Wave", true},
+                           Named{3, "Interpolation", true}, Named{4, "LFO Type", true}, Named{5, "Speed", true},
+                           Named{24, "Wave1.1 X", true}, Named{25, "Wave1.1 Y", true}, Named{26, "Wave1.1 Type", true},
+                           Named{84, "Wave2.1 X", true}, Named{623, "Wave10.20 Type", true}}) {
+        ASSERT_NE(plugin.getParameter(n.id), nullptr) << n.id;
+        EXPECT_EQ(plugin.getParameter(n.id)->getPort()->getName(), n.name) << n.id;
+        EXPECT_EQ(plugin.getParameter(n.id)->isHostSettable(), n.hostSettable) << n.id;
+        EXPECT_EQ(plugin.getParameter(n.id)->getPort()->getId(), n.id);
+    }
+    for (int id = 6; id <= 23; ++id) {
+        EXPECT_EQ(plugin.getParameter(id)->getPort()->getName(), "-") << id;
+        EXPECT_FALSE(plugin.getParameter(id)->isHostSettable()) << id;
+    }
+    EXPECT_EQ(plugin.getParameter(624), nullptr);
+    EXPECT_EQ(plugin.m_waveParameterType[9][19], plugin.getParameter(623));
+    EXPECT_EQ(*static_cast<int*>(plugin.getProperty(0, nullptr)), 0x4E565331);
+    EXPECT_EQ(*static_cast<int*>(plugin.getProperty(3, nullptr)), 2);
+    EXPECT_EQ(*static_cast<int*>(plugin.getProperty(4, nullptr)), 2);
+}
+
+TEST_F(PluginFixture, UsedWaveRewiresAllSixtyTableInputs)
+{
+    auto wiredTo = [&](int w) {
+        hx::Osc* osc = plugin.getOsc();
+        hx::Wave* wave = plugin.getWave(w);
+        for (int k = 0; k < 12; ++k) {
+            if (!osc->m_inPortWave[k]->sharesStorageWith(wave->m_outPortWave[k]) ||
+                !osc->m_inPortWaveD0[k]->sharesStorageWith(wave->m_outPortWaveD0[k]) ||
+                !osc->m_inPortWaveD1[k]->sharesStorageWith(wave->m_outPortWaveD1[k]) ||
+                !osc->m_inPortWaveD2[k]->sharesStorageWith(wave->m_outPortWaveD2[k]) ||
+                !osc->m_inPortWaveD3[k]->sharesStorageWith(wave->m_outPortWaveD3[k])) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_EQ(plugin.getUsedWave(), 0);
+    EXPECT_TRUE(wiredTo(0));
+    plugin.setParameter(1, 3.0f);
+    EXPECT_EQ(plugin.getUsedWave(), 3);
+    EXPECT_TRUE(wiredTo(3));
+    EXPECT_FALSE(wiredTo(0));
+    EXPECT_TRUE(plugin.getWave(0)->m_outPortWave[0]->getInPorts().empty());
+    plugin.setParameter(1, 3.7f);
+    EXPECT_TRUE(wiredTo(3));
+
+    // Chunks and hosts can hold anything here: bounded to the ten waveforms.
+    struct Case
+    {
+        float value;
+        int wave;
+    };
+    for (Case const& c : {Case{12.0f, 9}, Case{-1.0f, 0}, Case{1e30f, 9}, Case{std::nanf(""), 0}, Case{9.99f, 9},
+                          Case{-std::numeric_limits<float>::infinity(), 0}}) {
+        plugin.setParameter(1, 5.0f);
+        plugin.setParameter(1, c.value);
+        EXPECT_EQ(plugin.getUsedWave(), c.wave) << c.value;
+        EXPECT_TRUE(wiredTo(c.wave)) << c.value;
+    }
+}
+
+TEST_F(PluginFixture, PointWriteDirtiesOnlyItsWaveAndRecomputesOverTwoBlocks)
+{
+    plugin.preProcess();
+    plugin.preProcess();
+    int const before = waves.displayChanges;
+    for (int w = 0; w < 10; ++w) {
+        ASSERT_FALSE(plugin.getWave(w)->isDirty()) << w;
+    }
+    plugin.setParameter(25 + 60 * 2 + 3 * 4, 1.0f); // waveform 2, point 4, Y
+    for (int w = 0; w < 10; ++w) {
+        EXPECT_EQ(plugin.getWave(w)->isDirty(), w == 2) << w;
+    }
+
+    drawFlat(2, 1.0f);
+    float const* display = plugin.getWaveSignalForGui(2);
+    EXPECT_EQ(plugin.getWaveSignalForGuiSamples(2), 8192);
+    float const old = display[100];
+    plugin.preProcess();
+    EXPECT_EQ(display[100], old);
+    EXPECT_EQ(waves.displayChanges, before);
+    plugin.preProcess();
+    EXPECT_EQ(waves.displayChanges, before + 1);
+    // Display values are 2Y - 1.
+    EXPECT_NEAR(display[100], 1.0f, 1e-6f);
+    EXPECT_NEAR(display[8000], 1.0f, 1e-6f);
+}
+
+// A flat LFO gives the pan law's exact gains on every sample.
+TEST_F(PluginFixture, PansByTheSquareRootLaw)
+{
+    struct Case
+    {
+        float y;
+        float leftGain;
+        float rightGain;
+    };
+    // m = 2y - 1, p = (m + 1) / 2 = y; left sqrt(2p), right sqrt(2(1 - p)).
+    for (Case const& c : {Case{0.5f, 1.0f, 1.0f}, Case{1.0f, std::sqrt(2.0f), 0.0f}, Case{0.0f, 0.0f, std::sqrt(2.0f)},
+                          Case{0.75f, std::sqrt(1.5f), std::sqrt(0.5f)}}) {
+        drawFlat(0, c.y);
+        plugin.setParameter(3, 1.0f); // linear
+        plugin.preProcess();
+        plugin.preProcess();
+        std::vector<float> left(512);
+        std::vector<float> right(512);
+        for (int i = 0; i < 512; ++i) {
+            left[i] = std::sin(0.01f * static_cast<float>(i));
+            right[i] = std::cos(0.02f * static_cast<float>(i));
+        }
+        std::vector<float> const inLeft = left;
+        std::vector<float> const inRight = right;
+        process(left, right, 512); // in place
+        for (int i = 0; i < 512; ++i) {
+            ASSERT_NEAR(left[i], inLeft[i] * c.leftGain, 2e-6f) << "y " << c.y << " sample " << i;
+            ASSERT_NEAR(right[i], inRight[i] * c.rightGain, 2e-6f) << "y " << c.y << " sample " << i;
+        }
+    }
+}
+
+TEST_F(PluginFixture, SuspendAndResumeNotify)
+{
+    plugin.suspend();
+    plugin.resume();
+    EXPECT_EQ(waves.bypasses, (std::vector<bool>{true, false}));
+    ASSERT_EQ(info.log.size(), 1u);
+    EXPECT_EQ(info.log[0], "set:Plugin is bypassed. Updating the wave is disabled.");
+}
+
+// Chunks and hosts can put any float into any parameter, and the host any
+// tempo and position: processing must go on with finite output.
+TEST_F(PluginFixture, HostileValuesKeepTheOutputFinite)
+{
+    float const inf = std::numeric_limits<float>::infinity();
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> const hostile = {nan, inf, -inf, 600.0f, -5.0f, 1e9f, -1e9f, 1e30f, 3.0f, 17.5f, -0.0001f};
+    std::mt19937 rng(12345);
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    for (int block = 0; block < 200; ++block) {
+        for (int k = 0; k < 40; ++k) {
+            int const id = static_cast<int>(rng() % 624);
+            float const value = (rng() % 2) ? hostile[rng() % hostile.size()]
+                                            : std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+            plugin.setParameter(id, value);
+        }
+        plugin.setTempoInBpm(hostile[rng() % hostile.size()]);
+        plugin.setPpqPos(hostile[rng() % hostile.size()]);
+        plugin.setAllowSync(true);
+        plugin.preProcess();
+        for (int i = 0; i < 512; ++i) {
+            left[i] = 0.5f;
+            right[i] = -0.5f;
+        }
+        int const n = 1 + static_cast<int>(rng() % 512);
+        process(left, right, n);
+        plugin.setAllowSync(false);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << "block " << block << " sample " << i;
+            ASSERT_LE(std::fabs(left[i]), 0.5f * std::sqrt(2.0f) + 1e-6f);
+        }
+    }
+}
+
+} // namespace
