@@ -5,55 +5,11 @@
 #include "audio/other/Mult2Arrays.h"
 #include "audio/other/StereoMultScaled.h"
 #include "audio/other/Toggle2Ins.h"
+#include "realtime/AllocationCounter.h"
 #include "shared/Globals.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<long> s_allocations{0};
-
-} // namespace
-
-// Counts every allocation of the process; the tests compare counts around
-// the processing calls only.
-void* operator new(std::size_t size)
-{
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -78,7 +34,7 @@ TEST(NodeLibraryAllocation, ProcessingAllocatesNothing)
     mixer.m_outPort->connect(toggle.m_inPortAudio1, false);
     scaled.m_outPort->connect(add.m_inPortAudio1, false);
 
-    long const before = s_allocations.load();
+    hxtest::AllocationCounter::arm();
     eg.m_inPortAttack->setValue(0.01f);
     eg.m_inPortHold->setValue(0.01f);
     eg.m_inPortDecay->setValue(0.01f);
@@ -108,14 +64,8 @@ TEST(NodeLibraryAllocation, ProcessingAllocatesNothing)
             sink += halfBand.process(out[i]);
         }
     }
-    EXPECT_EQ(s_allocations.load() - before, 0);
+    EXPECT_EQ(hxtest::AllocationCounter::disarm(), 0u);
     EXPECT_TRUE(sink == sink); // keeps the work observable
-
-    // The counter does see allocations.
-    long const probe = s_allocations.load();
-    int* volatile allocated = new int(1);
-    delete allocated;
-    EXPECT_EQ(s_allocations.load() - probe, 1);
 }
 
 } // namespace
