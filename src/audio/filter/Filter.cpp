@@ -1,0 +1,14 @@
+#include "audio/filter/Filter.h"
+
+#include "product/swivelo/product/GlobalConstants.h"
+
+namespace hx {
+
+Filter::Filter(Globals* globals, AudioNode* parent)
+    : AudioNode(globals, parent)
+{
+}
+
+Filter::~Filter() = default;
+
+} // namespace hx

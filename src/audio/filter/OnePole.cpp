@@ -1,0 +1,28 @@
+#include "audio/filter/OnePole.h"
+
+#include "product/swivelo/product/GlobalConstants.h"
+
+namespace hx {
+
+OnePole::OnePole(Globals* globals, AudioNode* parent)
+    : Filter(globals, parent)
+    , m_inPortCutoff(nullptr)
+    , m_inPortAudio(nullptr)
+    , m_outPort(nullptr)
+    , m_stateLeft(0.0)
+    , m_stateRight(0.0)
+{
+    m_inPortCutoff = createInPort(1, 512);
+    m_inPortAudio = createInPort(2, 512);
+    m_outPort = createOutPort(2, 512);
+}
+
+OnePole::~OnePole() = default;
+
+void OnePole::reset()
+{
+    m_stateLeft = 0.0;
+    m_stateRight = 0.0;
+}
+
+} // namespace hx

@@ -1,0 +1,33 @@
+#include "audio/filter/OnePoleHp.h"
+
+#include "product/swivelo/product/GlobalConstants.h"
+
+namespace hx {
+
+OnePoleHp::OnePoleHp(Globals* globals, AudioNode* parent)
+    : OnePole(globals, parent)
+{
+}
+
+OnePoleHp::~OnePoleHp() = default;
+
+void OnePoleHp::process(int n)
+{
+    if (m_inPortCutoff->isModulated()) {
+        processModulatedCutoff(n);
+    } else {
+        processUnmodulated(n);
+    }
+}
+
+void OnePoleHp::processUnmodulated(long n)
+{
+    processBlock<OnePoleHp, false>(n);
+}
+
+void OnePoleHp::processModulatedCutoff(long n)
+{
+    processBlock<OnePoleHp, true>(n);
+}
+
+} // namespace hx

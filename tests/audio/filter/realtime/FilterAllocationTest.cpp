@@ -1,0 +1,156 @@
+#include "audio/filter/Chamberlin12DbPeak.h"
+#include "audio/filter/FilterWrapper.h"
+#include "audio/filter/OnePoleLp.h"
+#include "audio/filter/ParameterSmoother.h"
+#include "audio/filter/FilterTestSupport.h"
+
+#if __has_include("audio/modulation/QuillbendVolumeModulation.h") && \
+    __has_include("audio/modulation/QuillbendPanModulation.h") && __has_include("audio/other/Add2Stereo.h") && \
+    __has_include("audio/other/Toggle2Ins.h")
+#define SWIVELO_TEST_FILTER_GROUP 1
+#include "audio/filter/FilterGroup.h"
+#endif
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<int> g_allocations{0};
+
+void* countedAllocation(std::size_t size)
+{
+    if (g_counting.load()) {
+        ++g_allocations;
+    }
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) {
+        throw std::bad_alloc();
+    }
+    return p;
+}
+
+// Counts the allocations made while alive.
+class AllocationCounter
+{
+public:
+    AllocationCounter()
+    {
+        g_allocations = 0;
+        g_counting = true;
+    }
+    ~AllocationCounter() { g_counting = false; }
+    int count() const { return g_allocations.load(); }
+};
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return countedAllocation(size);
+}
+void* operator new[](std::size_t size)
+{
+    return countedAllocation(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+using hxtest::kBlock;
+
+void fillAudio(hx::Port<float>* port)
+{
+    for (int c = 0; c < 2; ++c) {
+        float* in = port->getChannel(c);
+        for (int i = 0; i < kBlock; ++i) {
+            in[i] = static_cast<float>((i % 17) - 8) / 8.0f;
+        }
+    }
+    port->setModulated(true);
+}
+
+// From the very first block on, processing allocates nothing, for every type
+// and for block-rate and per-sample controls alike.
+TEST(FilterRealtime, ProcessingAllocatesNothing)
+{
+    hxtest::FilterRig rig;
+    hx::FilterWrapper wrapper(&rig.globals, &rig.root);
+    hx::Port<float>* resonance = rig.root.createInPort(1, kBlock);
+    resonance->connect(wrapper.m_inPortResonance, true);
+    hx::OnePoleLp onePole(&rig.globals, &rig.root);
+    hx::ParameterSmoother smoother(&rig.globals, &rig.root, 0.3f);
+    fillAudio(wrapper.m_inPortAudio);
+    fillAudio(onePole.m_inPortAudio);
+    smoother.m_inPort->setModulated(true);
+
+    AllocationCounter counter;
+    for (bool modulated : {false, true}) {
+        wrapper.m_inPortCutoff->setModulated(modulated);
+        resonance->setModulated(modulated);
+        onePole.m_inPortCutoff->setModulated(modulated);
+        for (int type = 0; type <= 10; ++type) {
+            wrapper.m_inPortType->setValue(static_cast<float>(type));
+            wrapper.process(kBlock);
+        }
+        onePole.process(kBlock);
+        smoother.m_inPort->setModulated(modulated);
+        smoother.process(kBlock);
+    }
+    EXPECT_EQ(counter.count(), 0);
+}
+
+#ifdef SWIVELO_TEST_FILTER_GROUP
+TEST(FilterRealtime, FilterGroupAllocatesNothing)
+{
+    hxtest::FilterRig rig;
+    hx::FilterGroup group(&rig.globals, &rig.root);
+    hx::Port<float>* audio = rig.root.createInPort(2, kBlock);
+    hx::Port<float>* routing = rig.root.createInPort(1, 1);
+    hx::Port<float>* out = rig.root.createOutPort(2, kBlock);
+    audio->connect(group.m_inPortAudio, true);
+    routing->connect(group.m_inPortRouting, true);
+    group.m_outPort->connect(out, true);
+    for (int slot = 0; slot < 2; ++slot) {
+        group.m_inPortType[slot]->setValue(8.0f);
+        group.m_inPortVolume[slot]->setValue(0.5f);
+        group.m_inPortPan[slot]->setValue(0.5f);
+    }
+    fillAudio(audio);
+
+    AllocationCounter counter;
+    for (float route : {0.0f, 1.0f, 0.0f}) {
+        routing->setValue(route);
+        group.process(kBlock);
+    }
+    EXPECT_EQ(counter.count(), 0);
+}
+#endif
+
+// Guards the guard: the counter must see an allocation when there is one.
+TEST(FilterRealtime, CounterSeesAllocations)
+{
+    AllocationCounter counter;
+    int* volatile p = new int(3);
+    delete p;
+    EXPECT_EQ(counter.count(), 1);
+}
+
+} // namespace
