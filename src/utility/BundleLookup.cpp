@@ -55,20 +55,29 @@ wxString toWxString(std::string const& path)
 
 } // namespace
 
-wxString GetOwnImagePath()
+namespace {
+
+std::string ownImagePath()
 {
     Dl_info info;
     // Any function of this module will do: the loader answers the file it
     // mapped it from, as the host named it (possibly relative or a link).
     if (::dladdr(reinterpret_cast<void*>(&GetOwnImagePath), &info) == 0 || info.dli_fname == nullptr ||
         info.dli_fname[0] == '\0') {
-        return wxString();
+        return std::string();
     }
     char resolved[PATH_MAX];
     if (::realpath(info.dli_fname, resolved) == nullptr) {
-        return wxString();
+        return std::string();
     }
-    return toWxString(resolved);
+    return resolved;
+}
+
+} // namespace
+
+wxString GetOwnImagePath()
+{
+    return toWxString(ownImagePath());
 }
 
 void InitMachOLibrary()
@@ -80,7 +89,7 @@ void InitMachOLibrary()
     if (s_hasImagePathOverride) {
         imagePath = s_imagePathOverride;
     } else {
-        imagePath = std::string(GetOwnImagePath().fn_str());
+        imagePath = ownImagePath();
     }
     if (imagePath.empty()) {
         return;

@@ -157,7 +157,8 @@ char* VstDocument::readFileBytes(wxString path)
     m_fileBuffer = nullptr;
     m_fileSize = 0;
 
-    std::ifstream file(path.utf8_str().data(), std::ios::in | std::ios::binary);
+    // File names are converted as the bundle lookup converted them.
+    std::ifstream file(static_cast<char const*>(path.fn_str()), std::ios::in | std::ios::binary);
     if (!file) {
         return nullptr;
     }
