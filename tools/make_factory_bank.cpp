@@ -156,7 +156,7 @@ int const kSoftSquare = 7;
 int const kPulse = 8;
 int const kWander = 9;
 
-struct ProgramSpec
+struct FactoryProgram
 {
     char const* name; // at most 23 characters
     int usedWave;
@@ -168,7 +168,7 @@ struct ProgramSpec
 };
 
 // Fixed speeds: 0.2 is 0.24 Hz, 0.3 is 0.85 Hz, 0.3135 is 1.00 Hz, 0.425 is 4.01 Hz.
-ProgramSpec const kPrograms[] = {
+FactoryProgram const kPrograms[] = {
     {"Smooth Sine 1/4", kSine, kBeat, k1_4, 0.3f, kCubic, 1.0f},
     {"Slow Sine Drift", kSine, kFixed, k1_4, 0.2f, kCubic, 1.0f},
     {"Triangle 1 Bar", kTriangle, kBeat, k1Bar, 0.3f, kLinear, 1.0f},
@@ -234,19 +234,19 @@ static_assert(kSize == 160, "the bank-file header is 160 bytes");
 std::uint32_t const kFormatVersion = 1;
 std::uint32_t const kPluginVersion = 1002; // 1.0.2
 
-void writeProgram(std::vector<unsigned char>& bank, std::size_t at, ProgramSpec const& spec)
+void writeProgram(std::vector<unsigned char>& bank, std::size_t at, FactoryProgram const& program)
 {
     putInt32(bank, at + Layout::VERSION_OFFSET, Layout::VERSION);
-    std::size_t const nameLength = std::strlen(spec.name);
-    std::memcpy(bank.data() + at + Layout::NAME_OFFSET, spec.name, nameLength); // the rest stays zero
+    std::size_t const nameLength = std::strlen(program.name);
+    std::memcpy(bank.data() + at + Layout::NAME_OFFSET, program.name, nameLength); // the rest stays zero
 
     std::size_t const values = at + Layout::VALUES_OFFSET;
-    putFloat(bank, values + 4 * kIdLoopLength, float(spec.loopLength));
-    putFloat(bank, values + 4 * kIdUsedWave, float(spec.usedWave));
-    putFloat(bank, values + 4 * kIdVisibleWave, float(spec.usedWave));
-    putFloat(bank, values + 4 * kIdInterpolation, float(spec.interpolation));
-    putFloat(bank, values + 4 * kIdLfoType, float(spec.lfoType));
-    putFloat(bank, values + 4 * kIdSpeed, spec.speed);
+    putFloat(bank, values + 4 * kIdLoopLength, float(program.loopLength));
+    putFloat(bank, values + 4 * kIdUsedWave, float(program.usedWave));
+    putFloat(bank, values + 4 * kIdVisibleWave, float(program.usedWave));
+    putFloat(bank, values + 4 * kIdInterpolation, float(program.interpolation));
+    putFloat(bank, values + 4 * kIdLfoType, float(program.lfoType));
+    putFloat(bank, values + 4 * kIdSpeed, program.speed);
 
     std::vector<Shape> const& library = waveLibrary();
     for (int w = 0; w < kWaveCount; ++w) {
@@ -257,7 +257,7 @@ void writeProgram(std::vector<unsigned char>& bank, std::size_t at, ProgramSpec 
                 continue; // a free slot: X, Y and Type 0
             }
             Point const& point = shape[p];
-            float const level = 0.5f + (point.level - 0.5f) * spec.width;
+            float const level = 0.5f + (point.level - 0.5f) * program.width;
             putFloat(bank, x, float(point.step) * (1.0f / kGridSteps));
             putFloat(bank, x + 4, level);
             putFloat(bank, x + 8, 0.25f * float(point.type));
@@ -267,9 +267,9 @@ void writeProgram(std::vector<unsigned char>& bank, std::size_t at, ProgramSpec 
 
 bool checkTables()
 {
-    for (ProgramSpec const& spec : kPrograms) {
-        if (std::strlen(spec.name) == 0 || std::strlen(spec.name) > std::size_t(Layout::MAX_NAME_LENGTH)) {
-            std::fprintf(stderr, "bad program name \"%s\"\n", spec.name);
+    for (FactoryProgram const& program : kPrograms) {
+        if (std::strlen(program.name) == 0 || std::strlen(program.name) > std::size_t(Layout::MAX_NAME_LENGTH)) {
+            std::fprintf(stderr, "bad program name \"%s\"\n", program.name);
             return false;
         }
     }
