@@ -1,0 +1,169 @@
+#include "product/swivelo/product/VstDocumentConverter.h"
+
+#include "shared/HxAssert.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace hx {
+
+static_assert(VstDocumentConverter::PROGRAM_CHUNK_SIZE == 2524, "program chunk layout");
+static_assert(VstDocumentConverter::OLD_BANK_CHUNK_SIZE == 20196, "bank chunk layout, versions 0 and 1");
+static_assert(VstDocumentConverter::BANK_CHUNK_SIZE == 40388, "bank chunk layout, version 2");
+static_assert(sizeof(float) == 4 && sizeof(std::int32_t) == 4, "chunk numbers are 4 bytes wide");
+
+namespace {
+
+typedef unsigned char Byte;
+typedef VstDocumentConverter Layout;
+
+std::int32_t readInt32(Byte const* at)
+{
+    std::int32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+void writeInt32(Byte* at, std::int32_t value)
+{
+    std::memcpy(at, &value, sizeof value);
+}
+
+Byte* programInBank(Byte* bank, int index)
+{
+    return bank + Layout::BANK_PROGRAMS_OFFSET + index * Layout::PROGRAM_CHUNK_SIZE;
+}
+
+// The name travels up to its terminator, at most 23 characters; everything
+// behind it is zero, so one state always gives the same bytes.
+void boundName(Byte* program)
+{
+    char* name = reinterpret_cast<char*>(program + Layout::NAME_OFFSET);
+    std::size_t const length = ::strnlen(name, Layout::MAX_NAME_LENGTH);
+    std::memset(name + length, 0, Layout::NAME_SIZE - length);
+}
+
+// One step up the version chain on a private program copy; false for a
+// version that has no next step.
+bool upgradeProgramOneStep(Byte* program)
+{
+    switch (readInt32(program + Layout::VERSION_OFFSET)) {
+    case 0:
+        writeInt32(program + Layout::VERSION_OFFSET, 1);
+        boundName(program);
+        return true;
+    case 1: {
+        writeInt32(program + Layout::VERSION_OFFSET, 2);
+        boundName(program);
+        float const zero = 0.0f;
+        std::memcpy(program + Layout::VALUES_OFFSET + 4 * Layout::LFO_TYPE_ID, &zero, sizeof zero);
+        std::memcpy(program + Layout::VALUES_OFFSET + 4 * Layout::SPEED_ID, &zero, sizeof zero);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+VstDocumentConverter::VstDocumentConverter(Globals* globals, VstDocument* document)
+    : GlobalsProvider(globals)
+    , m_document(document)
+{
+}
+
+VstDocumentConverter::~VstDocumentConverter()
+{
+    m_document = nullptr;
+}
+
+int VstDocumentConverter::getBankChunkSize(int version)
+{
+    switch (version) {
+    case 0:
+    case 1:
+        return OLD_BANK_CHUNK_SIZE;
+    case 2:
+        return BANK_CHUNK_SIZE;
+    default:
+        return 0;
+    }
+}
+
+bool VstDocumentConverter::setProgramChunk(void const* source, int sourceSize, void* destination, int targetVersion)
+{
+    if (targetVersion < 0 || targetVersion > VERSION) {
+        hxassert(false);
+    }
+    if (source == nullptr || sourceSize < PROGRAM_CHUNK_SIZE) {
+        return false;
+    }
+    // Every step works on this copy; only the last one writes the destination.
+    Byte program[PROGRAM_CHUNK_SIZE];
+    std::memcpy(program, source, PROGRAM_CHUNK_SIZE);
+    for (;;) {
+        std::int32_t const version = readInt32(program + VERSION_OFFSET);
+        if (version == targetVersion) {
+            std::memcpy(destination, program, PROGRAM_CHUNK_SIZE);
+            return true;
+        }
+        if (version > targetVersion || !upgradeProgramOneStep(program)) {
+            return false;
+        }
+    }
+}
+
+bool VstDocumentConverter::setBankChunk(void const* source, int sourceSize, void* destination)
+{
+    if (source == nullptr || sourceSize < BANK_PROGRAMS_OFFSET) {
+        return false;
+    }
+    Byte const* const sourceBytes = static_cast<Byte const*>(source);
+    int const size = getBankChunkSize(readInt32(sourceBytes + VERSION_OFFSET));
+    if (size == 0 || sourceSize < size) {
+        return false;
+    }
+    std::vector<Byte> bank(sourceBytes, sourceBytes + size);
+    for (;;) {
+        switch (readInt32(bank.data() + VERSION_OFFSET)) {
+        case 2:
+            // The programs of a current bank are taken as they stand; their
+            // own version fields are neither read nor converted.
+            std::memcpy(destination, bank.data(), BANK_CHUNK_SIZE);
+            return true;
+        case 0: {
+            std::vector<Byte> next(OLD_BANK_CHUNK_SIZE);
+            writeInt32(next.data() + VERSION_OFFSET, 1);
+            for (int k = 0; k < OLD_PROGRAM_COUNT; ++k) {
+                if (!setProgramChunk(programInBank(bank.data(), k), PROGRAM_CHUNK_SIZE, programInBank(next.data(), k),
+                                     1)) {
+                    return false;
+                }
+            }
+            bank.swap(next);
+            break;
+        }
+        case 1: {
+            // Eight programs fill sixteen slots: the old bank appears twice.
+            std::vector<Byte> next(BANK_CHUNK_SIZE);
+            writeInt32(next.data() + VERSION_OFFSET, 2);
+            for (int k = 0; k < OLD_PROGRAM_COUNT; ++k) {
+                for (int slot : {k, k + OLD_PROGRAM_COUNT}) {
+                    if (!setProgramChunk(programInBank(bank.data(), k), PROGRAM_CHUNK_SIZE,
+                                         programInBank(next.data(), slot), VERSION)) {
+                        return false;
+                    }
+                }
+            }
+            bank.swap(next);
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+}
+
+} // namespace hx
