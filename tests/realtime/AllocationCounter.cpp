@@ -48,10 +48,20 @@ void* realloc(void* pointer, std::size_t size)
 }
 #endif
 
+// The raw allocation behind operator new, so that one new counts once.
+static void* rawAllocate(std::size_t size)
+{
+#if HXTEST_COUNT_MALLOC
+    return __libc_malloc(size == 0 ? 1 : size);
+#else
+    return std::malloc(size == 0 ? 1 : size);
+#endif
+}
+
 void* operator new(std::size_t size)
 {
     noteAllocation();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+    if (void* p = rawAllocate(size)) {
         return p;
     }
     throw std::bad_alloc();
@@ -65,7 +75,7 @@ void* operator new[](std::size_t size)
 void* operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
     noteAllocation();
-    return std::malloc(size == 0 ? 1 : size);
+    return rawAllocate(size);
 }
 
 void* operator new[](std::size_t size, std::nothrow_t const& tag) noexcept

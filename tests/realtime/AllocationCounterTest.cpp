@@ -17,7 +17,10 @@ TEST(AllocationCounter, SeesAllocationsOnlyWhileArmed)
     std::unique_ptr<int[]> array(new int[16]);
     std::vector<float> growing;
     growing.resize(100);
-    void* raw = hxtest::AllocationCounter::countsMalloc() ? std::malloc(32) : nullptr;
+    // Through a volatile pointer: the compiler may otherwise drop a
+    // malloc/free pair whose memory is never used.
+    void* (*volatile mallocFunction)(std::size_t) = &std::malloc;
+    void* raw = hxtest::AllocationCounter::countsMalloc() ? mallocFunction(32) : nullptr;
     std::size_t const seen = hxtest::AllocationCounter::disarm();
     std::free(raw);
     delete before;

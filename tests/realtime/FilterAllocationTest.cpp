@@ -13,64 +13,19 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "realtime/AllocationCounter.h"
 
 namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<int> g_allocations{0};
 
-void* countedAllocation(std::size_t size)
-{
-    if (g_counting.load()) {
-        ++g_allocations;
-    }
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-
-// Counts the allocations made while alive.
+// Counts the allocations made from construction until count().
 class AllocationCounter
 {
 public:
-    AllocationCounter()
-    {
-        g_allocations = 0;
-        g_counting = true;
-    }
-    ~AllocationCounter() { g_counting = false; }
-    int count() const { return g_allocations.load(); }
+    AllocationCounter() { hxtest::AllocationCounter::arm(); }
+    int count() const { return static_cast<int>(hxtest::AllocationCounter::disarm()); }
 };
-} // namespace
 
-void* operator new(std::size_t size)
-{
-    return countedAllocation(size);
-}
-void* operator new[](std::size_t size)
-{
-    return countedAllocation(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+} // namespace
 
 namespace {
 
