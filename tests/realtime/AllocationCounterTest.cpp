@@ -3,32 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
-#include <vector>
+#include <new>
 
 namespace {
 
 // The real-time tests are only as good as this counter: it must see both
-// operator new and, where it can, malloc.
+// operator new and, where it can, malloc. The calls go through volatile
+// pointers because the compiler may drop an allocation whose memory is never
+// used.
 TEST(AllocationCounter, SeesAllocationsOnlyWhileArmed)
 {
-    std::vector<int>* before = new std::vector<int>(4);
-    hxtest::AllocationCounter::arm();
-    std::unique_ptr<int[]> array(new int[16]);
-    std::vector<float> growing;
-    growing.resize(100);
-    // Through a volatile pointer: the compiler may otherwise drop a
-    // malloc/free pair whose memory is never used.
+    void* (*volatile newFunction)(std::size_t) = static_cast<void* (*)(std::size_t)>(&::operator new);
+    void (*volatile deleteFunction)(void*) = static_cast<void (*)(void*)>(&::operator delete);
     void* (*volatile mallocFunction)(std::size_t) = &std::malloc;
+
+    void* before = newFunction(8);
+    hxtest::AllocationCounter::arm();
+    void* counted = newFunction(16);
     void* raw = hxtest::AllocationCounter::countsMalloc() ? mallocFunction(32) : nullptr;
     std::size_t const seen = hxtest::AllocationCounter::disarm();
     std::free(raw);
-    delete before;
-    EXPECT_EQ(seen, hxtest::AllocationCounter::countsMalloc() ? 3u : 2u);
+    deleteFunction(counted);
+    deleteFunction(before);
+    EXPECT_EQ(seen, hxtest::AllocationCounter::countsMalloc() ? 2u : 1u);
 
     hxtest::AllocationCounter::arm();
-    std::size_t const idle = hxtest::AllocationCounter::disarm();
-    EXPECT_EQ(idle, 0u);
+    EXPECT_EQ(hxtest::AllocationCounter::disarm(), 0u);
 }
 
 } // namespace
