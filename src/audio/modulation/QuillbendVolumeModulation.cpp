@@ -1,0 +1,125 @@
+#include "audio/modulation/QuillbendVolumeModulation.h"
+
+#include "audio/modulation/ModulationControl.h"
+#include "product/swivelo/product/GlobalConstants.h"
+
+namespace hx {
+
+namespace {
+
+// A live input enters as the factor (i * s + 1), i in 0..1 as stored.
+void addFactor(ModulationLoops::Terms& terms, Port<float>* source, float intensity)
+{
+    terms.add(source->getChannel(0), intensity, 1.0f);
+}
+
+// The base volume is stored 0..1 with 0.5 as unity gain. A volume that is
+// not a number plays silence rather than spreading NaN.
+float volumeGain(Port<float>* inPortVolume)
+{
+    return 2.0f * ModulationControl::normalisedValue(inPortVolume, 0.0f);
+}
+
+} // namespace
+
+QuillbendVolumeModulation::QuillbendVolumeModulation(Globals* globals, AudioNode* parent)
+    : AudioNode(globals, parent)
+    , m_inPortAudio(createInPort(2, 512))
+    , m_inPortMod()
+    , m_inPortModIntensity()
+    , m_inPortVolume(nullptr)
+    , m_outPort(nullptr)
+{
+    for (int k = 0; k < SOURCE_COUNT; ++k) {
+        m_inPortMod[k] = createInPort(1, 512);
+        m_inPortModIntensity[k] = createInPort(1, 1);
+    }
+    m_inPortVolume = createInPort(1, 1);
+    m_outPort = createOutPort(2, 512);
+}
+
+QuillbendVolumeModulation::~QuillbendVolumeModulation() = default;
+
+float QuillbendVolumeModulation::getModulationIntensity(Port<float>* inPortMod, Port<float>* inPortModIntensity)
+{
+    if (!inPortMod->isModulated()) {
+        return 0.0f;
+    }
+    return ModulationControl::unipolarIntensity(inPortModIntensity);
+}
+
+void QuillbendVolumeModulation::mod0(long n)
+{
+    float const g = volumeGain(m_inPortVolume);
+    float* const outL = m_outPort->getChannel(0);
+    float* const outR = m_outPort->getChannel(1);
+    float const* const inL = m_inPortAudio->getChannel(0);
+    float const* const inR = m_inPortAudio->getChannel(1);
+    if (g == 1.0f) {
+        m_outPort->setValue(m_inPortAudio);
+        return;
+    }
+    ModulationLoops::applyStereoGains(outL, outR, inL, inR, n, [g](long, float* left, float* right) {
+        *left = g;
+        *right = g;
+    });
+}
+
+void QuillbendVolumeModulation::process(int n)
+{
+    QuillbendDispatch::process(*this, m_inPortMod, m_inPortModIntensity, n);
+}
+
+void QuillbendVolumeModulation::mod1(Port<float>* source0, float intensity0, long n)
+{
+    ModulationLoops::Terms terms;
+    addFactor(terms, source0, intensity0);
+    modulate(terms, n);
+}
+
+void QuillbendVolumeModulation::mod2(Port<float>* source0, float intensity0, Port<float>* source1, float intensity1, long n)
+{
+    ModulationLoops::Terms terms;
+    addFactor(terms, source0, intensity0);
+    addFactor(terms, source1, intensity1);
+    modulate(terms, n);
+}
+
+void QuillbendVolumeModulation::mod3(Port<float>* source0, float intensity0, Port<float>* source1, float intensity1,
+              Port<float>* source2, float intensity2, long n)
+{
+    ModulationLoops::Terms terms;
+    addFactor(terms, source0, intensity0);
+    addFactor(terms, source1, intensity1);
+    addFactor(terms, source2, intensity2);
+    modulate(terms, n);
+}
+
+void QuillbendVolumeModulation::mod4(Port<float>* source0, float intensity0, Port<float>* source1, float intensity1,
+              Port<float>* source2, float intensity2, Port<float>* source3, float intensity3, long n)
+{
+    ModulationLoops::Terms terms;
+    addFactor(terms, source0, intensity0);
+    addFactor(terms, source1, intensity1);
+    addFactor(terms, source2, intensity2);
+    addFactor(terms, source3, intensity3);
+    modulate(terms, n);
+}
+
+void QuillbendVolumeModulation::modulate(ModulationLoops::Terms const& terms, long n)
+{
+    float const twoVolume = volumeGain(m_inPortVolume);
+    float* const outL = m_outPort->getChannel(0);
+    float* const outR = m_outPort->getChannel(1);
+    float const* const inL = m_inPortAudio->getChannel(0);
+    float const* const inR = m_inPortAudio->getChannel(1);
+    ModulationLoops::withCount(terms, [&](auto const& factors) {
+        ModulationLoops::applyStereoGains(outL, outR, inL, inR, n, [&](long k, float* left, float* right) {
+            float const g = factors.multiply(1.0f, k) * twoVolume;
+            *left = g;
+            *right = g;
+        });
+    });
+}
+
+} // namespace hx

@@ -1,0 +1,14 @@
+#include "audio/modulation/ResonanceModulation.h"
+
+#include "product/swivelo/product/GlobalConstants.h"
+
+namespace hx {
+
+ResonanceModulation::ResonanceModulation(Globals* globals, AudioNode* parent)
+    : CutoffModulation(globals, parent)
+{
+}
+
+ResonanceModulation::~ResonanceModulation() = default;
+
+} // namespace hx

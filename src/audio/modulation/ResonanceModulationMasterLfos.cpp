@@ -1,0 +1,14 @@
+#include "audio/modulation/ResonanceModulationMasterLfos.h"
+
+#include "product/swivelo/product/GlobalConstants.h"
+
+namespace hx {
+
+ResonanceModulationMasterLfos::ResonanceModulationMasterLfos(Globals* globals, AudioNode* parent)
+    : CutoffModulationMasterLfos(globals, parent)
+{
+}
+
+ResonanceModulationMasterLfos::~ResonanceModulationMasterLfos() = default;
+
+} // namespace hx

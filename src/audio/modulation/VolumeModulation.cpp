@@ -1,0 +1,90 @@
+#include "audio/modulation/VolumeModulation.h"
+
+#include "audio/modulation/ModulationControl.h"
+#include "audio/modulation/ModulationLoops.h"
+#include "product/swivelo/product/GlobalConstants.h"
+
+namespace hx {
+
+namespace {
+
+// A unipolar source with intensity a: a present one adds the factor
+// (a * e + 1 - a); a missing one counts as e = 0, a constant 1 - a.
+void addUnipolar(ModulationLoops::Terms& factors, float& constantGain, Port<float>* source, float a)
+{
+    if (a == 0.0f) {
+        return;
+    }
+    if (source->isModulated()) {
+        factors.add(source->getChannel(0), a, 1.0f - a);
+    } else {
+        constantGain *= 1.0f - a;
+    }
+}
+
+void addBipolar(ModulationLoops::Terms& factors, Port<float>* source, float l)
+{
+    if (l != 0.0f && source->isModulated()) {
+        factors.add(source->getChannel(0), l, 1.0f);
+    }
+}
+
+} // namespace
+
+VolumeModulation::VolumeModulation(Globals* globals, AudioNode* parent)
+    : AudioNode(globals, parent)
+    , m_inPortAudio(createInPort(1, 512))
+    , m_inPortEg1(createInPort(1, 512))
+    , m_inPortEg1Intensity(createInPort(1, 1))
+    , m_inPortEg2(createInPort(1, 512))
+    , m_inPortEg2Intensity(createInPort(1, 1))
+    , m_inPortLfo1(createInPort(1, 512))
+    , m_inPortLfo1Intensity(createInPort(1, 1))
+    , m_inPortLfo2(createInPort(1, 512))
+    , m_inPortLfo2Intensity(createInPort(1, 1))
+    , m_inPortMult(createInPort(1, 512))
+    , m_outPort(createOutPort(1, 512))
+{
+}
+
+VolumeModulation::~VolumeModulation() = default;
+
+void VolumeModulation::process(int n)
+{
+    if (!m_inPortAudio->isModulated()) {
+        m_outPort->setModulated(false);
+        return;
+    }
+    float const a = ModulationControl::unipolarIntensity(m_inPortEg1Intensity);
+    float const b = ModulationControl::unipolarIntensity(m_inPortEg2Intensity);
+    if ((a == 1.0f && !m_inPortEg1->isModulated()) || (b == 1.0f && !m_inPortEg2->isModulated())) {
+        m_outPort->setModulated(false);
+        return;
+    }
+
+    float* const out = m_outPort->getChannel(0);
+    float const* const audio = m_inPortAudio->getChannel(0);
+
+    if (a == 0.0f && b == 0.0f) {
+        m_outPort->setValue(m_inPortAudio);
+    } else {
+        ModulationLoops::Terms envelopes;
+        float constantGain = 1.0f;
+        addUnipolar(envelopes, constantGain, m_inPortEg1, a);
+        addUnipolar(envelopes, constantGain, m_inPortEg2, b);
+        ModulationLoops::multiply(out, audio, true, constantGain, envelopes, n);
+    }
+
+    ModulationLoops::Terms factors;
+    addBipolar(factors, m_inPortLfo1, ModulationControl::bipolarIntensity(m_inPortLfo1Intensity));
+    addBipolar(factors, m_inPortLfo2, ModulationControl::bipolarIntensity(m_inPortLfo2Intensity));
+    if (m_inPortMult->isModulated()) {
+        factors.add(m_inPortMult->getChannel(0), 1.0f, 0.0f);
+    }
+    if (factors.count() > 0) {
+        ModulationLoops::multiply(out, out, true, 1.0f, factors, n);
+    }
+    m_outPort->setModulated(true);
+}
+
+} // namespace hx

@@ -1,0 +1,42 @@
+#include "audio/modulation/VolumeModulationMasterLfos.h"
+
+#include "audio/modulation/ModulationControl.h"
+#include "audio/modulation/ModulationLoops.h"
+#include "product/swivelo/product/GlobalConstants.h"
+
+namespace hx {
+
+VolumeModulationMasterLfos::VolumeModulationMasterLfos(Globals* globals, AudioNode* parent)
+    : AudioNode(globals, parent)
+    , m_inPortLfo1(createInPort(1, 512))
+    , m_inPortLfo1Intensity(createInPort(1, 1))
+    , m_inPortLfo2(createInPort(1, 512))
+    , m_inPortLfo2Intensity(createInPort(1, 1))
+    , m_outPort(createOutPort(1, 512))
+{
+}
+
+VolumeModulationMasterLfos::~VolumeModulationMasterLfos() = default;
+
+void VolumeModulationMasterLfos::process(int n)
+{
+    float const l1 = ModulationControl::bipolarIntensity(m_inPortLfo1Intensity);
+    float const l2 = ModulationControl::bipolarIntensity(m_inPortLfo2Intensity);
+
+    ModulationLoops::Terms factors;
+    if (l1 != 0.0f && m_inPortLfo1->isModulated()) {
+        factors.add(m_inPortLfo1->getChannel(0), l1, 1.0f);
+    }
+    if (l2 != 0.0f && m_inPortLfo2->isModulated()) {
+        factors.add(m_inPortLfo2->getChannel(0), l2, 1.0f);
+    }
+    if (factors.count() == 0) {
+        m_outPort->setModulated(false);
+        return;
+    }
+    float const unity = 1.0f;
+    ModulationLoops::multiply(m_outPort->getChannel(0), &unity, false, 1.0f, factors, n);
+    m_outPort->setModulated(true);
+}
+
+} // namespace hx
