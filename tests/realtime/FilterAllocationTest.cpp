@@ -4,12 +4,7 @@
 #include "audio/filter/ParameterSmoother.h"
 #include "audio/filter/FilterTestSupport.h"
 
-#if __has_include("audio/modulation/QuillbendVolumeModulation.h") && \
-    __has_include("audio/modulation/QuillbendPanModulation.h") && __has_include("audio/other/Add2Stereo.h") && \
-    __has_include("audio/other/Toggle2Ins.h")
-#define SWIVELO_TEST_FILTER_GROUP 1
 #include "audio/filter/FilterGroup.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -72,7 +67,6 @@ TEST(FilterRealtime, ProcessingAllocatesNothing)
     EXPECT_EQ(counter.count(), 0);
 }
 
-#ifdef SWIVELO_TEST_FILTER_GROUP
 TEST(FilterRealtime, FilterGroupAllocatesNothing)
 {
     hxtest::FilterRig rig;
@@ -97,7 +91,6 @@ TEST(FilterRealtime, FilterGroupAllocatesNothing)
     }
     EXPECT_EQ(counter.count(), 0);
 }
-#endif
 
 // Guards the guard: the counter must see an allocation when there is one.
 TEST(FilterRealtime, CounterSeesAllocations)

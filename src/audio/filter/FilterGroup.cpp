@@ -1,9 +1,3 @@
-// The group is built from the volume and pan modulation nodes and the stereo
-// adder and toggle; until those are part of the tree it compiles to nothing.
-#if __has_include("audio/modulation/QuillbendVolumeModulation.h") && \
-    __has_include("audio/modulation/QuillbendPanModulation.h") && __has_include("audio/other/Add2Stereo.h") && \
-    __has_include("audio/other/Toggle2Ins.h")
-
 #include "audio/filter/FilterGroup.h"
 
 #include "audio/filter/FilterWrapper.h"
@@ -170,5 +164,3 @@ void FilterGroup::reset()
 }
 
 } // namespace hx
-
-#endif

@@ -1,12 +1,8 @@
-#include <gtest/gtest.h>
-
-#if __has_include("audio/modulation/QuillbendVolumeModulation.h") && \
-    __has_include("audio/modulation/QuillbendPanModulation.h") && __has_include("audio/other/Add2Stereo.h") && \
-    __has_include("audio/other/Toggle2Ins.h")
-
 #include "audio/filter/FilterGroup.h"
 
-#include "FilterTestSupport.h"
+#include "audio/filter/FilterTestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
@@ -208,15 +204,3 @@ TEST_F(FilterGroupDeathTest, UnwiredRoutingIsAsserted)
 }
 
 } // namespace
-
-#else
-
-// The group is built from the volume and pan modulation nodes and the stereo
-// adder and toggle; without them there is nothing to test yet.
-TEST(FilterGroup, NeedsModulationAndMixerNodes)
-{
-    GTEST_SKIP() << "FilterGroup is compiled only with QuillbendVolumeModulation, QuillbendPanModulation, "
-                    "Add2Stereo and Toggle2Ins present";
-}
-
-#endif
