@@ -246,7 +246,8 @@ intptr_t AudioEffect::dispatcher(int opcode, int index, intptr_t value, void* pt
         if (ptr == nullptr) {
             return 0;
         }
-        return answerText(ptr, kVstParamStringBytes, true, [this, opcode, index](char* text) {
+        return answerText(ptr, opcode == effGetParamName ? kVstParamNameBytes : kVstParamStringBytes, true,
+                          [this, opcode, index](char* text) {
             if (isParameterIndex(index)) {
                 if (opcode == effGetParamLabel) {
                     getParameterLabel(index, text);

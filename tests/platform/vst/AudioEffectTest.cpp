@@ -147,13 +147,17 @@ TEST_F(VstRecord, ProgramNamesKeepToTheirBufferSize)
     EXPECT_TRUE(untouchedFrom(name, 24, sizeof name));
 }
 
-TEST_F(VstRecord, ParameterTextsAreCutToEightBytes)
+TEST_F(VstRecord, ParameterNamesAreWholeAndOtherTextsCutToEightBytes)
 {
     char text[64];
     fill(text);
     dispatch(hx::effGetParamName, 623, 0, text);
-    EXPECT_STREQ(text, "Wave10.");
-    EXPECT_TRUE(untouchedFrom(text, 8, sizeof text));
+    EXPECT_STREQ(text, "Wave10.20 Type");
+    EXPECT_TRUE(untouchedFrom(text, 15, sizeof text));
+    fill(text);
+    dispatch(hx::effGetParamName, 622, 0, text);
+    EXPECT_STREQ(text, "A name far long");
+    EXPECT_TRUE(untouchedFrom(text, 16, sizeof text));
 
     fill(text);
     dispatch(hx::effGetParamLabel, 0, 0, text);

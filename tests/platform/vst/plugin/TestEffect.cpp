@@ -127,6 +127,8 @@ void TestEffect::getParameterName(int index, char* text)
     // The last one is as long as the product's longest name.
     if (index == kParams - 1) {
         std::sprintf(text, "Wave%d.%d Type", 10, 20);
+    } else if (index == kParams - 2) {
+        std::sprintf(text, "A name far longer than any host should be given");
     } else {
         std::sprintf(text, "P%d", index);
     }

@@ -178,7 +178,7 @@ TEST_F(VstModule, DispatcherAcrossASession)
     call(hx::effGetProgramName, 0, 0, text);
     EXPECT_STREQ(text, "Mine");
     call(hx::effGetParamName, 623, 0, text);
-    EXPECT_STREQ(text, "Wave10.");
+    EXPECT_STREQ(text, "Wave10.20 Type");
     call(hx::effGetParamLabel, 623, 0, text);
     EXPECT_STREQ(text, "[value]");
 
