@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -32,12 +33,34 @@ uint32_t bitsOf(float value)
     return bits;
 }
 
+// Where the host's four buffers lie in one block of memory, in floats: a
+// sub-block is at most 512 frames, so offsets kSpan apart never overlap.
+constexpr int kSpan = 520;
+
+struct Layout
+{
+    char const* name;
+    int in0;
+    int in1;
+    int out0;
+    int out1;
+};
+
+Layout const kLayouts[] = {
+    {"apart", 0, kSpan, 2 * kSpan, 3 * kSpan},
+    {"in place", 0, kSpan, 0, kSpan},
+    {"left in place, right apart", 0, kSpan, 0, 2 * kSpan},
+    {"channels swapped", 0, kSpan, kSpan, 0},
+    {"one buffer for all four", 0, 0, 0, 0},
+    {"outputs shifted over the inputs", 0, kSpan, 3, kSpan - 2},
+};
+
 struct Scenario
 {
     int interpolation; // 0..4; also fractional values that truncate to it
     int lfoType;       // 0 "Beat", 1 "Fixed"
     int points;        // 2 or 20 points in waveform 0; waveform 1 gets the other count
-    bool inPlace;      // the host's input and output buffers are one
+    int layout;        // index into kLayouts
 };
 
 class GoldenRun
@@ -45,8 +68,8 @@ class GoldenRun
 public:
     explicit GoldenRun(Scenario const& scenario)
         : m_scenario(scenario)
-        , m_random(0x5eed0000u + static_cast<uint32_t>(scenario.interpolation * 8 + scenario.lfoType * 4 +
-                                                       (scenario.points == 2 ? 2 : 0) + (scenario.inPlace ? 1 : 0)))
+        , m_random(0x5eed0000u + static_cast<uint32_t>(scenario.interpolation * 256 + scenario.lfoType * 4 +
+                                                       (scenario.points == 2 ? 2 : 0) + 16 * scenario.layout))
         , m_reference(m_globals.getAudioMath())
     {
         m_plugin.setAudioEditor(&m_mirror);
@@ -145,33 +168,34 @@ private:
         }
     }
 
+    // The reference result of a host call: every input read before any
+    // output is written, left output before right.
     void checkSubBlock(int n)
     {
-        std::vector<float> inLeft(static_cast<size_t>(n));
-        std::vector<float> inRight(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            inLeft[static_cast<size_t>(i)] = static_cast<float>(2.0 * uniform() - 1.0);
-            inRight[static_cast<size_t>(i)] = static_cast<float>(2.0 * uniform() - 1.0);
+        Layout const& layout = kLayouts[m_scenario.layout];
+        std::vector<float> memory(4 * kSpan);
+        for (float& value : memory) {
+            value = static_cast<float>(2.0 * uniform() - 1.0);
         }
+        std::vector<float> const inLeft(memory.begin() + layout.in0, memory.begin() + layout.in0 + n);
+        std::vector<float> const inRight(memory.begin() + layout.in1, memory.begin() + layout.in1 + n);
 
         std::vector<float> lfo(Plugin::MAX_BLOCK_FRAMES);
         bool const modulated = m_reference.process(*m_plugin.getOsc(), n, lfo.data());
         ASSERT_TRUE(modulated);
+        std::vector<float> expected = memory;
         std::vector<float> expectedLeft(static_cast<size_t>(n));
         std::vector<float> expectedRight(static_cast<size_t>(n));
         hxtest::referencePan(lfo.data(), inLeft.data(), inRight.data(), expectedLeft.data(), expectedRight.data(), n,
                              m_globals.getAudioMath()->getSqrt2());
+        std::copy(expectedLeft.begin(), expectedLeft.end(), expected.begin() + layout.out0);
+        std::copy(expectedRight.begin(), expectedRight.end(), expected.begin() + layout.out1);
 
-        std::vector<float> outLeft = m_scenario.inPlace ? inLeft : std::vector<float>(static_cast<size_t>(n), 7.0f);
-        std::vector<float> outRight = m_scenario.inPlace ? inRight : std::vector<float>(static_cast<size_t>(n), 7.0f);
-        float* in0 = m_scenario.inPlace ? outLeft.data() : inLeft.data();
-        float* in1 = m_scenario.inPlace ? outRight.data() : inRight.data();
-        m_plugin.processInnerLoop(in0, in1, outLeft.data(), outRight.data(), n);
+        float* base = memory.data();
+        m_plugin.processInnerLoop(base + layout.in0, base + layout.in1, base + layout.out0, base + layout.out1, n);
 
-        for (int i = 0; i < n; ++i) {
-            size_t const k = static_cast<size_t>(i);
-            ASSERT_EQ(bitsOf(outLeft[k]), bitsOf(expectedLeft[k])) << "left, frame " << i << " of " << n;
-            ASSERT_EQ(bitsOf(outRight[k]), bitsOf(expectedRight[k])) << "right, frame " << i << " of " << n;
+        for (size_t k = 0; k < memory.size(); ++k) {
+            ASSERT_EQ(bitsOf(memory[k]), bitsOf(expected[k])) << "float " << k << ", " << n << " frames";
         }
         hx::Osc* osc = m_plugin.getOsc();
         for (int i = 0; i < n; ++i) {
@@ -192,13 +216,13 @@ TEST(PluginGolden, OutputBitsMatchTheReferenceInEveryModeAndLayout)
     for (int interpolation = 0; interpolation <= 4; ++interpolation) {
         for (int lfoType : {0, 1}) {
             for (int points : {2, 20}) {
-                for (bool inPlace : {false, true}) {
+                for (int layout = 0; layout < static_cast<int>(std::size(kLayouts)); ++layout) {
                     SCOPED_TRACE(::testing::Message() << "mode " << interpolation << ", type " << lfoType << ", "
-                                                      << points << " points, " << (inPlace ? "in place" : "apart"));
-                    GoldenRun run({interpolation, lfoType, points, inPlace});
-                    long const frames = run.run(120);
+                                                      << points << " points, " << kLayouts[layout].name);
+                    GoldenRun run({interpolation, lfoType, points, layout});
+                    long const frames = run.run(60);
                     ASSERT_FALSE(::testing::Test::HasFailure());
-                    EXPECT_GT(frames, 40000);
+                    EXPECT_GT(frames, 20000);
                 }
             }
         }
