@@ -9,8 +9,27 @@ namespace hx {
 
 namespace {
 const int kBlockFrames = 512;
-// Frames the gain loop handles per vector step; kBlockFrames is a multiple.
+// Frames the loops handle per vector step; kBlockFrames is a multiple.
 const int kVectorFrames = 8;
+
+// out[i] = gain[i] * in[i]. Each group of frames is read whole before any of
+// it is written, so `out` may be `in` itself and the group still vectorises.
+void scaleByGains(float const* gain, float const* in, float* out, int samples)
+{
+    int i = 0;
+    for (; i + kVectorFrames <= samples; i += kVectorFrames) {
+        float scaled[kVectorFrames];
+        for (int k = 0; k < kVectorFrames; ++k) {
+            scaled[k] = gain[i + k] * in[i + k];
+        }
+        for (int k = 0; k < kVectorFrames; ++k) {
+            out[i + k] = scaled[k];
+        }
+    }
+    for (; i < samples; ++i) {
+        out[i] = gain[i] * in[i];
+    }
+}
 } // namespace
 
 PanModulation::PanModulation(Globals* globals, AudioNode* parent)
@@ -47,8 +66,7 @@ void PanModulation::processBuffers(float const* inLeft, float const* inRight, fl
     // values coming from the rest of the control buffer (kBlockFrames long)
     // and never used. The clamp has a pass of its own: fused with the square
     // roots, the compiler specialises the clamped ends into branches and the
-    // loop no longer vectorises. The last pass scales each sample, read
-    // before written, so an output may be its own input buffer.
+    // loop no longer vectorises. The last pass scales the channels.
     float gainLeft[kBlockFrames];
     float gainRight[kBlockFrames];
     int const vectorSamples = (samples + kVectorFrames - 1) & ~(kVectorFrames - 1);
@@ -64,12 +82,8 @@ void PanModulation::processBuffers(float const* inLeft, float const* inRight, fl
         gainLeft[i] = static_cast<float>(std::sqrt(static_cast<double>(p)) * sqrt2);
         gainRight[i] = static_cast<float>(std::sqrt(static_cast<double>(1.0f - p)) * sqrt2);
     }
-    for (int i = 0; i < samples; ++i) {
-        outLeft[i] = gainLeft[i] * inLeft[i];
-    }
-    for (int i = 0; i < samples; ++i) {
-        outRight[i] = gainRight[i] * inRight[i];
-    }
+    scaleByGains(gainLeft, inLeft, outLeft, samples);
+    scaleByGains(gainRight, inRight, outRight, samples);
 }
 
 } // namespace hx
