@@ -224,7 +224,14 @@ void Plugin::setAllowSync(bool allowSync)
 void Plugin::preProcess()
 {
     for (Wave* wave : m_waves) {
-        wave->process(0);
+        // A waveform with nothing pending would do nothing in process(), but
+        // would still pay for clearing its dirty flag atomically; with ten
+        // waveforms and 64-frame host blocks that is a sizeable share of the
+        // block. The plain read skips it; a mark set meanwhile is taken by
+        // the next block.
+        if (wave->getUpdatePhase() != 0 || wave->isDirty()) {
+            wave->process(0);
+        }
     }
 }
 
