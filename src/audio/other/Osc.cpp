@@ -287,15 +287,15 @@ void Osc::processWaveMode(int mode, long samples, WaveReading const& reading)
         bool const phaseStaysInTable = m_positionWave >= 0.0 && m_positionWave < size && reading.inc >= 0.0
                                        && reading.inc <= size;
         if (phaseStaysInTable) {
-            processWaveModeChecked<false, false, false>(mode, samples, reading);
+            processWaveModeLoop<false, false, false>(mode, samples, reading);
             return;
         }
     }
-    processWaveModeChecked<PitchModulated, PositionModulated, true>(mode, samples, reading);
+    processWaveModeLoop<PitchModulated, PositionModulated, true>(mode, samples, reading);
 }
 
 template <bool PitchModulated, bool PositionModulated, bool Checked>
-void Osc::processWaveModeChecked(int mode, long samples, WaveReading const& reading)
+void Osc::processWaveModeLoop(int mode, long samples, WaveReading const& reading)
 {
     switch (mode) {
     case 0:

@@ -119,7 +119,7 @@ private:
     template <bool PitchModulated, bool PositionModulated>
     void processWaveMode(int mode, long samples, WaveReading const& reading);
     template <bool PitchModulated, bool PositionModulated, bool Checked>
-    void processWaveModeChecked(int mode, long samples, WaveReading const& reading);
+    void processWaveModeLoop(int mode, long samples, WaveReading const& reading);
     template <int Mode, bool PitchModulated, bool PositionModulated, bool Checked>
     void processWaveLoop(long samples, WaveReading const& reading);
 };
