@@ -9,6 +9,27 @@ namespace hx {
 
 namespace {
 const int kBlockFrames = 512;
+// Frames the loops handle per vector step; kBlockFrames is a multiple.
+const int kVectorFrames = 8;
+
+// out[i] = gain[i] * in[i]. Each group of frames is read whole before any of
+// it is written, so `out` may be `in` itself and the group still vectorises.
+void scaleByGains(float const* gain, float const* in, float* out, int samples)
+{
+    int i = 0;
+    for (; i + kVectorFrames <= samples; i += kVectorFrames) {
+        float scaled[kVectorFrames];
+        for (int k = 0; k < kVectorFrames; ++k) {
+            scaled[k] = gain[i + k] * in[i + k];
+        }
+        for (int k = 0; k < kVectorFrames; ++k) {
+            out[i + k] = scaled[k];
+        }
+    }
+    for (; i < samples; ++i) {
+        out[i] = gain[i] * in[i];
+    }
+}
 } // namespace
 
 PanModulation::PanModulation(Globals* globals, AudioNode* parent)
@@ -26,31 +47,43 @@ PanModulation::~PanModulation() = default;
 
 void PanModulation::process(int samples)
 {
+    processBuffers(m_inPortAudio->getChannel(0), m_inPortAudio->getChannel(1), m_outPort->getChannel(0),
+                   m_outPort->getChannel(1), samples);
+}
+
+void PanModulation::processBuffers(float const* inLeft, float const* inRight, float* outLeft, float* outRight,
+                                   int samples)
+{
     hxassert(m_inPortMod->isConnected());
     hxassert(m_inPortMod->isModulated());
+    hxassert(samples >= 0 && samples <= m_inPortMod->getChannelSize());
 
     float const* mod = m_inPortMod->getChannel(0);
-    float const* inLeft = m_inPortAudio->getChannel(0);
-    float const* inRight = m_inPortAudio->getChannel(1);
-    float* outLeft = m_outPort->getChannel(0);
-    float* outRight = m_outPort->getChannel(1);
     double const sqrt2 = static_cast<double>(getAudioMath()->getSqrt2());
 
-    // Each sample is read before its output is written, so the output may be
-    // the input buffer itself.
-    for (int i = 0; i < samples; ++i) {
+    // Three passes. The first two write only local arrays, so they vectorise
+    // without alias checks; they run over whole vectors, the few extra
+    // values coming from the rest of the control buffer (kBlockFrames long)
+    // and never used. The clamp has a pass of its own: fused with the square
+    // roots, the compiler specialises the clamped ends into branches and the
+    // loop no longer vectorises. The last pass scales the channels.
+    float gainLeft[kBlockFrames];
+    float gainRight[kBlockFrames];
+    int const vectorSamples = (samples + kVectorFrames - 1) & ~(kVectorFrames - 1);
+    for (int i = 0; i < vectorSamples; ++i) {
+        // p = (m + 1) / 2 clamped to 0..1; a NaN passes through as NaN.
         float p = mod[i] * 0.5f + 0.5f;
-        if (p < 0.0f) {
-            p = 0.0f;
-        }
-        if (p > 1.0f) {
-            p = 1.0f;
-        }
-        float const gainLeft = static_cast<float>(std::sqrt(static_cast<double>(p)) * sqrt2);
-        float const gainRight = static_cast<float>(std::sqrt(static_cast<double>(1.0f - p)) * sqrt2);
-        outLeft[i] = gainLeft * inLeft[i];
-        outRight[i] = gainRight * inRight[i];
+        p = p < 0.0f ? 0.0f : p;
+        p = p > 1.0f ? 1.0f : p;
+        gainLeft[i] = p;
     }
+    for (int i = 0; i < vectorSamples; ++i) {
+        float const p = gainLeft[i];
+        gainLeft[i] = static_cast<float>(std::sqrt(static_cast<double>(p)) * sqrt2);
+        gainRight[i] = static_cast<float>(std::sqrt(static_cast<double>(1.0f - p)) * sqrt2);
+    }
+    scaleByGains(gainLeft, inLeft, outLeft, samples);
+    scaleByGains(gainRight, inRight, outRight, samples);
 }
 
 } // namespace hx

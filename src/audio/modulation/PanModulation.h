@@ -19,6 +19,13 @@ public:
     // per-sample signal in this block. Input and output may share a buffer.
     void process(int samples) override;
 
+    // Audio thread. The same as process(), but reading the stereo input from
+    // and writing the output to the given buffers instead of the ports, so a
+    // caller that holds the signal elsewhere needs no copies. An output may
+    // be the very buffer of its own channel's input; it must not overlap the
+    // other channel's buffers.
+    void processBuffers(float const* inLeft, float const* inRight, float* outLeft, float* outRight, int samples);
+
     Port<float>* m_inPortAudio; // 2 x 512: channel 0 left, channel 1 right
     Port<float>* m_inPortMod;   // 1 x 512: the pan control m per sample
     Port<float>* m_outPort;     // 2 x 512

@@ -275,21 +275,43 @@ void Osc::processWave(long samples, int offset)
 template <bool PitchModulated, bool PositionModulated>
 void Osc::processWaveMode(int mode, long samples, WaveReading const& reading)
 {
+    // Without modulation every read position is the running phase. When it
+    // starts inside the table and the step is neither negative nor longer
+    // than the table, each advance lands inside the table again (wrapBelow),
+    // so the loop's index assertions hold for every sample and the loop runs
+    // without them. Anything else (a phase that a pitch factor below 0 has
+    // pushed below 0, a step beyond the table at a very low sample rate, or a
+    // modulation input) takes the loop that checks every sample.
+    if constexpr (!PitchModulated && !PositionModulated) {
+        double const size = static_cast<double>(reading.waveSize);
+        bool const phaseStaysInTable = m_positionWave >= 0.0 && m_positionWave < size && reading.inc >= 0.0
+                                       && reading.inc <= size;
+        if (phaseStaysInTable) {
+            processWaveModeLoop<false, false, false>(mode, samples, reading);
+            return;
+        }
+    }
+    processWaveModeLoop<PitchModulated, PositionModulated, true>(mode, samples, reading);
+}
+
+template <bool PitchModulated, bool PositionModulated, bool Checked>
+void Osc::processWaveModeLoop(int mode, long samples, WaveReading const& reading)
+{
     switch (mode) {
     case 0:
-        processWaveLoop<0, PitchModulated, PositionModulated>(samples, reading);
+        processWaveLoop<0, PitchModulated, PositionModulated, Checked>(samples, reading);
         break;
     case 1:
-        processWaveLoop<1, PitchModulated, PositionModulated>(samples, reading);
+        processWaveLoop<1, PitchModulated, PositionModulated, Checked>(samples, reading);
         break;
     case 2:
-        processWaveLoop<2, PitchModulated, PositionModulated>(samples, reading);
+        processWaveLoop<2, PitchModulated, PositionModulated, Checked>(samples, reading);
         break;
     case 3:
-        processWaveLoop<3, PitchModulated, PositionModulated>(samples, reading);
+        processWaveLoop<3, PitchModulated, PositionModulated, Checked>(samples, reading);
         break;
     case 4:
-        processWaveLoop<4, PitchModulated, PositionModulated>(samples, reading);
+        processWaveLoop<4, PitchModulated, PositionModulated, Checked>(samples, reading);
         break;
     default:
         hxassert(false);
@@ -300,62 +322,81 @@ void Osc::processWaveMode(int mode, long samples, WaveReading const& reading)
 // 4 linear and cubic blended with the next octave read at half the position.
 // Pitch modulation multiplies the step per sample; position modulation shifts
 // the point that is read by qm * depth periods without moving the phase.
-template <int Mode, bool PitchModulated, bool PositionModulated>
+// Checked: the index assertions are tested per sample; without it the caller
+// has shown that they hold. The phase and the write position live in locals
+// during the loop, so that they stay in registers.
+template <int Mode, bool PitchModulated, bool PositionModulated, bool Checked>
 void Osc::processWaveLoop(long samples, WaveReading const& reading)
 {
     int const waveSize = reading.waveSize;
     double const size = static_cast<double>(waveSize);
     double const inc = reading.inc;
     double const positionModulationInSamples = m_positionModulationDepth * size;
-    OctaveTables const& cur = reading.current;
-    OctaveTables const& next = reading.next;
+    OctaveTables const cur = reading.current;
+    OctaveTables const next = reading.next;
+    double const weightCurrent = reading.weightCurrent;
+    double const weightNext = reading.weightNext;
     float const* pitchModulation = reading.pitchModulation;
     float const* positionModulation = reading.positionModulation;
     (void)positionModulationInSamples;
     (void)next;
+    (void)weightCurrent;
+    (void)weightNext;
     (void)positionModulation;
+    (void)waveSize;
 
+    double positionWave = m_positionWave;
+    float* out = m_outPointer;
     for (long i = 0; i < samples; ++i) {
-        double r = m_positionWave;
+        double r = positionWave;
         if constexpr (PositionModulated) {
-            r = wrapIntoTable(m_positionWave + static_cast<double>(*positionModulation) * positionModulationInSamples,
+            r = wrapIntoTable(positionWave + static_cast<double>(*positionModulation) * positionModulationInSamples,
                               size);
             ++positionModulation;
         }
 
         if constexpr (Mode == 0) {
-            hxassert((int)m_positionWave >= 0);
-            hxassert((int)m_positionWave < waveSize);
-            *m_outPointer = cur.t[static_cast<int>(r)];
+            if constexpr (Checked) {
+                // Mode 0 tests the running phase itself, in its member.
+                m_positionWave = positionWave;
+                hxassert((int)m_positionWave >= 0);
+                hxassert((int)m_positionWave < waveSize);
+            }
+            out[i] = cur.t[static_cast<int>(r)];
         } else {
             int const phaseI = static_cast<int>(r);
-            hxassert(phaseI >= 0);
-            hxassert(phaseI < waveSize);
+            if constexpr (Checked) {
+                hxassert(phaseI >= 0);
+                hxassert(phaseI < waveSize);
+            }
             constexpr int kind = (Mode == 1 || Mode == 3) ? 1 : 2;
             double value = interpolate<kind>(cur.t, cur.d0, cur.d1, cur.d2, cur.d3, phaseI, r - phaseI);
             if constexpr (Mode >= 3) {
                 double const rOktave2 = r * 0.5;
                 int const phaseIOktave2 = static_cast<int>(rOktave2);
-                hxassert(phaseIOktave2 < waveSize / 2);
+                if constexpr (Checked) {
+                    hxassert(phaseIOktave2 < waveSize / 2);
+                }
                 double const valueOktave2 = interpolate<kind>(next.t, next.d0, next.d1, next.d2, next.d3,
                                                               phaseIOktave2, rOktave2 - phaseIOktave2);
-                value = value * reading.weightCurrent + valueOktave2 * reading.weightNext;
+                value = value * weightCurrent + valueOktave2 * weightNext;
             }
-            *m_outPointer = static_cast<float>(value);
+            out[i] = static_cast<float>(value);
         }
-        ++m_outPointer;
 
         if constexpr (PitchModulated) {
             if constexpr (Mode == 3) {
                 hxassert(*pitchModulation < 10.f);
             }
-            m_positionWave = static_cast<double>(*pitchModulation) * inc + m_positionWave;
+            positionWave = static_cast<double>(*pitchModulation) * inc + positionWave;
             ++pitchModulation;
         } else {
-            m_positionWave += inc;
+            positionWave += inc;
         }
-        m_positionWave = wrapBelow(m_positionWave, size);
+        positionWave = wrapBelow(positionWave, size);
     }
+    m_positionWave = positionWave;
+    m_outPointer = out + samples;
 }
 
 Osc::OctaveTables Osc::getOctaveTables(int oktave)

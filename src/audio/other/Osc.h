@@ -118,7 +118,9 @@ private:
 
     template <bool PitchModulated, bool PositionModulated>
     void processWaveMode(int mode, long samples, WaveReading const& reading);
-    template <int Mode, bool PitchModulated, bool PositionModulated>
+    template <bool PitchModulated, bool PositionModulated, bool Checked>
+    void processWaveModeLoop(int mode, long samples, WaveReading const& reading);
+    template <int Mode, bool PitchModulated, bool PositionModulated, bool Checked>
     void processWaveLoop(long samples, WaveReading const& reading);
 };
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace hx {
@@ -17,6 +18,23 @@ namespace {
 
 // The four-character code "NVS1", first character in the most significant byte.
 constexpr int kUniqueId = ('N' << 24) | ('V' << 16) | ('S' << 8) | '1';
+
+// True when the n floats at a and at b share no address.
+bool disjoint(float const* a, float const* b, int n)
+{
+    std::uintptr_t const ua = reinterpret_cast<std::uintptr_t>(a);
+    std::uintptr_t const ub = reinterpret_cast<std::uintptr_t>(b);
+    std::uintptr_t const bytes = sizeof(float) * static_cast<std::uintptr_t>(n);
+    return ua + bytes <= ub || ub + bytes <= ua;
+}
+
+// The pan stage may write the host's buffers directly when each output is
+// either its own channel's input or apart from it, and overlaps nothing else.
+bool canPanInPlace(float const* in0, float const* in1, float const* out0, float const* out1, int n)
+{
+    return (out0 == in0 || disjoint(out0, in0, n)) && (out1 == in1 || disjoint(out1, in1, n))
+           && disjoint(out0, in1, n) && disjoint(out1, in0, n) && disjoint(out0, out1, n);
+}
 
 // "Used Wave" arrives unconverted from chunks and hosts: any float.
 int boundedWaveIndex(float value)
@@ -206,7 +224,14 @@ void Plugin::setAllowSync(bool allowSync)
 void Plugin::preProcess()
 {
     for (Wave* wave : m_waves) {
-        wave->process(0);
+        // A waveform with nothing pending would do nothing in process(), but
+        // would still pay for clearing its dirty flag atomically; with ten
+        // waveforms and 64-frame host blocks that is a sizeable share of the
+        // block. The plain read skips it; a mark set meanwhile is taken by
+        // the next block.
+        if (wave->getUpdatePhase() != 0 || wave->isDirty()) {
+            wave->process(0);
+        }
     }
 }
 
@@ -214,7 +239,16 @@ void Plugin::processInnerLoop(float* in0, float* in1, float* out0, float* out1, 
 {
     int const frames = static_cast<int>(n);
     m_osc->process(frames);
-    // memmove: a host may process in place, so the copies may alias.
+    if (canPanInPlace(in0, in1, out0, out1, frames)) {
+        // Straight from the host's input to its output: the pan stage reads
+        // each sample before it writes it, so a channel processed in place
+        // needs no copy.
+        m_panModulation->processBuffers(in0, in1, out0, out1, frames);
+        return;
+    }
+    // Any other overlap (an output over the other channel's input, or two
+    // outputs on one buffer) goes through the graph's own buffers, which
+    // gives the result of copying every input before writing any output.
     std::memmove(m_inPort->getChannel(0), in0, sizeof(float) * static_cast<size_t>(frames));
     std::memmove(m_inPort->getChannel(1), in1, sizeof(float) * static_cast<size_t>(frames));
     m_panModulation->process(frames);
