@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace hx {
 
@@ -51,6 +52,168 @@ int multiplicityOf(float type)
     return static_cast<int>(scaled);
 }
 
+// Four-lane vectors of the compiler's vector extension. Each lane performs
+// the scalar code's operation, one IEEE operation for one (the build neither
+// contracts nor reassociates), so the lanes give the scalar results bit for
+// bit.
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
+typedef uint32_t UInt4 __attribute__((vector_size(16)));
+
+inline Float4 loadFloat4(float const* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeFloat4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+
+inline Int4 loadInt4(int32_t const* p)
+{
+    Int4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeInt4(int32_t* p, Int4 v) { std::memcpy(p, &v, sizeof v); }
+
+// Lanes 0 and 2 of a, then of b; and lanes 1 and 3.
+inline Float4 evenLanes(Float4 a, Float4 b)
+{
+#if defined(__clang__)
+    return __builtin_shufflevector(a, b, 0, 2, 4, 6);
+#else
+    return __builtin_shuffle(a, b, Int4{0, 2, 4, 6});
+#endif
+}
+
+inline Float4 oddLanes(Float4 a, Float4 b)
+{
+#if defined(__clang__)
+    return __builtin_shufflevector(a, b, 1, 3, 5, 7);
+#else
+    return __builtin_shuffle(a, b, Int4{1, 3, 5, 7});
+#endif
+}
+
+// Lane masks of comparisons: -1 true, 0 false.
+inline bool allLanes(Int4 m) { return (m[0] & m[1] & m[2] & m[3]) != 0; }
+inline bool anyLane(Int4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+
+// ((a t + b) t + c) t + d, for one t or four.
+template <typename T>
+inline T cubicAt(T t, float a, float b, float c, float d)
+{
+    return ((a * t + b) * t + c) * t + d;
+}
+
+// The cubic interpolation coefficients of one table row, for one row or four.
+template <typename T>
+inline void catmullRom(T p0, T p1, T p2, T p3, T& d1, T& d2, T& d3)
+{
+    d1 = ((p1 - p2) * 3.0f - p0 + p3) * 0.5f;
+    d2 = (p2 + p2 + p0) + (p1 * 5.0f + p3) * (-0.5f);
+    d3 = (p2 - p0) * 0.5f;
+}
+
+// The render's stepping t_0 = 0, t_k+1 = fl(t_k + dt), for as long as
+// t_k <= 1, made without a serial chain of additions. Within one binade
+// [2^e, 2^(e+1)) every t is a multiple of q = 2^(e-23), and fl(t + dt) is
+// t + dt rounded to a multiple of q. Unless dt/q ends in exactly one half,
+// that adds the same multiple of q to every t; if it does, ties go to even,
+// so an addition inside the binade leaves an even multiple of q, and from an
+// even multiple every further addition adds the same even multiple. So after
+// one addition that stayed inside a binade, the rest of the binade is
+// t_b + i inc, and float computes that exactly: i inc and the sum are
+// multiples of q below 2^(e+1). Only the first two steps of a binade are
+// added one by one.
+class StepSequence
+{
+public:
+    explicit StepSequence(float dt)
+        : m_dt(dt)
+    {
+    }
+
+    // Writes the next values, at most capacity of them; returns how many,
+    // 0 once past the last.
+    int fill(float* t, int capacity)
+    {
+        int k = 0;
+        while (k < capacity) {
+            if (m_runIndex < m_runCount) {
+                int const count = std::min(m_runCount - m_runIndex, capacity - k);
+                // Indices below 2^24: exact in float, also after adding 4.
+                Float4 index = static_cast<float>(m_runIndex) + Float4{0.0f, 1.0f, 2.0f, 3.0f};
+                int i = 0;
+                for (; i + 4 <= count; i += 4) {
+                    storeFloat4(t + k + i, m_runStart + index * m_runStep);
+                    index += 4.0f;
+                }
+                for (; i < count; ++i) {
+                    t[k + i] = m_runStart + static_cast<float>(m_runIndex + i) * m_runStep;
+                }
+                m_runIndex += count;
+                k += count;
+                if (m_runIndex == m_runCount) {
+                    m_next = t[k - 1] + m_dt;
+                }
+                continue;
+            }
+            if (!(m_next <= 1.0f)) {
+                break;
+            }
+            float const current = m_next;
+            t[k++] = current;
+            m_next = current + m_dt;
+            startRun(current);
+        }
+        return k;
+    }
+
+private:
+    static uint32_t bitsOf(float v)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits;
+    }
+    // For positive normal floats: the binade, and the multiple of q.
+    static uint32_t binadeOf(float v) { return bitsOf(v) >> 23; }
+    static int32_t significandOf(float v) { return static_cast<int32_t>((bitsOf(v) & 0x7FFFFFu) | 0x800000u); }
+
+    // m_next has just been added to previous; a run starts there when that
+    // addition and the next one stay in previous's binade.
+    void startRun(float previous)
+    {
+        if (!(previous > 0.0f) || !(m_next <= 1.0f) || binadeOf(m_next) != binadeOf(previous)) {
+            return;
+        }
+        float const after = m_next + m_dt;
+        if (binadeOf(after) != binadeOf(m_next)) {
+            return;
+        }
+        int32_t const first = significandOf(m_next);
+        int32_t const step = significandOf(after) - first;
+        if (step <= 0) {
+            return; // dt below half a grid step; not with the render's gaps
+        }
+        m_runStart = m_next;
+        m_runStep = after - m_next;
+        m_runIndex = 0;
+        // The multiples first + i step below 2^24, the end of the binade.
+        m_runCount = (0xFFFFFF - first) / step + 1;
+    }
+
+    float const m_dt;
+    float m_next = 0.0f; // the next value when no run is under way
+    float m_runStart = 0.0f;
+    float m_runStep = 0.0f;
+    int m_runIndex = 0;
+    int m_runCount = 0;
+};
+
 } // namespace
 
 Wave::Wave(Globals* globals, AudioNode* parent)
@@ -71,6 +234,9 @@ Wave::Wave(Globals* globals, AudioNode* parent)
     , m_controlPointY()
     , m_controlPointCount(0)
     , m_waveControlListener(nullptr)
+    , m_stepT()
+    , m_stepX()
+    , m_stepY()
 {
     for (int i = 0; i < POINT_COUNT; ++i) {
         m_inPortX[i] = createInPort(1, 1);
@@ -205,10 +371,7 @@ void Wave::makePeriodic()
 
 void Wave::step2UpdateWaveBasis()
 {
-    float* const out = m_outPortWaveBasis->getChannel(0);
-    int32_t const end = WAVE_BASIS_SAMPLES;
     int32_t n = 0;
-
     for (int s = 0; s + 3 < m_controlPointCount; ++s) {
         int32_t const x0 = m_controlPointX[s];
         int32_t const x1 = m_controlPointX[s + 1];
@@ -220,85 +383,187 @@ void Wave::step2UpdateWaveBasis()
         float const y0 = m_controlPointY[s];
         float const y1 = m_controlPointY[s + 1];
         float const y2 = m_controlPointY[s + 2];
-        float const y3 = m_controlPointY[s + 3];
         int32_t const g = std::max(x1 - x0, x2 - x1);
-
-        if (g == 0 && y0 == y1 && y1 == y2) {
-            // Three coincident equal control points (a corner): the B-spline
-            // degenerates to the line from P0 a sixth of the way towards P3.
-            float const w = static_cast<float>(x3 - x0) / 6.0f;
-            if (n == 0 && w <= static_cast<float>(-x0)) {
-                continue;
-            }
-            out[n++] = y0;
-            if (n == end) {
-                return;
-            }
-            float const slopePerU = (y3 - y0) / 6.0f;
-            for (;;) {
-                float const u = static_cast<float>(n - x0) / w;
-                if (!(u < 1.0f)) {
-                    break;
-                }
-                out[n++] = y0 + u * slopePerU;
-                if (n == end) {
-                    return;
-                }
-            }
-            continue;
-        }
-
-        // Uniform cubic B-spline, B(t) = ((a t + b) t + c) t + d with
-        // a = (-P0 + 3P1 - 3P2 + P3)/6, b = (3P0 - 6P1 + 3P2)/6,
-        // c = (3P2 - 3P0)/6, d = (P0 + 4P1 + P2)/6, once for x and once for y.
-        // t steps by 1/G, G the widest gap, so x(t) never skips a sample.
-        int32_t const widestGap = std::max(g, x3 - x2);
-        hxassert(widestGap > 0);
-        float const dt = 1.0f / static_cast<float>(widestGap);
-        float const ax = static_cast<float>(3 * x1 - x0 - 3 * x2 + x3) / 6.0f;
-        float const bx = static_cast<float>(3 * x0 - 6 * x1 + 3 * x2) / 6.0f;
-        float const cx = static_cast<float>(3 * x2 - 3 * x0) / 6.0f;
-        float const dx = static_cast<float>(x0 + 4 * x1 + x2) / 6.0f;
-        bool haveYCoefficients = false;
-        float ay = 0.0f;
-        float by = 0.0f;
-        float cy = 0.0f;
-        float dy = 0.0f;
-        for (float t = 0.0f; t <= 1.0f; t += dt) {
-            float const xt = ((ax * t + bx) * t + cx) * t + dx;
-            if (static_cast<int32_t>(xt) < n) {
-                continue;
-            }
-            if (!haveYCoefficients) {
-                ay = (y1 * 3.0f - y0 - y2 * 3.0f + y3) / 6.0f;
-                by = (y0 * 3.0f - y1 * 6.0f + y2 * 3.0f) / 6.0f;
-                cy = (y2 * 3.0f - y0 * 3.0f) / 6.0f;
-                dy = (y0 + y1 * 4.0f + y2) / 6.0f;
-                haveYCoefficients = true;
-            }
-            out[n++] = ((ay * t + by) * t + cy) * t + dy;
-            if (n == end) {
-                return;
-            }
+        bool const straight = g == 0 && y0 == y1 && y1 == y2;
+        bool const complete = straight ? !renderStraightLine(s, n) : !renderSteppedSegment(s, n);
+        if (complete) {
+            return;
         }
     }
     // Samples no segment reached keep their previous values.
+}
+
+bool Wave::renderStraightLine(int s, int32_t& n)
+{
+    // Three coincident equal control points (a corner): the B-spline
+    // degenerates to the line from P0 a sixth of the way towards P3.
+    float* const out = m_outPortWaveBasis->getChannel(0);
+    int32_t const end = WAVE_BASIS_SAMPLES;
+    int32_t const x0 = m_controlPointX[s];
+    int32_t const x3 = m_controlPointX[s + 3];
+    float const y0 = m_controlPointY[s];
+    float const y3 = m_controlPointY[s + 3];
+    float const w = static_cast<float>(x3 - x0) / 6.0f;
+    if (n == 0 && w <= static_cast<float>(-x0)) {
+        return true;
+    }
+    out[n++] = y0;
+    if (n == end) {
+        return false;
+    }
+    float const slopePerU = (y3 - y0) / 6.0f;
+    // Four samples at a time while all four lie before the line's end; the
+    // last few one by one.
+    Int4 const lane = {0, 1, 2, 3};
+    while (n + 4 <= end) {
+        Float4 const u = __builtin_convertvector((n + lane) - x0, Float4) / w;
+        if (!allLanes(u < 1.0f)) {
+            break;
+        }
+        storeFloat4(out + n, y0 + u * slopePerU);
+        n += 4;
+    }
+    while (n < end) {
+        float const u = static_cast<float>(n - x0) / w;
+        if (!(u < 1.0f)) {
+            return true;
+        }
+        out[n++] = y0 + u * slopePerU;
+    }
+    return false;
+}
+
+bool Wave::renderSteppedSegment(int s, int32_t& n)
+{
+    // Uniform cubic B-spline, B(t) = ((a t + b) t + c) t + d with
+    // a = (-P0 + 3P1 - 3P2 + P3)/6, b = (3P0 - 6P1 + 3P2)/6,
+    // c = (3P2 - 3P0)/6, d = (P0 + 4P1 + P2)/6, once for x and once for y.
+    // t steps by 1/G, G the widest gap, so x(t) never skips a sample: a step
+    // writes the next sample n when trunc(x(t)) >= n.
+    float* const out = m_outPortWaveBasis->getChannel(0);
+    int32_t const end = WAVE_BASIS_SAMPLES;
+    int32_t const x0 = m_controlPointX[s];
+    int32_t const x1 = m_controlPointX[s + 1];
+    int32_t const x2 = m_controlPointX[s + 2];
+    int32_t const x3 = m_controlPointX[s + 3];
+    float const y0 = m_controlPointY[s];
+    float const y1 = m_controlPointY[s + 1];
+    float const y2 = m_controlPointY[s + 2];
+    float const y3 = m_controlPointY[s + 3];
+    int32_t const widestGap = std::max(std::max(x1 - x0, x2 - x1), x3 - x2);
+    hxassert(widestGap > 0);
+    float const dt = 1.0f / static_cast<float>(widestGap);
+    float const ax = static_cast<float>(3 * x1 - x0 - 3 * x2 + x3) / 6.0f;
+    float const bx = static_cast<float>(3 * x0 - 6 * x1 + 3 * x2) / 6.0f;
+    float const cx = static_cast<float>(3 * x2 - 3 * x0) / 6.0f;
+    float const dx = static_cast<float>(x0 + 4 * x1 + x2) / 6.0f;
+    // Pure functions of the four levels: computing them before the first
+    // written sample gives the same values as computing them at it.
+    float const ay = (y1 * 3.0f - y0 - y2 * 3.0f + y3) / 6.0f;
+    float const by = (y0 * 3.0f - y1 * 6.0f + y2 * 3.0f) / 6.0f;
+    float const cy = (y2 * 3.0f - y0 * 3.0f) / 6.0f;
+    float const dy = (y0 + y1 * 4.0f + y2) / 6.0f;
+
+    int32_t* const stepX = m_stepX + 1; // m_stepX[0]: the value before the block
+    StepSequence steps(dt);
+    for (;;) {
+        int const count = steps.fill(m_stepT, STEP_BLOCK);
+        if (count == 0) {
+            return true;
+        }
+        // Whole lane groups; the extra lanes repeat the last step.
+        int const lanes = (count + 3) & ~3;
+        for (int k = count; k < lanes; ++k) {
+            m_stepT[k] = m_stepT[count - 1];
+        }
+        for (int k = 0; k < lanes; k += 4) {
+            Float4 const t = loadFloat4(m_stepT + k);
+            storeInt4(stepX + k, __builtin_convertvector(cubicAt(t, ax, bx, cx, dx), Int4));
+            storeFloat4(m_stepY + k, cubicAt(t, ay, by, cy, dy));
+        }
+
+        // The usual case: trunc(x) starts at or below n and rises by 0 or 1
+        // per step. Then n never falls behind: the steps that write are those
+        // where trunc(x) first reaches each value from n on, and each writes
+        // the sample numbered by that value. Written from the last step back,
+        // the first step of each value has the last word.
+        m_stepX[0] = stepX[0];
+        Int4 rises = {0, 0, 0, 0};
+        for (int k = 0; k < lanes; k += 4) {
+            UInt4 const rise = reinterpret_cast<UInt4>(loadInt4(stepX + k) - loadInt4(stepX + k - 1));
+            rises |= reinterpret_cast<Int4>(rise > 1u);
+        }
+        bool const regular = stepX[0] <= n && !anyLane(rises);
+        if (regular) {
+            int first = 0;
+            while (first < count && stepX[first] < n) {
+                ++first;
+            }
+            int last = count - 1;
+            while (last >= first && stepX[last] >= end) {
+                --last;
+            }
+            int k = last;
+            for (; k - 3 >= first; k -= 4) {
+                out[stepX[k]] = m_stepY[k];
+                out[stepX[k - 1]] = m_stepY[k - 1];
+                out[stepX[k - 2]] = m_stepY[k - 2];
+                out[stepX[k - 3]] = m_stepY[k - 3];
+            }
+            for (; k >= first; --k) {
+                out[stepX[k]] = m_stepY[k];
+            }
+            if (last >= first) {
+                n = stepX[last] + 1;
+            }
+            if (n == end) {
+                return false;
+            }
+        } else {
+            // Anything else, step by step as the rule says.
+            for (int k = 0; k < count; ++k) {
+                if (stepX[k] < n) {
+                    continue;
+                }
+                out[n++] = m_stepY[k];
+                if (n == end) {
+                    return false;
+                }
+            }
+        }
+    }
 }
 
 void Wave::mapAliasedWaves()
 {
     float const* const render = m_outPortWaveBasis->getChannel(0);
     float* const table0 = m_outPortWave[0]->getChannel(0);
-    for (int k = 0; k < OCTAVE0_SAMPLES; ++k) {
+    // T0[k] = (r[4k] + r[4k+1] + r[4k+2] + r[4k+3]) x 0.25, left to right;
+    // lane i of column j holds r[4(k+i) + j].
+    for (int k = 0; k < OCTAVE0_SAMPLES; k += 4) {
         float const* const r = render + 4 * k;
-        table0[k] = (r[0] + r[1] + r[2] + r[3]) * 0.25f;
+        Float4 const a = loadFloat4(r);
+        Float4 const b = loadFloat4(r + 4);
+        Float4 const c = loadFloat4(r + 8);
+        Float4 const d = loadFloat4(r + 12);
+        Float4 const evenAB = evenLanes(a, b); // r0 r2 of k, k+1
+        Float4 const oddAB = oddLanes(a, b);
+        Float4 const evenCD = evenLanes(c, d);
+        Float4 const oddCD = oddLanes(c, d);
+        Float4 const column0 = evenLanes(evenAB, evenCD);
+        Float4 const column1 = evenLanes(oddAB, oddCD);
+        Float4 const column2 = oddLanes(evenAB, evenCD);
+        Float4 const column3 = oddLanes(oddAB, oddCD);
+        storeFloat4(table0 + k, (column0 + column1 + column2 + column3) * 0.25f);
     }
     for (int o = 1; o < OCTAVE_COUNT; ++o) {
         float const* const below = m_outPortWave[o - 1]->getChannel(0);
         float* const table = m_outPortWave[o]->getChannel(0);
-        int const samples = getOctaveSamples(o);
-        for (int k = 0; k < samples; ++k) {
-            table[k] = (below[2 * k] + below[2 * k + 1]) * 0.5f;
+        int const samples = getOctaveSamples(o); // a multiple of 4
+        for (int k = 0; k < samples; k += 4) {
+            Float4 const a = loadFloat4(below + 2 * k);
+            Float4 const b = loadFloat4(below + 2 * k + 4);
+            storeFloat4(table + k, (evenLanes(a, b) + oddLanes(a, b)) * 0.5f);
         }
     }
     mapWavesD0();
@@ -311,7 +576,11 @@ void Wave::mapWavesD0()
         float const* const t = m_outPortWave[o]->getChannel(0);
         float* const d0 = m_outPortWaveD0[o]->getChannel(0);
         int const samples = getOctaveSamples(o);
-        for (int k = 0; k < samples - 1; ++k) {
+        int k = 0;
+        for (; k + 4 < samples; k += 4) {
+            storeFloat4(d0 + k, loadFloat4(t + k + 1) - loadFloat4(t + k));
+        }
+        for (; k < samples - 1; ++k) {
             d0[k] = t[k + 1] - t[k];
         }
         d0[samples - 1] = t[0] - t[samples - 1];
@@ -329,14 +598,24 @@ void Wave::mapWavesD1D2D3()
         float* const d3 = m_outPortWaveD3[o]->getChannel(0);
         int const samples = getOctaveSamples(o);
         int const mask = samples - 1; // lengths are powers of two
-        for (int k = 0; k < samples; ++k) {
-            float const p0 = t[(k - 1) & mask];
-            float const p1 = t[k];
-            float const p2 = t[(k + 1) & mask];
-            float const p3 = t[(k + 2) & mask];
-            d1[k] = ((p1 - p2) * 3.0f - p0 + p3) * 0.5f;
-            d2[k] = (p2 + p2 + p0) + (p1 * 5.0f + p3) * (-0.5f);
-            d3[k] = (p2 - p0) * 0.5f;
+        auto row = [&](int k) {
+            catmullRom(t[(k - 1) & mask], t[k], t[(k + 1) & mask], t[(k + 2) & mask], d1[k], d2[k], d3[k]);
+        };
+        // Rows 1 .. L-3 need no wrap.
+        row(0);
+        int k = 1;
+        for (; k + 4 <= samples - 2; k += 4) {
+            Float4 c1;
+            Float4 c2;
+            Float4 c3;
+            catmullRom(loadFloat4(t + k - 1), loadFloat4(t + k), loadFloat4(t + k + 1), loadFloat4(t + k + 2), c1, c2,
+                       c3);
+            storeFloat4(d1 + k, c1);
+            storeFloat4(d2 + k, c2);
+            storeFloat4(d3 + k, c3);
+        }
+        for (; k < samples; ++k) {
+            row(k);
         }
     }
 }

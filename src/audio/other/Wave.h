@@ -93,8 +93,22 @@ protected:
     WaveControlListener* m_waveControlListener;
 
 private:
+    // Steps of t the render evaluates per pass of its vector loops.
+    static constexpr int STEP_BLOCK = 1024;
+    // Room past a block's end for whole four-lane groups.
+    static constexpr int STEP_PAD = 4;
+
     void insertControlPoints(int32_t x, float y, int multiplicity);
     void makePeriodic();
+    // Segment s of the polygon, from sample n on; false once the render is full.
+    bool renderStraightLine(int s, int32_t& n);
+    bool renderSteppedSegment(int s, int32_t& n);
+
+    // Scratch of renderSteppedSegment, one block of steps: t, trunc(x(t))
+    // (after one leading slot) and y(t).
+    float m_stepT[STEP_BLOCK + STEP_PAD];
+    int32_t m_stepX[1 + STEP_BLOCK + STEP_PAD];
+    float m_stepY[STEP_BLOCK + STEP_PAD];
 };
 
 } // namespace hx
