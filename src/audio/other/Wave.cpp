@@ -128,6 +128,14 @@ inline void catmullRom(T p0, T p1, T p2, T p3, T& d1, T& d2, T& d3)
 // t_b + i inc, and float computes that exactly: i inc and the sum are
 // multiples of q below 2^(e+1). Only the first two steps of a binade are
 // added one by one.
+struct StepRun
+{
+    float start;
+    float step;
+    int firstIndex;
+    int count;
+};
+
 class StepSequence
 {
 public:
@@ -136,40 +144,27 @@ public:
     {
     }
 
-    // Writes the next values, at most capacity of them; returns how many,
-    // 0 once past the last.
-    int fill(float* t, int capacity)
+    // The next values, at most capacity of them: run.start + i run.step for
+    // i from run.firstIndex on (a single value comes with step 0). False
+    // once past the last.
+    bool next(int capacity, StepRun& run)
     {
-        int k = 0;
-        while (k < capacity) {
-            if (m_runIndex < m_runCount) {
-                int const count = std::min(m_runCount - m_runIndex, capacity - k);
-                // Indices below 2^24: exact in float, also after adding 4.
-                Float4 index = static_cast<float>(m_runIndex) + Float4{0.0f, 1.0f, 2.0f, 3.0f};
-                int i = 0;
-                for (; i + 4 <= count; i += 4) {
-                    storeFloat4(t + k + i, m_runStart + index * m_runStep);
-                    index += 4.0f;
-                }
-                for (; i < count; ++i) {
-                    t[k + i] = m_runStart + static_cast<float>(m_runIndex + i) * m_runStep;
-                }
-                m_runIndex += count;
-                k += count;
-                if (m_runIndex == m_runCount) {
-                    m_next = t[k - 1] + m_dt;
-                }
-                continue;
+        if (m_runIndex < m_runCount) {
+            run = StepRun{m_runStart, m_runStep, m_runIndex, std::min(m_runCount - m_runIndex, capacity)};
+            m_runIndex += run.count;
+            if (m_runIndex == m_runCount) {
+                m_next = m_runStart + static_cast<float>(m_runCount - 1) * m_runStep + m_dt;
             }
-            if (!(m_next <= 1.0f)) {
-                break;
-            }
-            float const current = m_next;
-            t[k++] = current;
-            m_next = current + m_dt;
-            startRun(current);
+            return true;
         }
-        return k;
+        if (!(m_next <= 1.0f)) {
+            return false;
+        }
+        float const current = m_next;
+        run = StepRun{current, 0.0f, 0, 1};
+        m_next = current + m_dt;
+        startRun(current);
+        return true;
     }
 
 private:
@@ -234,7 +229,6 @@ Wave::Wave(Globals* globals, AudioNode* parent)
     , m_controlPointY()
     , m_controlPointCount(0)
     , m_waveControlListener(nullptr)
-    , m_stepT()
     , m_stepX()
     , m_stepY()
 {
@@ -467,19 +461,28 @@ bool Wave::renderSteppedSegment(int s, int32_t& n)
     int32_t* const stepX = m_stepX + 1; // m_stepX[0]: the value before the block
     StepSequence steps(dt);
     for (;;) {
-        int const count = steps.fill(m_stepT, STEP_BLOCK);
+        // x(t) truncated and y(t) for the next block of steps, whole lane
+        // groups (up to three lanes past a run's end are overwritten by the
+        // next run or lie in the padding). Indices stay below 2^24: exact in
+        // float, also after adding 4.
+        int count = 0;
+        StepRun run;
+        while (count < STEP_BLOCK && steps.next(STEP_BLOCK - count, run)) {
+            Float4 index = static_cast<float>(run.firstIndex) + Float4{0.0f, 1.0f, 2.0f, 3.0f};
+            for (int i = 0; i < run.count; i += 4) {
+                Float4 const t = run.start + index * run.step;
+                storeInt4(stepX + count + i, __builtin_convertvector(cubicAt(t, ax, bx, cx, dx), Int4));
+                storeFloat4(m_stepY + count + i, cubicAt(t, ay, by, cy, dy));
+                index += 4.0f;
+            }
+            count += run.count;
+        }
         if (count == 0) {
             return true;
         }
-        // Whole lane groups; the extra lanes repeat the last step.
         int const lanes = (count + 3) & ~3;
         for (int k = count; k < lanes; ++k) {
-            m_stepT[k] = m_stepT[count - 1];
-        }
-        for (int k = 0; k < lanes; k += 4) {
-            Float4 const t = loadFloat4(m_stepT + k);
-            storeInt4(stepX + k, __builtin_convertvector(cubicAt(t, ax, bx, cx, dx), Int4));
-            storeFloat4(m_stepY + k, cubicAt(t, ay, by, cy, dy));
+            stepX[k] = stepX[count - 1]; // no rise
         }
 
         // The usual case: trunc(x) starts at or below n and rises by 0 or 1

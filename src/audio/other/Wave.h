@@ -104,9 +104,8 @@ private:
     bool renderStraightLine(int s, int32_t& n);
     bool renderSteppedSegment(int s, int32_t& n);
 
-    // Scratch of renderSteppedSegment, one block of steps: t, trunc(x(t))
-    // (after one leading slot) and y(t).
-    float m_stepT[STEP_BLOCK + STEP_PAD];
+    // Scratch of renderSteppedSegment, one block of steps: trunc(x(t)) (after
+    // one leading slot) and y(t).
     int32_t m_stepX[1 + STEP_BLOCK + STEP_PAD];
     float m_stepY[STEP_BLOCK + STEP_PAD];
 };
