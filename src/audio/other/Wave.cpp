@@ -52,6 +52,15 @@ int multiplicityOf(float type)
     return static_cast<int>(scaled);
 }
 
+// The helpers that take or return vectors are always inlined: eight-lane
+// vectors never cross a call, whose convention would depend on the
+// instruction set. On x86 the render's vector loops are also compiled for
+// AVX2.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define HX_WAVE_AVX2 1
+#endif
+#define HX_WAVE_INLINE __attribute__((always_inline)) inline
+
 // Four-lane vectors of the compiler's vector extension. Each lane performs
 // the scalar code's operation, one IEEE operation for one (the build neither
 // contracts nor reassociates), so the lanes give the scalar results bit for
@@ -59,27 +68,46 @@ int multiplicityOf(float type)
 typedef float Float4 __attribute__((vector_size(16)));
 typedef int32_t Int4 __attribute__((vector_size(16)));
 typedef uint32_t UInt4 __attribute__((vector_size(16)));
+// The render's steps go eight at a time: one AVX2 register where the
+// processor has them, two SSE registers otherwise.
+typedef float Float8 __attribute__((vector_size(32)));
+typedef int32_t Int8 __attribute__((vector_size(32)));
+typedef uint32_t UInt8 __attribute__((vector_size(32)));
 
-inline Float4 loadFloat4(float const* p)
+HX_WAVE_INLINE Float4 loadFloat4(float const* p)
 {
     Float4 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline void storeFloat4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+HX_WAVE_INLINE void storeFloat4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
 
-inline Int4 loadInt4(int32_t const* p)
+HX_WAVE_INLINE Int4 loadInt4(int32_t const* p)
 {
     Int4 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline void storeInt4(int32_t* p, Int4 v) { std::memcpy(p, &v, sizeof v); }
+HX_WAVE_INLINE void storeInt4(int32_t* p, Int4 v) { std::memcpy(p, &v, sizeof v); }
+
+// Eight-lane vectors only by reference: passing or returning them by value
+// has a different convention with and without AVX.
+template <typename V, typename E>
+HX_WAVE_INLINE void loadVector(E const* p, V& v)
+{
+    std::memcpy(&v, p, sizeof v);
+}
+
+template <typename V, typename E>
+HX_WAVE_INLINE void storeVector(E* p, V const& v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
 // Lanes 0 and 2 of a, then of b; and lanes 1 and 3.
-inline Float4 evenLanes(Float4 a, Float4 b)
+HX_WAVE_INLINE Float4 evenLanes(Float4 a, Float4 b)
 {
 #if defined(__clang__)
     return __builtin_shufflevector(a, b, 0, 2, 4, 6);
@@ -88,7 +116,7 @@ inline Float4 evenLanes(Float4 a, Float4 b)
 #endif
 }
 
-inline Float4 oddLanes(Float4 a, Float4 b)
+HX_WAVE_INLINE Float4 oddLanes(Float4 a, Float4 b)
 {
 #if defined(__clang__)
     return __builtin_shufflevector(a, b, 1, 3, 5, 7);
@@ -98,19 +126,27 @@ inline Float4 oddLanes(Float4 a, Float4 b)
 }
 
 // Lane masks of comparisons: -1 true, 0 false.
-inline bool allLanes(Int4 m) { return (m[0] & m[1] & m[2] & m[3]) != 0; }
-inline bool anyLane(Int4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+HX_WAVE_INLINE bool allLanes(Int4 m) { return (m[0] & m[1] & m[2] & m[3]) != 0; }
+HX_WAVE_INLINE bool anyLane(Int4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
 
-// ((a t + b) t + c) t + d, for one t or four.
-template <typename T>
-inline T cubicAt(T t, float a, float b, float c, float d)
+struct Cubic
 {
-    return ((a * t + b) * t + c) * t + d;
+    float a;
+    float b;
+    float c;
+    float d;
+};
+
+// ((a t + b) t + c) t + d, for one t or several.
+template <typename T>
+HX_WAVE_INLINE void evaluateCubic(T const& t, Cubic const& k, T& value)
+{
+    value = ((k.a * t + k.b) * t + k.c) * t + k.d;
 }
 
 // The cubic interpolation coefficients of one table row, for one row or four.
 template <typename T>
-inline void catmullRom(T p0, T p1, T p2, T p3, T& d1, T& d2, T& d3)
+HX_WAVE_INLINE void catmullRom(T p0, T p1, T p2, T p3, T& d1, T& d2, T& d3)
 {
     d1 = ((p1 - p2) * 3.0f - p0 + p3) * 0.5f;
     d2 = (p2 + p2 + p0) + (p1 * 5.0f + p3) * (-0.5f);
@@ -209,6 +245,75 @@ private:
     int m_runCount = 0;
 };
 
+
+// The render's work per step, written once and compiled twice: for the
+// processors of the build's target and, on x86, for those with AVX2. Both
+// perform the same float operations in the same order.
+
+// trunc(x(t)) and y(t) for the steps of one run, in groups of eight lanes:
+// up to seven values past the run's end are written too. Indices stay below
+// 2^24: exact in float, also after adding 8.
+HX_WAVE_INLINE void evaluateRunLanes(StepRun run, Cubic x, Cubic y, int32_t* stepX, float* stepY)
+{
+    Float8 index = static_cast<float>(run.firstIndex) + Float8{0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+    for (int i = 0; i < run.count; i += 8) {
+        Float8 const t = run.start + index * run.step;
+        Float8 xt;
+        Float8 yt;
+        evaluateCubic(t, x, xt);
+        evaluateCubic(t, y, yt);
+        Int8 const truncated = __builtin_convertvector(xt, Int8);
+        storeVector(stepX + i, truncated);
+        storeVector(stepY + i, yt);
+        index += 8.0f;
+    }
+}
+
+// Whether some trunc(x) differs from the one before (stepX[-1] for the
+// first) by anything but 0 or 1; lanes is a multiple of eight.
+HX_WAVE_INLINE bool irregularLanes(int32_t const* stepX, int lanes)
+{
+    Int8 rises = {};
+    for (int k = 0; k < lanes; k += 8) {
+        Int8 current;
+        Int8 previous;
+        loadVector(stepX + k, current);
+        loadVector(stepX + k - 1, previous);
+        UInt8 const rise = reinterpret_cast<UInt8>(current - previous);
+        rises |= reinterpret_cast<Int8>(rise > 1u);
+    }
+    Int8 zero = {};
+    return std::memcmp(&rises, &zero, sizeof rises) != 0;
+}
+
+void evaluateRunPortable(StepRun const& run, Cubic const& x, Cubic const& y, int32_t* stepX, float* stepY)
+{
+    evaluateRunLanes(run, x, y, stepX, stepY);
+}
+
+bool irregularPortable(int32_t const* stepX, int lanes) { return irregularLanes(stepX, lanes); }
+
+#if defined(HX_WAVE_AVX2)
+__attribute__((target("avx2"))) void evaluateRunAvx2(StepRun const& run, Cubic const& x, Cubic const& y,
+                                                     int32_t* stepX, float* stepY)
+{
+    evaluateRunLanes(run, x, y, stepX, stepY);
+}
+
+__attribute__((target("avx2"))) bool irregularAvx2(int32_t const* stepX, int lanes)
+{
+    return irregularLanes(stepX, lanes);
+}
+
+bool processorHasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+#else
+bool processorHasAvx2() { return false; }
+#endif
+
 } // namespace
 
 Wave::Wave(Globals* globals, AudioNode* parent)
@@ -229,6 +334,7 @@ Wave::Wave(Globals* globals, AudioNode* parent)
     , m_controlPointY()
     , m_controlPointCount(0)
     , m_waveControlListener(nullptr)
+    , m_useAvx2(processorHasAvx2())
     , m_stepX()
     , m_stepY()
 {
@@ -447,40 +553,37 @@ bool Wave::renderSteppedSegment(int s, int32_t& n)
     int32_t const widestGap = std::max(std::max(x1 - x0, x2 - x1), x3 - x2);
     hxassert(widestGap > 0);
     float const dt = 1.0f / static_cast<float>(widestGap);
-    float const ax = static_cast<float>(3 * x1 - x0 - 3 * x2 + x3) / 6.0f;
-    float const bx = static_cast<float>(3 * x0 - 6 * x1 + 3 * x2) / 6.0f;
-    float const cx = static_cast<float>(3 * x2 - 3 * x0) / 6.0f;
-    float const dx = static_cast<float>(x0 + 4 * x1 + x2) / 6.0f;
+    Cubic const x = {static_cast<float>(3 * x1 - x0 - 3 * x2 + x3) / 6.0f,
+                     static_cast<float>(3 * x0 - 6 * x1 + 3 * x2) / 6.0f, static_cast<float>(3 * x2 - 3 * x0) / 6.0f,
+                     static_cast<float>(x0 + 4 * x1 + x2) / 6.0f};
     // Pure functions of the four levels: computing them before the first
     // written sample gives the same values as computing them at it.
-    float const ay = (y1 * 3.0f - y0 - y2 * 3.0f + y3) / 6.0f;
-    float const by = (y0 * 3.0f - y1 * 6.0f + y2 * 3.0f) / 6.0f;
-    float const cy = (y2 * 3.0f - y0 * 3.0f) / 6.0f;
-    float const dy = (y0 + y1 * 4.0f + y2) / 6.0f;
+    Cubic const y = {(y1 * 3.0f - y0 - y2 * 3.0f + y3) / 6.0f, (y0 * 3.0f - y1 * 6.0f + y2 * 3.0f) / 6.0f,
+                     (y2 * 3.0f - y0 * 3.0f) / 6.0f, (y0 + y1 * 4.0f + y2) / 6.0f};
 
     int32_t* const stepX = m_stepX + 1; // m_stepX[0]: the value before the block
     StepSequence steps(dt);
     for (;;) {
-        // x(t) truncated and y(t) for the next block of steps, whole lane
-        // groups (up to three lanes past a run's end are overwritten by the
-        // next run or lie in the padding). Indices stay below 2^24: exact in
-        // float, also after adding 4.
+        // x(t) truncated and y(t) for the next block of steps. The values a
+        // run writes past its end are overwritten by the next run or lie in
+        // the padding.
         int count = 0;
         StepRun run;
         while (count < STEP_BLOCK && steps.next(STEP_BLOCK - count, run)) {
-            Float4 index = static_cast<float>(run.firstIndex) + Float4{0.0f, 1.0f, 2.0f, 3.0f};
-            for (int i = 0; i < run.count; i += 4) {
-                Float4 const t = run.start + index * run.step;
-                storeInt4(stepX + count + i, __builtin_convertvector(cubicAt(t, ax, bx, cx, dx), Int4));
-                storeFloat4(m_stepY + count + i, cubicAt(t, ay, by, cy, dy));
-                index += 4.0f;
+#if defined(HX_WAVE_AVX2)
+            if (m_useAvx2) {
+                evaluateRunAvx2(run, x, y, stepX + count, m_stepY + count);
+            } else
+#endif
+            {
+                evaluateRunPortable(run, x, y, stepX + count, m_stepY + count);
             }
             count += run.count;
         }
         if (count == 0) {
             return true;
         }
-        int const lanes = (count + 3) & ~3;
+        int const lanes = (count + 7) & ~7;
         for (int k = count; k < lanes; ++k) {
             stepX[k] = stepX[count - 1]; // no rise
         }
@@ -491,12 +594,12 @@ bool Wave::renderSteppedSegment(int s, int32_t& n)
         // the sample numbered by that value. Written from the last step back,
         // the first step of each value has the last word.
         m_stepX[0] = stepX[0];
-        Int4 rises = {0, 0, 0, 0};
-        for (int k = 0; k < lanes; k += 4) {
-            UInt4 const rise = reinterpret_cast<UInt4>(loadInt4(stepX + k) - loadInt4(stepX + k - 1));
-            rises |= reinterpret_cast<Int4>(rise > 1u);
-        }
-        bool const regular = stepX[0] <= n && !anyLane(rises);
+#if defined(HX_WAVE_AVX2)
+        bool const irregular = m_useAvx2 ? irregularAvx2(stepX, lanes) : irregularPortable(stepX, lanes);
+#else
+        bool const irregular = irregularPortable(stepX, lanes);
+#endif
+        bool const regular = stepX[0] <= n && !irregular;
         if (regular) {
             int first = 0;
             while (first < count && stepX[first] < n) {

@@ -91,12 +91,15 @@ protected:
     float m_controlPointY[MAX_CONTROL_POINTS];
     int32_t m_controlPointCount;
     WaveControlListener* m_waveControlListener;
+    // Whether the render's vector loops use AVX2 (set when the processor has
+    // it); both ways give the same bits, and tests clear it to check the other.
+    bool m_useAvx2;
 
 private:
     // Steps of t the render evaluates per pass of its vector loops.
     static constexpr int STEP_BLOCK = 1024;
     // Room past a block's end for whole four-lane groups.
-    static constexpr int STEP_PAD = 4;
+    static constexpr int STEP_PAD = 8;
 
     void insertControlPoints(int32_t x, float y, int multiplicity);
     void makePeriodic();
