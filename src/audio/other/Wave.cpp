@@ -68,11 +68,9 @@ int multiplicityOf(float type)
 typedef float Float4 __attribute__((vector_size(16)));
 typedef int32_t Int4 __attribute__((vector_size(16)));
 typedef uint32_t UInt4 __attribute__((vector_size(16)));
-// The render's steps go eight at a time: one AVX2 register where the
-// processor has them, two SSE registers otherwise.
+// Eight lanes: one AVX2 register.
 typedef float Float8 __attribute__((vector_size(32)));
 typedef int32_t Int8 __attribute__((vector_size(32)));
-typedef uint32_t UInt8 __attribute__((vector_size(32)));
 
 HX_WAVE_INLINE Float4 loadFloat4(float const* p)
 {
@@ -250,59 +248,67 @@ private:
 // processors of the build's target and, on x86, for those with AVX2. Both
 // perform the same float operations in the same order.
 
-// trunc(x(t)) and y(t) for the steps of one run, in groups of eight lanes:
-// up to seven values past the run's end are written too. Indices stay below
-// 2^24: exact in float, also after adding 8.
+// trunc(x(t)) and y(t) for the steps of one run, a vector of lanes at a
+// time: up to lanes - 1 values past the run's end are written too. Indices
+// stay below 2^24: exact in float, also after adding the lane count.
+template <typename FloatV, typename IntV>
 HX_WAVE_INLINE void evaluateRunLanes(StepRun run, Cubic x, Cubic y, int32_t* stepX, float* stepY)
 {
-    Float8 index = static_cast<float>(run.firstIndex) + Float8{0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
-    for (int i = 0; i < run.count; i += 8) {
-        Float8 const t = run.start + index * run.step;
-        Float8 xt;
-        Float8 yt;
+    constexpr int lanes = static_cast<int>(sizeof(FloatV) / sizeof(float));
+    FloatV index = {};
+    for (int lane = 0; lane < lanes; ++lane) {
+        index[lane] = static_cast<float>(run.firstIndex + lane);
+    }
+    for (int i = 0; i < run.count; i += lanes) {
+        FloatV const t = run.start + index * run.step;
+        FloatV xt;
+        FloatV yt;
         evaluateCubic(t, x, xt);
         evaluateCubic(t, y, yt);
-        Int8 const truncated = __builtin_convertvector(xt, Int8);
+        IntV const truncated = __builtin_convertvector(xt, IntV);
         storeVector(stepX + i, truncated);
         storeVector(stepY + i, yt);
-        index += 8.0f;
+        index += static_cast<float>(lanes);
     }
 }
 
 // Whether some trunc(x) differs from the one before (stepX[-1] for the
-// first) by anything but 0 or 1; lanes is a multiple of eight.
-HX_WAVE_INLINE bool irregularLanes(int32_t const* stepX, int lanes)
+// first) by anything but 0 or 1; count is a multiple of the lane count.
+template <typename IntV>
+HX_WAVE_INLINE bool irregularLanes(int32_t const* stepX, int count)
 {
-    Int8 rises = {};
-    for (int k = 0; k < lanes; k += 8) {
-        Int8 current;
-        Int8 previous;
+    constexpr int lanes = static_cast<int>(sizeof(IntV) / sizeof(int32_t));
+    IntV rises = {};
+    for (int k = 0; k < count; k += lanes) {
+        IntV current;
+        IntV previous;
         loadVector(stepX + k, current);
         loadVector(stepX + k - 1, previous);
-        UInt8 const rise = reinterpret_cast<UInt8>(current - previous);
-        rises |= reinterpret_cast<Int8>(rise > 1u);
+        rises |= (current - previous) & ~1; // nonzero unless the rise is 0 or 1
     }
-    Int8 zero = {};
+    IntV const zero = {};
     return std::memcmp(&rises, &zero, sizeof rises) != 0;
 }
 
+// Four lanes where SSE registers are all there is (eight would not fit
+// the sixteen registers), eight with AVX2.
 void evaluateRunPortable(StepRun const& run, Cubic const& x, Cubic const& y, int32_t* stepX, float* stepY)
 {
-    evaluateRunLanes(run, x, y, stepX, stepY);
+    evaluateRunLanes<Float4, Int4>(run, x, y, stepX, stepY);
 }
 
-bool irregularPortable(int32_t const* stepX, int lanes) { return irregularLanes(stepX, lanes); }
+bool irregularPortable(int32_t const* stepX, int count) { return irregularLanes<Int4>(stepX, count); }
 
 #if defined(HX_WAVE_AVX2)
 __attribute__((target("avx2"))) void evaluateRunAvx2(StepRun const& run, Cubic const& x, Cubic const& y,
                                                      int32_t* stepX, float* stepY)
 {
-    evaluateRunLanes(run, x, y, stepX, stepY);
+    evaluateRunLanes<Float8, Int8>(run, x, y, stepX, stepY);
 }
 
-__attribute__((target("avx2"))) bool irregularAvx2(int32_t const* stepX, int lanes)
+__attribute__((target("avx2"))) bool irregularAvx2(int32_t const* stepX, int count)
 {
-    return irregularLanes(stepX, lanes);
+    return irregularLanes<Int8>(stepX, count);
 }
 
 bool processorHasAvx2()
