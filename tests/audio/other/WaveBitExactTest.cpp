@@ -39,6 +39,7 @@ class OpenWave : public Wave
 {
 public:
     using Wave::Wave;
+    using Wave::m_useAvx2;
     using Wave::mapWavesD0;
     using Wave::mapWavesD1D2D3;
 };
@@ -61,13 +62,23 @@ int firstBitDifference(float const* a, float const* b, int n)
     return -1;
 }
 
-class WaveBitExact : public ::testing::Test
+// Run with the node's portable vector code and with its AVX2 code, where the
+// processor has AVX2.
+class WaveBitExact : public ::testing::TestWithParam<bool>
 {
 protected:
     WaveBitExact()
         : wave(&globals, nullptr)
         , referenceRender(kRender, 0.0f)
     {
+    }
+
+    void SetUp() override
+    {
+        if (GetParam() && !wave.m_useAvx2) {
+            GTEST_SKIP() << "the processor has no AVX2";
+        }
+        wave.m_useAvx2 = GetParam();
         // The node's first two calls recompute from the empty points; the
         // reference follows every recomputation from there.
         wave.process(0);
@@ -155,7 +166,7 @@ protected:
 // The examples of the waveform tests and the shapes that take special paths:
 // flat polygons, the two-point polygon, corners drawn as straight lines,
 // coincident and end-of-period positions, the full polygon.
-TEST_F(WaveBitExact, FixturesMatchTheReference)
+TEST_P(WaveBitExact, FixturesMatchTheReference)
 {
     struct Case
     {
@@ -200,7 +211,7 @@ TEST_F(WaveBitExact, FixturesMatchTheReference)
 // and of the two-point polygon up to the whole period: each gap fixes the
 // stepping increment 1/G, the float sequence of t and so the samples the
 // stepping writes.
-TEST_F(WaveBitExact, EveryGapWidth)
+TEST_P(WaveBitExact, EveryGapWidth)
 {
     for (int gap = 1; gap <= 2700; gap += gap < 1024 ? 1 : kWideGapStride) {
         // Ten smooth points gap samples apart, a corner and a point of type 2
@@ -224,7 +235,7 @@ TEST_F(WaveBitExact, EveryGapWidth)
 // Seeded random point sets: 1..20 points of the three kinds, positions on a
 // fine or a coarse grid (so that they coincide) or at the period's ends, and
 // in some trials hostile values as a chunk or a host may send them.
-TEST_F(WaveBitExact, RandomPointSetsMatchTheReference)
+TEST_P(WaveBitExact, RandomPointSetsMatchTheReference)
 {
     std::mt19937 rng{20240611};
     std::uniform_int_distribution<int> count(1, 20);
@@ -276,7 +287,7 @@ TEST_F(WaveBitExact, RandomPointSetsMatchTheReference)
 
 // The interpolation tables alone, from octave tables as a band-limited
 // variant may write them: any finite values, tiny and huge included.
-TEST_F(WaveBitExact, InterpolationTablesFromArbitraryOctaveTables)
+TEST_P(WaveBitExact, InterpolationTablesFromArbitraryOctaveTables)
 {
     std::mt19937 rng{777};
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
@@ -303,5 +314,8 @@ TEST_F(WaveBitExact, InterpolationTablesFromArbitraryOctaveTables)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(VectorCode, WaveBitExact, ::testing::Values(false, true),
+                         [](::testing::TestParamInfo<bool> const& info) { return info.param ? "Avx2" : "Portable"; });
 
 } // namespace
