@@ -103,9 +103,10 @@ private:
 
     void insertControlPoints(int32_t x, float y, int multiplicity);
     void makePeriodic();
-    // Segment s of the polygon, from sample n on; false once the render is full.
-    bool renderStraightLine(int s, int32_t& n);
-    bool renderSteppedSegment(int s, int32_t& n);
+    // Segment s of the polygon, continuing after the samples written so far
+    // (updated); false once the render is full.
+    bool renderStraightLine(int s, int32_t& written);
+    bool renderSteppedSegment(int s, int32_t& written);
 
     // Scratch of renderSteppedSegment, one block of steps: trunc(x(t)) (after
     // one leading slot) and y(t).
