@@ -52,46 +52,30 @@ int multiplicityOf(float type)
     return static_cast<int>(scaled);
 }
 
-// The helpers that take or return vectors are always inlined: eight-lane
+// Vectors of the compiler's vector extension. Each lane performs the scalar
+// code's operation, one IEEE operation for one (the build neither contracts
+// nor reassociates), so the lanes give the scalar results bit for bit. The
+// vector loops are written once over the vector type: four lanes (SSE, or
+// any target's vectors) and, on x86 processors that have it, eight (AVX2).
+// The helpers take vectors by reference and are always inlined: eight-lane
 // vectors never cross a call, whose convention would depend on the
-// instruction set. On x86 the render's vector loops are also compiled for
-// AVX2.
+// instruction set.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define HX_WAVE_AVX2 1
 #endif
 #define HX_WAVE_INLINE __attribute__((always_inline)) inline
 
-// Four-lane vectors of the compiler's vector extension. Each lane performs
-// the scalar code's operation, one IEEE operation for one (the build neither
-// contracts nor reassociates), so the lanes give the scalar results bit for
-// bit.
 typedef float Float4 __attribute__((vector_size(16)));
 typedef int32_t Int4 __attribute__((vector_size(16)));
-typedef uint32_t UInt4 __attribute__((vector_size(16)));
-// Eight lanes: one AVX2 register.
 typedef float Float8 __attribute__((vector_size(32)));
 typedef int32_t Int8 __attribute__((vector_size(32)));
 
-HX_WAVE_INLINE Float4 loadFloat4(float const* p)
+template <typename V>
+constexpr int lanesOf()
 {
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return static_cast<int>(sizeof(V) / sizeof(float));
 }
 
-HX_WAVE_INLINE void storeFloat4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
-
-HX_WAVE_INLINE Int4 loadInt4(int32_t const* p)
-{
-    Int4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-HX_WAVE_INLINE void storeInt4(int32_t* p, Int4 v) { std::memcpy(p, &v, sizeof v); }
-
-// Eight-lane vectors only by reference: passing or returning them by value
-// has a different convention with and without AVX.
 template <typename V, typename E>
 HX_WAVE_INLINE void loadVector(E const* p, V& v)
 {
@@ -104,28 +88,28 @@ HX_WAVE_INLINE void storeVector(E* p, V const& v)
     std::memcpy(p, &v, sizeof v);
 }
 
-// Lanes 0 and 2 of a, then of b; and lanes 1 and 3.
-HX_WAVE_INLINE Float4 evenLanes(Float4 a, Float4 b)
+// The even lanes of a then of b (0, 2, .. of their concatenation), and the
+// odd ones.
+HX_WAVE_INLINE void evenLanes(Float4 const& a, Float4 const& b, Float4& out)
 {
 #if defined(__clang__)
-    return __builtin_shufflevector(a, b, 0, 2, 4, 6);
+    out = __builtin_shufflevector(a, b, 0, 2, 4, 6);
 #else
-    return __builtin_shuffle(a, b, Int4{0, 2, 4, 6});
+    out = __builtin_shuffle(a, b, Int4{0, 2, 4, 6});
 #endif
 }
 
-HX_WAVE_INLINE Float4 oddLanes(Float4 a, Float4 b)
+HX_WAVE_INLINE void oddLanes(Float4 const& a, Float4 const& b, Float4& out)
 {
 #if defined(__clang__)
-    return __builtin_shufflevector(a, b, 1, 3, 5, 7);
+    out = __builtin_shufflevector(a, b, 1, 3, 5, 7);
 #else
-    return __builtin_shuffle(a, b, Int4{1, 3, 5, 7});
+    out = __builtin_shuffle(a, b, Int4{1, 3, 5, 7});
 #endif
 }
 
 // Lane masks of comparisons: -1 true, 0 false.
-HX_WAVE_INLINE bool allLanes(Int4 m) { return (m[0] & m[1] & m[2] & m[3]) != 0; }
-HX_WAVE_INLINE bool anyLane(Int4 m) { return (m[0] | m[1] | m[2] | m[3]) != 0; }
+HX_WAVE_INLINE bool allLanes(Int4 const& m) { return (m[0] & m[1] & m[2] & m[3]) != 0; }
 
 struct Cubic
 {
@@ -140,15 +124,6 @@ template <typename T>
 HX_WAVE_INLINE void evaluateCubic(T const& t, Cubic const& k, T& value)
 {
     value = ((k.a * t + k.b) * t + k.c) * t + k.d;
-}
-
-// The cubic interpolation coefficients of one table row, for one row or four.
-template <typename T>
-HX_WAVE_INLINE void catmullRom(T p0, T p1, T p2, T p3, T& d1, T& d2, T& d3)
-{
-    d1 = ((p1 - p2) * 3.0f - p0 + p3) * 0.5f;
-    d2 = (p2 + p2 + p0) + (p1 * 5.0f + p3) * (-0.5f);
-    d3 = (p2 - p0) * 0.5f;
 }
 
 // The render's stepping t_0 = 0, t_k+1 = fl(t_k + dt), for as long as
@@ -288,6 +263,169 @@ HX_WAVE_INLINE bool irregularLanes(int32_t const* stepX, int count)
     }
     IntV const zero = {};
     return std::memcmp(&rises, &zero, sizeof rises) != 0;
+}
+
+// The tables' per-sample formulas, for one sample or a vector of them.
+template <typename T>
+HX_WAVE_INLINE void meanOfFour(T const& r0, T const& r1, T const& r2, T const& r3, T& mean)
+{
+    mean = (r0 + r1 + r2 + r3) * 0.25f;
+}
+
+template <typename T>
+HX_WAVE_INLINE void meanOfTwo(T const& r0, T const& r1, T& mean)
+{
+    mean = (r0 + r1) * 0.5f;
+}
+
+template <typename T>
+HX_WAVE_INLINE void catmullRom(T const& p0, T const& p1, T const& p2, T const& p3, T& d1, T& d2, T& d3)
+{
+    d1 = ((p1 - p2) * 3.0f - p0 + p3) * 0.5f;
+    d2 = (p2 + p2 + p0) + (p1 * 5.0f + p3) * (-0.5f);
+    d3 = (p2 - p0) * 0.5f;
+}
+
+// The octave tables' lengths, 8192 >> o, multiples of 4.
+struct OctaveTables
+{
+    float* table[Wave::OCTAVE_COUNT];
+    int samples[Wave::OCTAVE_COUNT];
+};
+
+OctaveTables octaveTablesOf(Wave const& wave, Port<float>* const (&ports)[Wave::OCTAVE_COUNT])
+{
+    OctaveTables tables;
+    for (int o = 0; o < Wave::OCTAVE_COUNT; ++o) {
+        tables.table[o] = ports[o]->getChannel(0);
+        tables.samples[o] = wave.getOctaveSamples(o);
+    }
+    return tables;
+}
+
+// The table builders move more memory than they compute: four lanes serve
+// them as well as eight.
+
+// T of every octave: octave 0 the mean of four render samples, each higher
+// octave the mean of two samples of the one below.
+void averageOctaves(float const* render, OctaveTables const& t)
+{
+    float* const table0 = t.table[0];
+    int const samples0 = t.samples[0];
+    // Lane i of column j holds r[4(k + i) + j].
+    for (int k = 0; k < samples0; k += 4) {
+        float const* const r = render + 4 * k;
+        Float4 a;
+        Float4 b;
+        Float4 c;
+        Float4 d;
+        loadVector(r, a);
+        loadVector(r + 4, b);
+        loadVector(r + 8, c);
+        loadVector(r + 12, d);
+        Float4 evenAB;
+        Float4 oddAB;
+        Float4 evenCD;
+        Float4 oddCD;
+        evenLanes(a, b, evenAB);
+        oddLanes(a, b, oddAB);
+        evenLanes(c, d, evenCD);
+        oddLanes(c, d, oddCD);
+        Float4 column0;
+        Float4 column1;
+        Float4 column2;
+        Float4 column3;
+        evenLanes(evenAB, evenCD, column0);
+        evenLanes(oddAB, oddCD, column1);
+        oddLanes(evenAB, evenCD, column2);
+        oddLanes(oddAB, oddCD, column3);
+        Float4 mean;
+        meanOfFour(column0, column1, column2, column3, mean);
+        storeVector(table0 + k, mean);
+    }
+    for (int o = 1; o < Wave::OCTAVE_COUNT; ++o) {
+        float const* const below = t.table[o - 1];
+        float* const table = t.table[o];
+        int const samples = t.samples[o];
+        for (int k = 0; k < samples; k += 4) {
+            Float4 a;
+            Float4 b;
+            loadVector(below + 2 * k, a);
+            loadVector(below + 2 * k + 4, b);
+            Float4 even;
+            Float4 odd;
+            evenLanes(a, b, even);
+            oddLanes(a, b, odd);
+            Float4 mean;
+            meanOfTwo(even, odd, mean);
+            storeVector(table + k, mean);
+        }
+    }
+}
+
+// D0 of every octave from T.
+void slopes(OctaveTables const& t, OctaveTables const& d0)
+{
+    for (int o = 0; o < Wave::OCTAVE_COUNT; ++o) {
+        float const* const table = t.table[o];
+        float* const slope = d0.table[o];
+        int const samples = t.samples[o];
+        int k = 0;
+        for (; k + 4 < samples; k += 4) {
+            Float4 here;
+            Float4 next;
+            loadVector(table + k, here);
+            loadVector(table + k + 1, next);
+            Float4 const difference = next - here;
+            storeVector(slope + k, difference);
+        }
+        for (; k < samples - 1; ++k) {
+            slope[k] = table[k + 1] - table[k];
+        }
+        slope[samples - 1] = table[0] - table[samples - 1];
+    }
+}
+
+// D1, D2, D3 of every octave from T: Catmull-Rom through T[k-1..k+2], so that
+// T[k] + ((D1 f + D2) f + D3) f passes through T[k] at f = 0 and T[k+1] at
+// f = 1 with the slopes (T[k+1] - T[k-1])/2.
+void cubicCoefficients(OctaveTables const& t, OctaveTables const& d1, OctaveTables const& d2, OctaveTables const& d3)
+{
+    for (int o = 0; o < Wave::OCTAVE_COUNT; ++o) {
+        float const* const table = t.table[o];
+        float* const c1 = d1.table[o];
+        float* const c2 = d2.table[o];
+        float* const c3 = d3.table[o];
+        int const samples = t.samples[o];
+        int const mask = samples - 1; // lengths are powers of two
+        auto row = [&](int k) {
+            catmullRom(table[(k - 1) & mask], table[k], table[(k + 1) & mask], table[(k + 2) & mask], c1[k], c2[k],
+                       c3[k]);
+        };
+        // Rows 1 .. L-3 need no wrap.
+        row(0);
+        int k = 1;
+        for (; k + 4 <= samples - 2; k += 4) {
+            Float4 p0;
+            Float4 p1;
+            Float4 p2;
+            Float4 p3;
+            loadVector(table + k - 1, p0);
+            loadVector(table + k, p1);
+            loadVector(table + k + 1, p2);
+            loadVector(table + k + 2, p3);
+            Float4 v1;
+            Float4 v2;
+            Float4 v3;
+            catmullRom(p0, p1, p2, p3, v1, v2, v3);
+            storeVector(c1 + k, v1);
+            storeVector(c2 + k, v2);
+            storeVector(c3 + k, v3);
+        }
+        for (; k < samples; ++k) {
+            row(k);
+        }
+    }
 }
 
 // Four lanes where SSE registers are all there is (eight would not fit
@@ -529,7 +667,8 @@ bool Wave::renderStraightLine(int s, int32_t& written)
         if (!allLanes(u < 1.0f)) {
             break;
         }
-        storeFloat4(out + n, y0 + u * slopePerU);
+        Float4 const value = y0 + u * slopePerU;
+        storeVector(out + n, value);
         n += 4;
     }
     while (n < end) {
@@ -653,88 +792,20 @@ bool Wave::renderSteppedSegment(int s, int32_t& n)
 
 void Wave::mapAliasedWaves()
 {
-    float const* const render = m_outPortWaveBasis->getChannel(0);
-    float* const table0 = m_outPortWave[0]->getChannel(0);
-    // T0[k] = (r[4k] + r[4k+1] + r[4k+2] + r[4k+3]) x 0.25, left to right;
-    // lane i of column j holds r[4(k+i) + j].
-    for (int k = 0; k < OCTAVE0_SAMPLES; k += 4) {
-        float const* const r = render + 4 * k;
-        Float4 const a = loadFloat4(r);
-        Float4 const b = loadFloat4(r + 4);
-        Float4 const c = loadFloat4(r + 8);
-        Float4 const d = loadFloat4(r + 12);
-        Float4 const evenAB = evenLanes(a, b); // r0 r2 of k, k+1
-        Float4 const oddAB = oddLanes(a, b);
-        Float4 const evenCD = evenLanes(c, d);
-        Float4 const oddCD = oddLanes(c, d);
-        Float4 const column0 = evenLanes(evenAB, evenCD);
-        Float4 const column1 = evenLanes(oddAB, oddCD);
-        Float4 const column2 = oddLanes(evenAB, evenCD);
-        Float4 const column3 = oddLanes(oddAB, oddCD);
-        storeFloat4(table0 + k, (column0 + column1 + column2 + column3) * 0.25f);
-    }
-    for (int o = 1; o < OCTAVE_COUNT; ++o) {
-        float const* const below = m_outPortWave[o - 1]->getChannel(0);
-        float* const table = m_outPortWave[o]->getChannel(0);
-        int const samples = getOctaveSamples(o); // a multiple of 4
-        for (int k = 0; k < samples; k += 4) {
-            Float4 const a = loadFloat4(below + 2 * k);
-            Float4 const b = loadFloat4(below + 2 * k + 4);
-            storeFloat4(table + k, (evenLanes(a, b) + oddLanes(a, b)) * 0.5f);
-        }
-    }
+    averageOctaves(m_outPortWaveBasis->getChannel(0), octaveTablesOf(*this, m_outPortWave));
     mapWavesD0();
     mapWavesD1D2D3();
 }
 
 void Wave::mapWavesD0()
 {
-    for (int o = 0; o < OCTAVE_COUNT; ++o) {
-        float const* const t = m_outPortWave[o]->getChannel(0);
-        float* const d0 = m_outPortWaveD0[o]->getChannel(0);
-        int const samples = getOctaveSamples(o);
-        int k = 0;
-        for (; k + 4 < samples; k += 4) {
-            storeFloat4(d0 + k, loadFloat4(t + k + 1) - loadFloat4(t + k));
-        }
-        for (; k < samples - 1; ++k) {
-            d0[k] = t[k + 1] - t[k];
-        }
-        d0[samples - 1] = t[0] - t[samples - 1];
-    }
+    slopes(octaveTablesOf(*this, m_outPortWave), octaveTablesOf(*this, m_outPortWaveD0));
 }
 
 void Wave::mapWavesD1D2D3()
 {
-    // Catmull-Rom through T[k-1..k+2]: T[k] + ((D1 f + D2) f + D3) f passes
-    // through T[k] at f = 0 and T[k+1] at f = 1 with the slopes (T[k+1] - T[k-1])/2.
-    for (int o = 0; o < OCTAVE_COUNT; ++o) {
-        float const* const t = m_outPortWave[o]->getChannel(0);
-        float* const d1 = m_outPortWaveD1[o]->getChannel(0);
-        float* const d2 = m_outPortWaveD2[o]->getChannel(0);
-        float* const d3 = m_outPortWaveD3[o]->getChannel(0);
-        int const samples = getOctaveSamples(o);
-        int const mask = samples - 1; // lengths are powers of two
-        auto row = [&](int k) {
-            catmullRom(t[(k - 1) & mask], t[k], t[(k + 1) & mask], t[(k + 2) & mask], d1[k], d2[k], d3[k]);
-        };
-        // Rows 1 .. L-3 need no wrap.
-        row(0);
-        int k = 1;
-        for (; k + 4 <= samples - 2; k += 4) {
-            Float4 c1;
-            Float4 c2;
-            Float4 c3;
-            catmullRom(loadFloat4(t + k - 1), loadFloat4(t + k), loadFloat4(t + k + 1), loadFloat4(t + k + 2), c1, c2,
-                       c3);
-            storeFloat4(d1 + k, c1);
-            storeFloat4(d2 + k, c2);
-            storeFloat4(d3 + k, c3);
-        }
-        for (; k < samples; ++k) {
-            row(k);
-        }
-    }
+    cubicCoefficients(octaveTablesOf(*this, m_outPortWave), octaveTablesOf(*this, m_outPortWaveD1),
+                              octaveTablesOf(*this, m_outPortWaveD2), octaveTablesOf(*this, m_outPortWaveD3));
 }
 
 } // namespace hx
