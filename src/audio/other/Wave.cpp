@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
+
 namespace hx {
 
 namespace {
@@ -248,21 +252,18 @@ HX_WAVE_INLINE void evaluateRunLanes(StepRun run, Cubic x, Cubic y, int32_t* ste
 }
 
 // Whether some trunc(x) differs from the one before (stepX[-1] for the
-// first) by anything but 0 or 1; count is a multiple of the lane count.
-template <typename IntV>
-HX_WAVE_INLINE bool irregularLanes(int32_t const* stepX, int count)
+// first) by anything but 0 or 1; count is a multiple of four.
+bool irregularRises(int32_t const* stepX, int count)
 {
-    constexpr int lanes = static_cast<int>(sizeof(IntV) / sizeof(int32_t));
-    IntV rises = {};
-    for (int k = 0; k < count; k += lanes) {
-        IntV current;
-        IntV previous;
+    Int4 rises = {};
+    for (int k = 0; k < count; k += 4) {
+        Int4 current;
+        Int4 previous;
         loadVector(stepX + k, current);
         loadVector(stepX + k - 1, previous);
         rises |= (current - previous) & ~1; // nonzero unless the rise is 0 or 1
     }
-    IntV const zero = {};
-    return std::memcmp(&rises, &zero, sizeof rises) != 0;
+    return (rises[0] | rises[1] | rises[2] | rises[3]) != 0;
 }
 
 // The tables' per-sample formulas, for one sample or a vector of them.
@@ -435,8 +436,6 @@ void evaluateRunPortable(StepRun const& run, Cubic const& x, Cubic const& y, int
     evaluateRunLanes<Float4, Int4>(run, x, y, stepX, stepY);
 }
 
-bool irregularPortable(int32_t const* stepX, int count) { return irregularLanes<Int4>(stepX, count); }
-
 #if defined(HX_WAVE_AVX2)
 __attribute__((target("avx2"))) void evaluateRunAvx2(StepRun const& run, Cubic const& x, Cubic const& y,
                                                      int32_t* stepX, float* stepY)
@@ -444,15 +443,63 @@ __attribute__((target("avx2"))) void evaluateRunAvx2(StepRun const& run, Cubic c
     evaluateRunLanes<Float8, Int8>(run, x, y, stepX, stepY);
 }
 
-__attribute__((target("avx2"))) bool irregularAvx2(int32_t const* stepX, int count)
+// For each mask of eight lanes, the indices of its set lanes in rising
+// order, then zeros.
+struct LeftPackTable
 {
-    return irregularLanes<Int8>(stepX, count);
+    uint8_t lanes[256][8];
+};
+
+constexpr LeftPackTable makeLeftPackTable()
+{
+    LeftPackTable table{};
+    for (int mask = 0; mask < 256; ++mask) {
+        int count = 0;
+        for (int lane = 0; lane < 8; ++lane) {
+            if ((mask >> lane) & 1) {
+                table.lanes[mask][count++] = static_cast<uint8_t>(lane);
+            }
+        }
+    }
+    return table;
+}
+
+constexpr LeftPackTable s_leftPack = makeLeftPackTable();
+
+// The regular case of a block (see renderSteppedSegment) in one pass: checks
+// that every trunc(x) rises by 0 or 1 from the one before (stepX[-1] for the
+// first) and packs the y of the steps that write, those rising to n or above,
+// into packed (up to seven more values are written past them). count is a
+// multiple of eight. Returns whether the block is regular; only then is
+// packed meaningful.
+__attribute__((target("avx2,popcnt"))) bool packWrittenAvx2(int32_t const* stepX, float const* stepY, int count,
+                                                           int32_t n, float* packed, int& packedCount)
+{
+    __m256i const one = _mm256_set1_epi32(1);
+    __m256i const notOne = _mm256_set1_epi32(~1);
+    __m256i const belowN = _mm256_set1_epi32(n - 1);
+    __m256i rises = _mm256_setzero_si256();
+    int written = 0;
+    for (int k = 0; k < count; k += 8) {
+        __m256i const x = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(stepX + k));
+        __m256i const previous = _mm256_loadu_si256(reinterpret_cast<__m256i const*>(stepX + k - 1));
+        __m256i const rise = _mm256_sub_epi32(x, previous);
+        rises = _mm256_or_si256(rises, _mm256_and_si256(rise, notOne));
+        __m256i const writes = _mm256_and_si256(_mm256_cmpeq_epi32(rise, one), _mm256_cmpgt_epi32(x, belowN));
+        int const mask = _mm256_movemask_ps(_mm256_castsi256_ps(writes));
+        __m256i const order =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<__m128i const*>(s_leftPack.lanes[mask])));
+        _mm256_storeu_ps(packed + written, _mm256_permutevar8x32_ps(_mm256_loadu_ps(stepY + k), order));
+        written += __builtin_popcount(static_cast<unsigned>(mask));
+    }
+    packedCount = written;
+    return _mm256_testz_si256(rises, rises) != 0;
 }
 
 bool processorHasAvx2()
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0;
 }
 #else
 bool processorHasAvx2() { return false; }
@@ -481,6 +528,7 @@ Wave::Wave(Globals* globals, AudioNode* parent)
     , m_useAvx2(processorHasAvx2())
     , m_stepX()
     , m_stepY()
+    , m_packedY()
 {
     for (int i = 0; i < POINT_COUNT; ++i) {
         m_inPortX[i] = createInPort(1, 1);
@@ -740,38 +788,52 @@ bool Wave::renderSteppedSegment(int s, int32_t& n)
 
         // The usual case: trunc(x) starts at or below n and rises by 0 or 1
         // per step. Then n never falls behind: the steps that write are those
-        // where trunc(x) first reaches each value from n on, and each writes
-        // the sample numbered by that value. Written from the last step back,
-        // the first step of each value has the last word.
-        m_stepX[0] = stepX[0];
+        // where trunc(x) first reaches each value from n on, and they write
+        // the consecutive samples numbered by those values. Comparing the
+        // first step with the lower of its own value and n - 1 folds "starts
+        // at or below n" into the rise check.
+        m_stepX[0] = std::min(stepX[0], n - 1);
+        bool regular = false;
 #if defined(HX_WAVE_AVX2)
-        bool const irregular = m_useAvx2 ? irregularAvx2(stepX, lanes) : irregularPortable(stepX, lanes);
-#else
-        bool const irregular = irregularPortable(stepX, lanes);
+        if (m_useAvx2) {
+            int packed = 0;
+            regular = packWrittenAvx2(stepX, m_stepY, lanes, n, m_packedY, packed);
+            if (regular) {
+                int const writable = std::min(packed, end - n);
+                std::copy(m_packedY, m_packedY + writable, out + n);
+                n += writable;
+            }
+        } else
 #endif
-        bool const regular = stepX[0] <= n && !irregular;
+        {
+            regular = !irregularRises(stepX, lanes);
+            if (regular) {
+                // Written from the last step back, the first step of each
+                // value has the last word.
+                int first = 0;
+                while (first < count && stepX[first] < n) {
+                    ++first;
+                }
+                int last = count - 1;
+                while (last >= first && stepX[last] >= end) {
+                    --last;
+                }
+                int k = last;
+                for (; k - 3 >= first; k -= 4) {
+                    out[stepX[k]] = m_stepY[k];
+                    out[stepX[k - 1]] = m_stepY[k - 1];
+                    out[stepX[k - 2]] = m_stepY[k - 2];
+                    out[stepX[k - 3]] = m_stepY[k - 3];
+                }
+                for (; k >= first; --k) {
+                    out[stepX[k]] = m_stepY[k];
+                }
+                if (last >= first) {
+                    n = stepX[last] + 1;
+                }
+            }
+        }
         if (regular) {
-            int first = 0;
-            while (first < count && stepX[first] < n) {
-                ++first;
-            }
-            int last = count - 1;
-            while (last >= first && stepX[last] >= end) {
-                --last;
-            }
-            int k = last;
-            for (; k - 3 >= first; k -= 4) {
-                out[stepX[k]] = m_stepY[k];
-                out[stepX[k - 1]] = m_stepY[k - 1];
-                out[stepX[k - 2]] = m_stepY[k - 2];
-                out[stepX[k - 3]] = m_stepY[k - 3];
-            }
-            for (; k >= first; --k) {
-                out[stepX[k]] = m_stepY[k];
-            }
-            if (last >= first) {
-                n = stepX[last] + 1;
-            }
             if (n == end) {
                 return false;
             }

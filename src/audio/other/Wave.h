@@ -109,9 +109,10 @@ private:
     bool renderSteppedSegment(int s, int32_t& written);
 
     // Scratch of renderSteppedSegment, one block of steps: trunc(x(t)) (after
-    // one leading slot) and y(t).
+    // one leading slot), y(t), and the y of the steps that write.
     int32_t m_stepX[1 + STEP_BLOCK + STEP_PAD];
     float m_stepY[STEP_BLOCK + STEP_PAD];
+    float m_packedY[STEP_BLOCK + STEP_PAD];
 };
 
 } // namespace hx
