@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+// On x86 the render's vector loops are also compiled for AVX2, used where the
+// processor has it.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define HX_WAVE_AVX2 1
 #include <immintrin.h>
 #endif
 
@@ -64,9 +67,6 @@ int multiplicityOf(float type)
 // The helpers take vectors by reference and are always inlined: eight-lane
 // vectors never cross a call, whose convention would depend on the
 // instruction set.
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define HX_WAVE_AVX2 1
-#endif
 #define HX_WAVE_INLINE __attribute__((always_inline)) inline
 
 typedef float Float4 __attribute__((vector_size(16)));
@@ -130,6 +130,16 @@ HX_WAVE_INLINE void evaluateCubic(T const& t, Cubic const& k, T& value)
     value = ((k.a * t + k.b) * t + k.c) * t + k.d;
 }
 
+// A stretch of the render's stepping: start + i step for i = firstIndex ..
+// firstIndex + count - 1.
+struct StepRun
+{
+    float start;
+    float step;
+    int firstIndex;
+    int count;
+};
+
 // The render's stepping t_0 = 0, t_k+1 = fl(t_k + dt), for as long as
 // t_k <= 1, made without a serial chain of additions. Within one binade
 // [2^e, 2^(e+1)) every t is a multiple of q = 2^(e-23), and fl(t + dt) is
@@ -141,14 +151,6 @@ HX_WAVE_INLINE void evaluateCubic(T const& t, Cubic const& k, T& value)
 // t_b + i inc, and float computes that exactly: i inc and the sum are
 // multiples of q below 2^(e+1). Only the first two steps of a binade are
 // added one by one.
-struct StepRun
-{
-    float start;
-    float step;
-    int firstIndex;
-    int count;
-};
-
 class StepSequence
 {
 public:
@@ -222,18 +224,13 @@ private:
     int m_runCount = 0;
 };
 
-
-// The render's work per step, written once and compiled twice: for the
-// processors of the build's target and, on x86, for those with AVX2. Both
-// perform the same float operations in the same order.
-
 // trunc(x(t)) and y(t) for the steps of one run, a vector of lanes at a
 // time: up to lanes - 1 values past the run's end are written too. Indices
 // stay below 2^24: exact in float, also after adding the lane count.
 template <typename FloatV, typename IntV>
 HX_WAVE_INLINE void evaluateRunLanes(StepRun run, Cubic x, Cubic y, int32_t* stepX, float* stepY)
 {
-    constexpr int lanes = static_cast<int>(sizeof(FloatV) / sizeof(float));
+    constexpr int lanes = lanesOf<FloatV>();
     FloatV index = {};
     for (int lane = 0; lane < lanes; ++lane) {
         index[lane] = static_cast<float>(run.firstIndex + lane);
@@ -287,7 +284,8 @@ HX_WAVE_INLINE void catmullRom(T const& p0, T const& p1, T const& p2, T const& p
     d3 = (p2 - p0) * 0.5f;
 }
 
-// The octave tables' lengths, 8192 >> o, multiples of 4.
+// The twelve octave tables of one kind and their lengths, 8192 >> o, all
+// multiples of 4.
 struct OctaveTables
 {
     float* table[Wave::OCTAVE_COUNT];
