@@ -683,7 +683,7 @@ void Wave::step2UpdateWaveBasis()
     // Samples no segment reached keep their previous values.
 }
 
-bool Wave::renderStraightLine(int s, int32_t& written)
+bool Wave::renderStraightLine(int s, int32_t& nInOut)
 {
     // Three coincident equal control points (a corner): the B-spline
     // degenerates to the line from P0 a sixth of the way towards P3.
@@ -694,14 +694,14 @@ bool Wave::renderStraightLine(int s, int32_t& written)
     float const y0 = m_controlPointY[s];
     float const y3 = m_controlPointY[s + 3];
     float const w = static_cast<float>(x3 - x0) / 6.0f;
-    if (written == 0 && w <= static_cast<float>(-x0)) {
+    if (nInOut == 0 && w <= static_cast<float>(-x0)) {
         return true;
     }
     // A local count: the stores through out could otherwise alias it.
-    int32_t n = written;
+    int32_t n = nInOut;
     out[n++] = y0;
     if (n == end) {
-        written = n;
+        nInOut = n;
         return false;
     }
     float const slopePerU = (y3 - y0) / 6.0f;
@@ -720,12 +720,12 @@ bool Wave::renderStraightLine(int s, int32_t& written)
     while (n < end) {
         float const u = static_cast<float>(n - x0) / w;
         if (!(u < 1.0f)) {
-            written = n;
+            nInOut = n;
             return true;
         }
         out[n++] = y0 + u * slopePerU;
     }
-    written = n;
+    nInOut = n;
     return false;
 }
 

@@ -98,15 +98,15 @@ protected:
 private:
     // Steps of t the render evaluates per pass of its vector loops.
     static constexpr int STEP_BLOCK = 1024;
-    // Room past a block's end for whole four-lane groups.
+    // Room past a block's end for whole groups of up to eight lanes.
     static constexpr int STEP_PAD = 8;
 
     void insertControlPoints(int32_t x, float y, int multiplicity);
     void makePeriodic();
-    // Segment s of the polygon, continuing after the samples written so far
-    // (updated); false once the render is full.
-    bool renderStraightLine(int s, int32_t& written);
-    bool renderSteppedSegment(int s, int32_t& written);
+    // Segment s of the polygon, continuing after the n samples written so
+    // far (n is updated); false once the render is full.
+    bool renderStraightLine(int s, int32_t& n);
+    bool renderSteppedSegment(int s, int32_t& n);
 
     // Scratch of renderSteppedSegment, one block of steps: trunc(x(t)) (after
     // one leading slot), y(t), and the y of the steps that write.
