@@ -91,10 +91,28 @@ protected:
     float m_controlPointY[MAX_CONTROL_POINTS];
     int32_t m_controlPointCount;
     WaveControlListener* m_waveControlListener;
+    // Whether the render's vector loops use AVX2 (set when the processor has
+    // it); both ways give the same bits, and tests clear it to check the other.
+    bool m_useAvx2;
 
 private:
+    // Steps of t the render evaluates per pass of its vector loops.
+    static constexpr int STEP_BLOCK = 1024;
+    // Room past a block's end for whole groups of up to eight lanes.
+    static constexpr int STEP_PAD = 8;
+
     void insertControlPoints(int32_t x, float y, int multiplicity);
     void makePeriodic();
+    // Segment s of the polygon, continuing after the n samples written so
+    // far (n is updated); false once the render is full.
+    bool renderStraightLine(int s, int32_t& n);
+    bool renderSteppedSegment(int s, int32_t& n);
+
+    // Scratch of renderSteppedSegment, one block of steps: trunc(x(t)) (after
+    // one leading slot), y(t), and the y of the steps that write.
+    int32_t m_stepX[1 + STEP_BLOCK + STEP_PAD];
+    float m_stepY[STEP_BLOCK + STEP_PAD];
+    float m_packedY[STEP_BLOCK + STEP_PAD];
 };
 
 } // namespace hx
