@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace hx {
 
@@ -125,39 +124,42 @@ bool VstDocumentConverter::setBankChunk(void const* source, int sourceSize, void
     if (size == 0 || sourceSize < size) {
         return false;
     }
-    std::vector<Byte> bank(sourceBytes, sourceBytes + size);
+    // Private copies on the stack: the source may be the destination itself,
+    // and a chunk restore must not fail on (or throw for) lack of heap.
+    Byte bank[BANK_CHUNK_SIZE];
+    Byte next[BANK_CHUNK_SIZE];
+    std::memcpy(bank, sourceBytes, static_cast<size_t>(size));
     for (;;) {
-        switch (readInt32(bank.data() + VERSION_OFFSET)) {
+        switch (readInt32(bank + VERSION_OFFSET)) {
         case 2:
             // The programs of a current bank are taken as they stand; their
             // own version fields are neither read nor converted.
-            std::memcpy(destination, bank.data(), BANK_CHUNK_SIZE);
+            std::memcpy(destination, bank, BANK_CHUNK_SIZE);
             return true;
         case 0: {
-            std::vector<Byte> next(OLD_BANK_CHUNK_SIZE);
-            writeInt32(next.data() + VERSION_OFFSET, 1);
+            std::memset(next, 0, OLD_BANK_CHUNK_SIZE);
+            writeInt32(next + VERSION_OFFSET, 1);
             for (int k = 0; k < OLD_PROGRAM_COUNT; ++k) {
-                if (!setProgramChunk(programInBank(bank.data(), k), PROGRAM_CHUNK_SIZE, programInBank(next.data(), k),
-                                     1)) {
+                if (!setProgramChunk(programInBank(bank, k), PROGRAM_CHUNK_SIZE, programInBank(next, k), 1)) {
                     return false;
                 }
             }
-            bank.swap(next);
+            std::memcpy(bank, next, OLD_BANK_CHUNK_SIZE);
             break;
         }
         case 1: {
             // Eight programs fill sixteen slots: the old bank appears twice.
-            std::vector<Byte> next(BANK_CHUNK_SIZE);
-            writeInt32(next.data() + VERSION_OFFSET, 2);
+            std::memset(next, 0, BANK_CHUNK_SIZE);
+            writeInt32(next + VERSION_OFFSET, 2);
             for (int k = 0; k < OLD_PROGRAM_COUNT; ++k) {
                 for (int slot : {k, k + OLD_PROGRAM_COUNT}) {
-                    if (!setProgramChunk(programInBank(bank.data(), k), PROGRAM_CHUNK_SIZE,
-                                         programInBank(next.data(), slot), VERSION)) {
+                    if (!setProgramChunk(programInBank(bank, k), PROGRAM_CHUNK_SIZE, programInBank(next, slot),
+                                         VERSION)) {
                         return false;
                     }
                 }
             }
-            bank.swap(next);
+            std::memcpy(bank, next, BANK_CHUNK_SIZE);
             break;
         }
         default:
