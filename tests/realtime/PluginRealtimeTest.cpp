@@ -66,4 +66,27 @@ TEST(PluginRealtime, ProcessingAllocatesNothing)
     EXPECT_EQ(allocations, 0u);
 }
 
+// Hosts may write parameters from their audio thread. Choosing another
+// waveform re-points sixty table inputs; a point write marks a waveform dirty.
+// Neither may touch the heap.
+TEST(PluginRealtime, UsedWaveAndPointWritesAllocateNothing)
+{
+    hx::Globals globals;
+    hxtest::RecordingMirror mirror;
+    Plugin plugin(&globals);
+    plugin.setAudioEditor(&mirror);
+    mirror.values.reserve(1024);
+
+    hxtest::AllocationCounter::arm();
+    for (int w : {3, 7, 0, 9, 9, 1}) {
+        plugin.setParameter(1, static_cast<float>(w));
+    }
+    for (int id = Plugin::FIRST_POINT_PARAMETER; id < Plugin::FIRST_POINT_PARAMETER + 120; ++id) {
+        plugin.setParameter(id, 0.5f);
+    }
+    std::size_t const allocations = hxtest::AllocationCounter::disarm();
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(plugin.getUsedWave(), 1);
+}
+
 } // namespace

@@ -32,6 +32,8 @@ Port<float>::Port(Globals* globals, Node const* parent, HxPortType type, int cha
     m_ownedChannels = new Channels(static_cast<size_t>(m_channelCount),
                                    std::vector<float>(static_cast<size_t>(m_channelSize), 0.0f));
     m_ownedModulated = new bool(false);
+    m_inPorts.reserve(RESERVED_CONNECTIONS);
+    m_outPorts.reserve(RESERVED_CONNECTIONS);
 }
 
 Port<float>::~Port()
@@ -104,9 +106,18 @@ bool Port<float>::isNeighbour(Port<float> const* port) const
     return port->m_parent != this->m_parent && port->m_parent->getParent() == this->m_parent->getParent();
 }
 
+namespace {
+
+void removeFrom(Port<float>::PortList& list, Port<float> const* port)
+{
+    list.erase(std::remove(list.begin(), list.end(), port), list.end());
+}
+
+} // namespace
+
 bool Port<float>::isUnknown(Port<float> const* port) const
 {
-    std::list<Port<float>*> const& list = port->m_type == kHxPortType_In ? m_inPorts : m_outPorts;
+    PortList const& list = port->m_type == kHxPortType_In ? m_inPorts : m_outPorts;
     return std::find(list.begin(), list.end(), port) == list.end();
 }
 
@@ -177,14 +188,14 @@ void Port<float>::disconnect()
             Port<float>* feeder = *it;
             if (feeder->m_parent == grandParent && feeder->m_channels == m_channels) {
                 m_inPorts.erase(it);
-                feeder->m_inPorts.remove(this);
+                removeFrom(feeder->m_inPorts, this);
                 break;
             }
         }
         for (auto it = m_outPorts.begin(); it != m_outPorts.end(); ++it) {
             Port<float>* feeder = *it;
             if (feeder->m_channels == m_channels) {
-                feeder->m_inPorts.remove(this);
+                removeFrom(feeder->m_inPorts, this);
                 m_outPorts.erase(it);
                 break;
             }
@@ -194,7 +205,7 @@ void Port<float>::disconnect()
             Port<float>* child = *it;
             if (child->m_parent->getParent() == m_parent && child->m_channels == m_channels) {
                 m_outPorts.erase(it);
-                child->m_outPorts.remove(this);
+                removeFrom(child->m_outPorts, this);
                 break;
             }
         }
@@ -203,7 +214,16 @@ void Port<float>::disconnect()
 
 void Port<float>::updateConnectedInPorts(bool allowReconnection)
 {
-    std::list<Port<float>*> const inPorts = m_inPorts;
+    // connect() edits m_inPorts, so walk a snapshot of the children's ports.
+    // Only ports that feed child nodes need one; the others copy nothing.
+    bool feedsChildren = false;
+    for (Port<float>* port : m_inPorts) {
+        feedsChildren = feedsChildren || isChildren(port);
+    }
+    if (!feedsChildren) {
+        return;
+    }
+    PortList const inPorts = m_inPorts;
     for (Port<float>* port : inPorts) {
         if (isChildren(port)) {
             connect(port, allowReconnection);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <list>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,11 @@ class Port<float>
 {
 public:
     typedef std::vector<std::vector<float>> Channels;
+    // Connected peers. A vector with room reserved at creation: re-pointing an
+    // input (a waveform chosen by a parameter, possibly written by the host on
+    // its audio thread) then moves pointers without touching the heap.
+    typedef std::vector<Port<float>*> PortList;
+    static constexpr std::size_t RESERVED_CONNECTIONS = 4;
 
     Port(Globals* globals, Node const* parent, HxPortType type, int channelCount, int channelSize);
     ~Port();
@@ -67,8 +71,8 @@ public:
 
     void addConnection(Port<float>* port);
 
-    std::list<Port<float>*> const& getInPorts() const { return m_inPorts; }
-    std::list<Port<float>*> const& getOutPorts() const { return m_outPorts; }
+    PortList const& getInPorts() const { return m_inPorts; }
+    PortList const& getOutPorts() const { return m_outPorts; }
 
     // True when both ports use the same buffer (they are connected to one source).
     bool sharesStorageWith(Port<float> const* port) const
@@ -89,8 +93,8 @@ private:
     int m_id;
     std::string m_name;
     HxPortType m_type;
-    std::list<Port<float>*> m_inPorts;
-    std::list<Port<float>*> m_outPorts;
+    PortList m_inPorts;
+    PortList m_outPorts;
     Channels* m_channels;
     Channels* m_ownedChannels;
     bool* m_ownedModulated;

@@ -108,7 +108,7 @@ Plugin::Plugin(Globals* globals)
         }
     }
 
-    setParameterUsedWave(1, 0.0f);
+    setParameterUsedWave(0, 0.0f);
     m_osc->m_inPortType->setValue(0.0f);
     m_osc->m_inPortEnabled->setValue(1.0f);
 
@@ -237,6 +237,11 @@ void Plugin::preProcess()
 
 void Plugin::processInnerLoop(float* in0, float* in1, float* out0, float* out1, long n)
 {
+    // Hosts do send empty blocks; there is nothing to do, and an oscillator
+    // that wrote nothing would leave the pan stage without a signal.
+    if (n <= 0) {
+        return;
+    }
     int const frames = static_cast<int>(n);
     m_osc->process(frames);
     if (canPanInPlace(in0, in1, out0, out1, frames)) {

@@ -191,6 +191,16 @@ TEST_F(PluginFixture, PansByTheSquareRootLaw)
     }
 }
 
+TEST_F(PluginFixture, EmptyBlockDoesNothing)
+{
+    std::vector<float> left(4, 0.25f);
+    std::vector<float> right(4, -0.25f);
+    plugin.preProcess();
+    process(left, right, 0);
+    EXPECT_EQ(left, std::vector<float>(4, 0.25f));
+    EXPECT_EQ(right, std::vector<float>(4, -0.25f));
+}
+
 TEST_F(PluginFixture, SuspendAndResumeNotify)
 {
     plugin.suspend();
