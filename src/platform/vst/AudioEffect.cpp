@@ -248,11 +248,14 @@ intptr_t AudioEffect::dispatcher(int opcode, int index, intptr_t value, void* pt
         }
         return answerText(ptr, opcode == effGetParamName ? kVstParamNameBytes : kVstParamStringBytes, true,
                           [this, opcode, index](char* text) {
-            if (isParameterIndex(index)) {
+            // The display of an unknown index is the effect's to answer (it
+            // shows the value getParameter gives, 0); label and name of an
+            // unknown index stay empty, so nothing looks one up.
+            if (opcode == effGetParamDisplay) {
+                getParameterDisplay(index, text);
+            } else if (isParameterIndex(index)) {
                 if (opcode == effGetParamLabel) {
                     getParameterLabel(index, text);
-                } else if (opcode == effGetParamDisplay) {
-                    getParameterDisplay(index, text);
                 } else {
                     getParameterName(index, text);
                 }
@@ -297,11 +300,13 @@ intptr_t AudioEffect::dispatcher(int opcode, int index, intptr_t value, void* pt
         *out = data;
         return size;
     }
-    case effSetChunk:
-        if (ptr == nullptr || value <= 0 || value > INT_MAX) {
-            return 0;
-        }
-        return setChunk(ptr, static_cast<int>(value), index != 0);
+    case effSetChunk: {
+        // A missing or empty chunk still reaches the effect, which refuses it
+        // in its own way (a message, the current program shown again); it
+        // arrives as zero bytes, so nothing can be read from it.
+        bool const usable = ptr != nullptr && value > 0 && value <= INT_MAX;
+        return setChunk(usable ? ptr : nullptr, usable ? static_cast<int>(value) : 0, index != 0);
+    }
     default:
         return 0;
     }

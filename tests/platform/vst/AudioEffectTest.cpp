@@ -170,15 +170,22 @@ TEST_F(VstRecord, ParameterNamesAreWholeAndOtherTextsCutToEightBytes)
     EXPECT_TRUE(untouchedFrom(text, 5, sizeof text));
 }
 
-TEST_F(VstRecord, ParameterTextsOfUnknownIndexesAreEmpty)
+TEST_F(VstRecord, ParameterTextsOfUnknownIndexes)
 {
-    int32_t const opcodes[] = {hx::effGetParamLabel, hx::effGetParamDisplay, hx::effGetParamName};
-    for (int32_t opcode : opcodes) {
+    // Label and name are empty; the display shows the value such an index
+    // reads as, 0.
+    struct Case
+    {
+        int32_t opcode;
+        char const* text;
+    };
+    for (Case const& c : {Case{hx::effGetParamLabel, ""}, Case{hx::effGetParamName, ""},
+                          Case{hx::effGetParamDisplay, "0.00"}}) {
         for (int32_t index : {-1, 624, INT_MAX}) {
             char text[16];
             fill(text);
-            EXPECT_EQ(dispatch(opcode, index, 0, text), 0);
-            EXPECT_STREQ(text, "") << opcode << " " << index;
+            EXPECT_EQ(dispatch(c.opcode, index, 0, text), 0);
+            EXPECT_STREQ(text, c.text) << c.opcode << " " << index;
         }
     }
 }
@@ -201,7 +208,7 @@ TEST_F(VstRecord, ChunksPassTheEffectsOwnMemory)
     EXPECT_FALSE(effect->lastSetChunkIsPreset);
 }
 
-TEST_F(VstRecord, ChunksWithoutMemoryOrSizeAreRefused)
+TEST_F(VstRecord, ChunksWithoutMemoryOrSizeReachTheEffectEmpty)
 {
     EXPECT_EQ(dispatch(hx::effGetChunk, 0, 0, nullptr), 0);
     unsigned char incoming[4] = {};
@@ -211,10 +218,13 @@ TEST_F(VstRecord, ChunksWithoutMemoryOrSizeAreRefused)
         intptr_t bytes;
     };
     Case const cases[] = {{nullptr, 4}, {incoming, 0}, {incoming, -4}, {incoming, intptr_t(INT_MAX) + 1}};
+    // They still reach the effect, as zero bytes at no address, so that it can
+    // refuse them with its own message.
     for (Case const& c : cases) {
+        effect->lastSetChunkBytes = -1;
         EXPECT_EQ(dispatch(hx::effSetChunk, 0, c.bytes, c.data), 0) << c.bytes;
+        EXPECT_EQ(effect->lastSetChunkBytes, 0) << c.bytes;
     }
-    EXPECT_EQ(effect->lastSetChunkBytes, -1);
 }
 
 TEST_F(VstRecord, EveryPointerOpcodeRefusesNull)

@@ -145,6 +145,9 @@ int TestEffect::setChunk(void* data, int byteSize, bool isPreset)
 {
     lastSetChunkBytes = byteSize;
     lastSetChunkIsPreset = isPreset;
+    if (data == nullptr || byteSize <= 0) {
+        return 0;
+    }
     std::memcpy(chunk, data, byteSize < kBankChunkBytes ? byteSize : kBankChunkBytes);
     return 1;
 }
