@@ -14,8 +14,10 @@ int const BLOCKS = 400;
 
 // Every block takes hostile or ordinary control values, signals switched on
 // and off, a random length and sometimes a note; every output sample that
-// the node's convention makes valid must be finite, and a cutoff stays
-// within 0..1.
+// the node's convention makes valid must be finite. With every control (and
+// the velocity intensity at the last note) within 0..1 a cutoff stays within
+// 0..1. Finite controls out of range are used as they are, so a cutoff may
+// then lie anywhere, but a quillbend cutoff that is a signal never above 1.
 TEST(ModulationHostileValues, EveryNodeFinishesWithFiniteOutput)
 {
     hxtest::forEachModulationNode([](auto tag, char const* name, auto wire) {
@@ -28,9 +30,14 @@ TEST(ModulationHostileValues, EveryNodeFinishesWithFiniteOutput)
         wire(rig, h, node);
         std::mt19937 rng{12345};
         std::uniform_int_distribution<int> pickLength(1, 512);
+        bool velocityFactorInRange = true;
 
         for (int block = 0; block < BLOCKS; ++block) {
-            hxtest::randomiseBlock(h, rng);
+            hxtest::BlockDraw const draw = hxtest::randomiseBlock(h, rng);
+            if (draw.noteOn) {
+                velocityFactorInRange = draw.controlsInRange;
+            }
+            bool const inRange = draw.controlsInRange && velocityFactorInRange;
             int const n = pickLength(rng);
             h.node->process(n);
 
@@ -39,8 +46,10 @@ TEST(ModulationHostileValues, EveryNodeFinishesWithFiniteOutput)
                 int const valid = h.out->getChannelCount() == 1 && !h.out->isModulated() ? 1 : n;
                 for (int k = 0; k < valid; ++k) {
                     ASSERT_TRUE(std::isfinite(out[k])) << "block " << block << " channel " << c << " sample " << k;
-                    if (h.normalisedOutput) {
+                    if (h.normalisedOutput && inRange) {
                         ASSERT_GE(out[k], 0.0f) << "block " << block << " sample " << k;
+                    }
+                    if (h.normalisedOutput && (inRange || (h.limitedWhenSignal && h.out->isModulated()))) {
                         ASSERT_LE(out[k], 1.0f) << "block " << block << " sample " << k;
                     }
                 }
