@@ -1,8 +1,10 @@
 #include "ModulationHarness.h"
+#include "ModulationRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -56,6 +58,47 @@ TEST(ModulationHostileValues, EveryNodeFinishesWithFiniteOutput)
             }
         }
     });
+}
+
+// A finite but huge control is used as it is; where a product would overflow
+// it is held at the largest float instead, so that a later factor 0 gives 0
+// rather than NaN. Base 1e30, first envelope intensity 2e30 (stored 1e30) on
+// an envelope at 0: 1e30 x ((0 + 1) - 2e30) would be -infinity; the second
+// envelope at full intensity on 0 then multiplies by 0.
+TEST(ModulationHostileValues, HugeFiniteControlsSaturateInsteadOfOverflowing)
+{
+    float const largest = std::numeric_limits<float>::max();
+    hxtest::ModulationRig rig;
+    hx::CutoffModulation node(rig.globals(), rig.parent());
+    rig.control(node.m_inPortValue, 1e30f);
+    rig.control(node.m_inPortEg1Intensity, 1e30f);
+    rig.signal(node.m_inPortEg1, hxtest::Source::live(0.0f));
+    rig.control(node.m_inPortEg2Intensity, 0.5f);
+    int const n = 64;
+    node.process(n);
+    ASSERT_TRUE(node.m_outPort->isModulated());
+    EXPECT_EQ(node.m_outPort->getChannel(0)[0], -largest);
+
+    hxtest::ModulationRig rig2;
+    hx::CutoffModulation node2(rig2.globals(), rig2.parent());
+    rig2.control(node2.m_inPortValue, 1e30f);
+    rig2.control(node2.m_inPortEg1Intensity, 1e30f);
+    rig2.signal(node2.m_inPortEg1, hxtest::Source::live(0.0f));
+    rig2.control(node2.m_inPortEg2Intensity, 1.0f);
+    rig2.signal(node2.m_inPortEg2, hxtest::Source::live(0.0f));
+    node2.process(n);
+    ASSERT_TRUE(node2.m_outPort->isModulated());
+    for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(node2.m_outPort->getChannel(0)[k], 0.0f) << "sample " << k;
+    }
+
+    // 2 x volume overflows for a volume of the largest float: the gain is held.
+    hxtest::ModulationRig rig3;
+    hx::QuillbendVolumeModulation volume(rig3.globals(), rig3.parent());
+    rig3.control(volume.m_inPortVolume, largest);
+    rig3.signal(volume.m_inPortAudio, hxtest::Source::live(0.5f));
+    volume.process(n);
+    EXPECT_EQ(volume.m_outPort->getChannel(0)[0], largest * 0.5f);
 }
 
 } // namespace
