@@ -14,10 +14,12 @@ const float kMaxResonance = 0.99f;
 const float kMinDamping = 0.01f;
 // Distance kept from the stability limit f < 2 - q.
 const float kStabilityMargin = 0.01f;
-// pi * fc / fs at the Nyquist frequency. Past it 2 sin() folds back to lower
-// frequencies, and from fc = fs on it turns negative and the recursion blows
-// up; a cutoff there (a low sample rate, a control beyond 1) acts as Nyquist.
-const double kMaxCutoffMultPi = 1.5707963267948966;
+// pi * fc / fs. Between Nyquist and the sample rate 2 sin() folds back to
+// lower frequencies, which is how this filter behaves there. From fc = fs on
+// it turns negative (or, not a number, undefined) and the recursion blows up;
+// a cutoff there (a low sample rate, a control far beyond 1) acts as Nyquist.
+const double kSampleRateMultPi = 3.141592653589793;
+const double kNyquistMultPi = 1.5707963267948966;
 } // namespace
 
 Chamberlin12Db::Chamberlin12Db(Globals* globals, AudioNode* parent)
@@ -87,8 +89,8 @@ void Chamberlin12Db::updateCutoff(float cutoff)
 {
     m_cutoffMultPi = getAudioMath()->getCutoffMultiplicatorMultPi(static_cast<double>(cutoff));
     // Also catches NaN.
-    if (!(m_cutoffMultPi <= kMaxCutoffMultPi)) {
-        m_cutoffMultPi = kMaxCutoffMultPi;
+    if (!(m_cutoffMultPi < kSampleRateMultPi)) {
+        m_cutoffMultPi = kNyquistMultPi;
     }
     updateFrequencyFromCutoff();
 }

@@ -9,9 +9,9 @@ namespace hx {
 //   low  += f * band
 //   high  = in - low - q * band
 //   band += f * high
-// with f = 2 sin(pi fc / fs) and q = 1 - resonance (at least 0.01). fc is
-// held at Nyquist at most, and f below 2 - q, where the recursion would turn
-// unstable. In the z domain, with
+// with f = 2 sin(pi fc / fs) and q = 1 - resonance (at least 0.01). A cutoff
+// at or above the sample rate acts as Nyquist, and f is held below 2 - q,
+// where the recursion would turn unstable. In the z domain, with
 // D(z) = 1 + (f^2 + q f - 2) z^-1 + (1 - q f) z^-2:
 //   low/in = f^2 z^-1 / D,  band/in = f (1 - z^-1) / D,  high/in = (1 - z^-1)^2 / D.
 //

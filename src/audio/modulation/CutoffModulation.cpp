@@ -14,15 +14,17 @@ long const MAX_VELOCITY = 127; // MIDI note-on velocity
 // The factor a unipolar source s contributes: i * s + 1 - i for a positive
 // intensity (s = 0 lowers the value by i), i * s + 1 for a negative one
 // (s = 1 lowers it by -i).
-float unipolarOffset(float intensity)
+ModulationLoops::Term envelopeFactor(Port<float>* source, float intensity)
 {
-    return intensity > 0.0f ? 1.0f - intensity : 1.0f;
+    float const* const s = source->getChannel(0);
+    return intensity > 0.0f ? ModulationLoops::unipolarFactor(s, intensity)
+                            : ModulationLoops::bipolarFactor(s, intensity);
 }
 
 void addBipolar(ModulationLoops::Terms& factors, Port<float>* source, float l)
 {
     if (l != 0.0f && source->isModulated()) {
-        factors.add(source->getChannel(0), l, 1.0f);
+        factors.add(ModulationLoops::bipolarFactor(source->getChannel(0), l));
     }
 }
 
@@ -62,8 +64,8 @@ void CutoffModulation::initSignal(Port<float>* source, float intensity, long n)
 {
     float* const out = m_outPort->getChannel(0);
     ModulationLoops::Terms factor;
-    factor.add(source->getChannel(0), intensity, unipolarOffset(intensity));
-    ModulationLoops::multiply(out, out, false, 1.0f, factor, n);
+    factor.add(envelopeFactor(source, intensity));
+    ModulationLoops::multiplyInOrder(out, out, false, factor, n);
     m_outPort->setModulated(true);
 }
 
@@ -71,8 +73,8 @@ void CutoffModulation::addSignal(Port<float>* source, float intensity, long n)
 {
     float* const out = m_outPort->getChannel(0);
     ModulationLoops::Terms factor;
-    factor.add(source->getChannel(0), intensity, unipolarOffset(intensity));
-    ModulationLoops::multiply(out, out, true, 1.0f, factor, n);
+    factor.add(envelopeFactor(source, intensity));
+    ModulationLoops::multiplyInOrder(out, out, true, factor, n);
 }
 
 void CutoffModulation::process(int n)
@@ -91,7 +93,7 @@ void CutoffModulation::process(int n)
         return;
     }
 
-    out[0] = ModulationControl::normalisedValue(m_inPortValue, 0.0f) * m_velocityFactor;
+    out[0] = ModulationLoops::saturate(ModulationControl::normalisedValue(m_inPortValue, 0.0f) * m_velocityFactor);
 
     // Unipolar sources; a missing one counts as 0, which only a positive
     // intensity turns into a factor (1 - i).
@@ -99,7 +101,7 @@ void CutoffModulation::process(int n)
         if (eg1) {
             initSignal(m_inPortEg1, e1, n);
         } else if (e1 > 0.0f) {
-            out[0] *= 1.0f - e1;
+            out[0] = ModulationLoops::saturate(out[0] * (1.0f - e1));
         }
     }
     if (e2 != 0.0f) {
@@ -110,24 +112,37 @@ void CutoffModulation::process(int n)
                 initSignal(m_inPortEg2, e2, n);
             }
         } else if (e2 > 0.0f) {
+            float const factor = 1.0f - e2;
             if (m_outPort->isModulated()) {
-                ModulationLoops::multiply(out, out, true, 1.0f - e2, ModulationLoops::Terms(), n);
+                ModulationLoops::Terms constant;
+                constant.add(ModulationLoops::held(ModulationLoops::plainSignal(&factor)));
+                ModulationLoops::multiplyInOrder(out, out, true, constant, n);
             } else {
-                out[0] *= 1.0f - e2;
+                out[0] = ModulationLoops::saturate(out[0] * factor);
             }
         }
     }
 
-    // Bipolar sources and the multiplier, in one pass: o * f1 * f2 * mult.
+    // Bipolar sources: (f1 * f2) * o; then the multiplier: o * mult.
+    bool wrote = false;
     ModulationLoops::Terms factors;
     addBipolar(factors, m_inPortLfo1, ModulationControl::bipolarIntensity(m_inPortLfo1Intensity));
     addBipolar(factors, m_inPortLfo2, ModulationControl::bipolarIntensity(m_inPortLfo2Intensity));
-    if (m_inPortMult->isModulated()) {
-        factors.add(m_inPortMult->getChannel(0), 1.0f, 0.0f);
-    }
     if (factors.count() > 0) {
-        ModulationLoops::multiply(out, out, m_outPort->isModulated(), 1.0f, factors, n);
+        ModulationLoops::multiplyByProduct(out, out, m_outPort->isModulated(), factors, n);
         m_outPort->setModulated(true);
+        wrote = true;
+    }
+    if (m_inPortMult->isModulated()) {
+        ModulationLoops::Terms mult;
+        mult.add(ModulationLoops::plainSignal(m_inPortMult->getChannel(0)));
+        ModulationLoops::multiplyByProduct(out, out, m_outPort->isModulated(), mult, n);
+        m_outPort->setModulated(true);
+        wrote = true;
+    }
+    // Only the bipolar factors and the multiplier can lift the value above
+    // the base; a constant from the steps before is left as it is.
+    if (wrote) {
         ModulationLoops::limitAbove(out, 1.0f, n);
     }
 }

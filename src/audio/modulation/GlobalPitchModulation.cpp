@@ -26,22 +26,26 @@ double boundedOctaves(float sum)
     return sum > MAX_RATIO_OCTAVES ? MAX_RATIO_OCTAVES : static_cast<double>(sum);
 }
 
-// Adds one stage of summands to the output, which is a signal from the
-// previous stages or, before the first one, starts from 0.
+// Adds one stage of summands to the output when it is a signal from the
+// previous stages (the stage's sum first, the output last), else makes the
+// stage's sum the output.
 void addStage(float* out, bool& outIsSignal, ModulationLoops::Terms const& summands, long n)
 {
     if (summands.count() == 0) {
         return;
     }
-    float const zero = 0.0f;
-    ModulationLoops::add(out, outIsSignal ? out : &zero, outIsSignal, summands, n);
+    if (outIsSignal) {
+        ModulationLoops::add(out, out, true, summands, n);
+    } else {
+        ModulationLoops::sum(out, summands, n);
+    }
     outIsSignal = true;
 }
 
 void addIfApplies(ModulationLoops::Terms& summands, Port<float>* source, float intensity)
 {
     if (intensity != 0.0f && source->isModulated()) {
-        summands.add(source->getChannel(0), intensity, 0.0f);
+        summands.add(ModulationLoops::summand(source->getChannel(0), intensity));
     }
 }
 
@@ -88,7 +92,7 @@ void GlobalPitchModulation::process(int n)
 
     ModulationLoops::Terms additive;
     if (m_inPortAdd->isModulated()) {
-        additive.add(m_inPortAdd->getChannel(0), 1.0f, 0.0f);
+        additive.add(ModulationLoops::plainSignal(m_inPortAdd->getChannel(0)));
     }
     addStage(out, outIsSignal, additive, n);
 

@@ -25,17 +25,16 @@ void GlobalPitchModulationMasterLfos::process(int n)
 
     ModulationLoops::Terms summands;
     if (l1 != 0.0f && m_inPortLfo1->isModulated()) {
-        summands.add(m_inPortLfo1->getChannel(0), l1, 0.0f);
+        summands.add(ModulationLoops::summand(m_inPortLfo1->getChannel(0), l1));
     }
     if (l2 != 0.0f && m_inPortLfo2->isModulated()) {
-        summands.add(m_inPortLfo2->getChannel(0), l2, 0.0f);
+        summands.add(ModulationLoops::summand(m_inPortLfo2->getChannel(0), l2));
     }
     if (summands.count() == 0) {
         m_outPort->setModulated(false);
         return;
     }
-    float const zero = 0.0f;
-    ModulationLoops::add(m_outPort->getChannel(0), &zero, false, summands, n);
+    ModulationLoops::sum(m_outPort->getChannel(0), summands, n);
     m_outPort->setModulated(true);
 }
 

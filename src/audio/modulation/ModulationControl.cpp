@@ -1,34 +1,33 @@
 #include "audio/modulation/ModulationControl.h"
 
+#include "audio/modulation/ModulationLoops.h"
+
 #include <cmath>
 
 namespace hx {
 
 float ModulationControl::bipolarIntensity(Port<float>* port)
 {
-    return 2.0f * bound01(port->getValue(), 0.5f) - 1.0f;
+    return ModulationLoops::saturate(2.0f * finiteOr(port->getValue(), 0.5f) - 1.0f);
 }
 
 float ModulationControl::unipolarIntensity(Port<float>* port)
 {
-    return bound01(port->getValue(), 0.0f);
+    return finiteOr(port->getValue(), 0.0f);
 }
 
 float ModulationControl::normalisedValue(Port<float>* port, float valueForNan)
 {
-    return bound01(port->getValue(), valueForNan);
+    return finiteOr(port->getValue(), valueForNan);
 }
 
-float ModulationControl::bound01(float v, float valueForNan)
+float ModulationControl::finiteOr(float v, float valueForNan)
 {
     if (std::isnan(v)) {
         return valueForNan;
     }
-    if (v < 0.0f) {
-        return 0.0f;
-    }
-    if (v > 1.0f) {
-        return 1.0f;
+    if (std::isinf(v)) {
+        return v > 0.0f ? 1.0f : 0.0f;
     }
     return v;
 }

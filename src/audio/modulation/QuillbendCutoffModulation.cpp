@@ -10,7 +10,7 @@ namespace {
 // A live input enters as the factor (i * s + 1): a source at 0 changes nothing.
 void addFactor(ModulationLoops::Terms& terms, Port<float>* source, float intensity)
 {
-    terms.add(source->getChannel(0), intensity, 1.0f);
+    terms.add(ModulationLoops::bipolarFactor(source->getChannel(0), intensity));
 }
 
 } // namespace
@@ -91,7 +91,8 @@ void QuillbendCutoffModulation::modulate(ModulationLoops::Terms const& terms, lo
 {
     float const base = ModulationControl::normalisedValue(m_inPortValue, 0.0f);
     float* const out = m_outPort->getChannel(0);
-    ModulationLoops::multiply(out, &base, false, 1.0f, terms, n);
+    // ((base * f0) * f1) ...: the first factor multiplies the base first.
+    ModulationLoops::multiplyInOrder(out, &base, false, terms, n);
     // Each factor reaches 2 at most, so the product is bounded above.
     ModulationLoops::limitAbove(out, 1.0f, n);
     m_outPort->setModulated(true);

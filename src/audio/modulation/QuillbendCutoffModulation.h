@@ -9,8 +9,8 @@ namespace hx {
 // A normalised control value (a filter cutoff) times up to four factors
 // (i * s + 1), i = 2v - 1 of each intensity, bounded above by 1 while a source
 // is live. With none live the output is the base value as one constant (flag
-// clear); with any, a signal (flag set). The base is read bounded to 0..1
-// like every control here (ModulationControl).
+// clear), not bounded even above 1; with any, a signal (flag set). Controls
+// are read as ModulationControl says: finite values as they are.
 class QuillbendCutoffModulation : public AudioNode
 {
 public:

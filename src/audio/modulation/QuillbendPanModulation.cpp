@@ -14,14 +14,14 @@ namespace {
 // A live input adds i * s to the pan: a source at 0 changes nothing.
 void addSummand(ModulationLoops::Terms& terms, Port<float>* source, float intensity)
 {
-    terms.add(source->getChannel(0), intensity, 0.0f);
+    terms.add(ModulationLoops::summand(source->getChannel(0), intensity));
 }
 
 // The base pan is stored 0..1 with 0.5 as the centre and used as -1..1; a pan
 // that is not a number stays in the centre.
 float basePan(Port<float>* inPortPan)
 {
-    return 2.0f * ModulationControl::normalisedValue(inPortPan, 0.5f) - 1.0f;
+    return ModulationLoops::saturate(2.0f * ModulationControl::normalisedValue(inPortPan, 0.5f) - 1.0f);
 }
 
 } // namespace
@@ -138,7 +138,8 @@ void QuillbendPanModulation::modulate(ModulationLoops::Terms const& terms, long 
     float const* const inR = m_inPortAudio->getChannel(1);
     ModulationLoops::withCount(terms, [&](auto const& summands) {
         ModulationLoops::applyStereoGains(outL, outR, inL, inR, n, [&](long k, float* left, float* right) {
-            setVolumeLeftRight(summands.sum(k) + base, left, right);
+            // The terms in input order, the base term last.
+            setVolumeLeftRight(ModulationLoops::saturate(summands.sum(k) + base), left, right);
         });
     });
 }

@@ -10,14 +10,14 @@ namespace {
 // A live input enters as the factor (i * s + 1), i in 0..1 as stored.
 void addFactor(ModulationLoops::Terms& terms, Port<float>* source, float intensity)
 {
-    terms.add(source->getChannel(0), intensity, 1.0f);
+    terms.add(ModulationLoops::bipolarFactor(source->getChannel(0), intensity));
 }
 
 // The base volume is stored 0..1 with 0.5 as unity gain. A volume that is
 // not a number plays silence rather than spreading NaN.
-float volumeGain(Port<float>* inPortVolume)
+float volume(Port<float>* inPortVolume)
 {
-    return 2.0f * ModulationControl::normalisedValue(inPortVolume, 0.0f);
+    return ModulationControl::normalisedValue(inPortVolume, 0.0f);
 }
 
 } // namespace
@@ -50,7 +50,7 @@ float QuillbendVolumeModulation::getModulationIntensity(Port<float>* inPortMod, 
 
 void QuillbendVolumeModulation::mod0(long n)
 {
-    float const g = volumeGain(m_inPortVolume);
+    float const g = ModulationLoops::saturate(2.0f * volume(m_inPortVolume));
     float* const outL = m_outPort->getChannel(0);
     float* const outR = m_outPort->getChannel(1);
     float const* const inL = m_inPortAudio->getChannel(0);
@@ -108,14 +108,15 @@ void QuillbendVolumeModulation::mod4(Port<float>* source0, float intensity0, Por
 
 void QuillbendVolumeModulation::modulate(ModulationLoops::Terms const& terms, long n)
 {
-    float const twoVolume = volumeGain(m_inPortVolume);
+    float const v = volume(m_inPortVolume);
     float* const outL = m_outPort->getChannel(0);
     float* const outR = m_outPort->getChannel(1);
     float const* const inL = m_inPortAudio->getChannel(0);
     float const* const inR = m_inPortAudio->getChannel(1);
     ModulationLoops::withCount(terms, [&](auto const& factors) {
         ModulationLoops::applyStereoGains(outL, outR, inL, inR, n, [&](long k, float* left, float* right) {
-            float const g = factors.multiply(1.0f, k) * twoVolume;
+            // g = ((f0 * f1 ...) * 2) * volume
+            float const g = ModulationLoops::saturate(ModulationLoops::saturate(factors.product(k) * 2.0f) * v);
             *left = g;
             *right = g;
         });

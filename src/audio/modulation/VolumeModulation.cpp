@@ -8,24 +8,26 @@ namespace hx {
 
 namespace {
 
-// A unipolar source with intensity a: a present one adds the factor
-// (a * e + 1 - a); a missing one counts as e = 0, a constant 1 - a.
-void addUnipolar(ModulationLoops::Terms& factors, float& constantGain, Port<float>* source, float a)
+float const MISSING_SOURCE = 0.0f;
+
+// A unipolar source with intensity a adds the factor (a * e + 1 - a); a
+// missing one counts as e = 0 in every sample, the constant 1 - a.
+void addUnipolar(ModulationLoops::Terms& factors, Port<float>* source, float a)
 {
     if (a == 0.0f) {
         return;
     }
     if (source->isModulated()) {
-        factors.add(source->getChannel(0), a, 1.0f - a);
+        factors.add(ModulationLoops::unipolarFactor(source->getChannel(0), a));
     } else {
-        constantGain *= 1.0f - a;
+        factors.add(ModulationLoops::held(ModulationLoops::unipolarFactor(&MISSING_SOURCE, a)));
     }
 }
 
 void addBipolar(ModulationLoops::Terms& factors, Port<float>* source, float l)
 {
     if (l != 0.0f && source->isModulated()) {
-        factors.add(source->getChannel(0), l, 1.0f);
+        factors.add(ModulationLoops::bipolarFactor(source->getChannel(0), l));
     }
 }
 
@@ -68,21 +70,24 @@ void VolumeModulation::process(int n)
     if (a == 0.0f && b == 0.0f) {
         m_outPort->setValue(m_inPortAudio);
     } else {
+        // (fa * x) * fb: the input times the first factor, then the second.
         ModulationLoops::Terms envelopes;
-        float constantGain = 1.0f;
-        addUnipolar(envelopes, constantGain, m_inPortEg1, a);
-        addUnipolar(envelopes, constantGain, m_inPortEg2, b);
-        ModulationLoops::multiply(out, audio, true, constantGain, envelopes, n);
+        addUnipolar(envelopes, m_inPortEg1, a);
+        addUnipolar(envelopes, m_inPortEg2, b);
+        ModulationLoops::multiplyInOrder(out, audio, true, envelopes, n);
     }
 
+    // output *= (f1 * f2), then output *= mult.
     ModulationLoops::Terms factors;
     addBipolar(factors, m_inPortLfo1, ModulationControl::bipolarIntensity(m_inPortLfo1Intensity));
     addBipolar(factors, m_inPortLfo2, ModulationControl::bipolarIntensity(m_inPortLfo2Intensity));
-    if (m_inPortMult->isModulated()) {
-        factors.add(m_inPortMult->getChannel(0), 1.0f, 0.0f);
-    }
     if (factors.count() > 0) {
-        ModulationLoops::multiply(out, out, true, 1.0f, factors, n);
+        ModulationLoops::multiplyByProduct(out, out, true, factors, n);
+    }
+    if (m_inPortMult->isModulated()) {
+        ModulationLoops::Terms mult;
+        mult.add(ModulationLoops::plainSignal(m_inPortMult->getChannel(0)));
+        ModulationLoops::multiplyByProduct(out, out, true, mult, n);
     }
     m_outPort->setModulated(true);
 }

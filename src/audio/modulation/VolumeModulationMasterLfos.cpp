@@ -25,17 +25,18 @@ void VolumeModulationMasterLfos::process(int n)
 
     ModulationLoops::Terms factors;
     if (l1 != 0.0f && m_inPortLfo1->isModulated()) {
-        factors.add(m_inPortLfo1->getChannel(0), l1, 1.0f);
+        factors.add(ModulationLoops::bipolarFactor(m_inPortLfo1->getChannel(0), l1));
     }
     if (l2 != 0.0f && m_inPortLfo2->isModulated()) {
-        factors.add(m_inPortLfo2->getChannel(0), l2, 1.0f);
+        factors.add(ModulationLoops::bipolarFactor(m_inPortLfo2->getChannel(0), l2));
     }
     if (factors.count() == 0) {
         m_outPort->setModulated(false);
         return;
     }
     float const unity = 1.0f;
-    ModulationLoops::multiply(m_outPort->getChannel(0), &unity, false, 1.0f, factors, n);
+    // (f1 * f2) * 1 is exactly f1 * f2.
+    ModulationLoops::multiplyByProduct(m_outPort->getChannel(0), &unity, false, factors, n);
     m_outPort->setModulated(true);
 }
 

@@ -29,6 +29,14 @@ public:
     using Chamberlin12DbLp::m_q;
 };
 
+// Reads its resonance whether or not the port is connected.
+class ProbePeak : public hx::Chamberlin12DbPeak
+{
+public:
+    using Chamberlin12DbPeak::Chamberlin12DbPeak;
+    using Chamberlin12DbPeak::m_f;
+};
+
 class Chamberlin12DbTest : public ::testing::Test
 {
 protected:
@@ -266,9 +274,59 @@ TEST(Chamberlin12Db, ModulatedControlsMatchBlockwiseControls)
     checkModulatedMatchesBlockwise<hx::Chamberlin12DbPeak>();
 }
 
+// Between Nyquist and the sample rate the coefficient folds back: at 22050 Hz
+// cutoff 1 (18102 Hz) gives f = 2 sin(pi 18102 / 22050) = 1.0666, kept below
+// 2 - q = 1.99, per block and per sample. Only from the sample rate on (or
+// for a cutoff that is not a number) is the argument held at pi / 2, f = 2,
+// and the stability clamp gives 1.98.
+TEST(Chamberlin12Db, CoefficientFoldsBackBelowTheSampleRate)
+{
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    double const fs = 22050.0;
+    double const x99 = std::log2(0.99 * fs / 50.0) / 8.5; // fc = 0.99 fs
+    double const heldAtNyquist = (2.0 - static_cast<double>(0.01f)) - static_cast<double>(0.01f);
+    struct Row
+    {
+        float cutoff;
+        double analytic; // 2 sin(pi fc / fs), or the held value
+        double tolerance;
+    };
+    Row const rows[] = {
+        {1.0f, 1.0666, 1e-4},
+        {1.0f, 2.0 * std::sin(kPi * hxtest::cutoffHz(1.0) / fs), 1e-12},
+        {0.95f, 2.0 * std::sin(kPi * hxtest::cutoffHz(0.95f) / fs), 1e-12},
+        {static_cast<float>(x99), 2.0 * std::sin(kPi * hxtest::cutoffHz(static_cast<float>(x99)) / fs), 1e-12},
+        {1.2f, heldAtNyquist, 0.0},
+        {40.0f, heldAtNyquist, 0.0},
+        {nan, heldAtNyquist, 0.0},
+    };
+    for (Row const& row : rows) {
+        for (bool modulated : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "cutoff " << row.cutoff << (modulated ? ", modulated" : ""));
+            hxtest::FilterRig local;
+            local.globals.getAudioMath()->setSamplerate(static_cast<float>(fs));
+            ProbePeak filter(&local.globals, &local.root);
+            filter.m_inPortResonance->setValue(1.0f);
+            float* cutoff = filter.m_inPortCutoff->getChannel(0);
+            std::fill(cutoff, cutoff + kBlock, row.cutoff);
+            filter.m_inPortCutoff->setModulated(modulated);
+            filter.process(kBlock);
+            EXPECT_NEAR(filter.m_f, row.analytic, row.tolerance);
+            if (row.cutoff < 1.1f) {
+                // Exactly the coefficient's own formula, below the stability limit.
+                double const argument =
+                    local.globals.getAudioMath()->getCutoffMultiplicatorMultPi(static_cast<double>(row.cutoff));
+                ASSERT_LT(argument, kPi);
+                ASSERT_GT(argument, kPi / 2.0);
+                EXPECT_EQ(filter.m_f, 2.0 * std::sin(argument));
+            }
+        }
+    }
+}
+
 // A cutoff at or past the sample rate (a low host rate, or a control beyond
-// 1) used to turn 2 sin() negative and blow the recursion up; the cutoff is
-// now held at Nyquist. Seeded noise through every case, per-block and
+// 1) used to turn 2 sin() negative and blow the recursion up; from there the
+// cutoff is held at Nyquist. Seeded noise through every case, per-block and
 // per-sample cutoff, must stay finite and bounded: with q >= 0.01 the gain of
 // a stable 2-pole section stays far below 1e4.
 TEST(Chamberlin12Db, CutoffAtOrPastTheSampleRateStaysStable)

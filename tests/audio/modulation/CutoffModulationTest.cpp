@@ -78,12 +78,16 @@ CutoffCase const CUTOFF_CASES[] = {
     {"envelope, LFO and multiplier", 0.8f, 0.75f, live(0.5f), OFF, none, 0.75f, live(1), OFF, none, live(0.5f), 0.45f,
      0, true},
     {"no lower bound", 0.8f, OFF, none, OFF, none, OFF, none, OFF, none, live(-1), -0.8f, 0, true},
-    // Control values a host can deliver: bounded to 0..1, NaN intensities off.
+    // Control values a host can deliver: finite ones are used as they are
+    // (no clamp), NaN intensities are off, +-inf the ends 1 and 0.
     {"base NaN reads 0", NaN, OFF, none, OFF, none, OFF, none, OFF, none, none, 0.0f, 0, false},
     {"base +inf reads 1", INF, OFF, none, OFF, none, 1.0f, live(0.5f), OFF, none, none, 1.0f, 0, true},
     {"base -inf reads 0", -INF, OFF, none, OFF, none, 1.0f, live(0.5f), OFF, none, none, 0.0f, 0, true},
-    {"intensity 7 is full", 0.8f, 7.0f, none, OFF, none, OFF, none, OFF, none, none, 0.0f, 0, false},
-    {"intensity -3 is full negative", 0.8f, -3.0f, live(1.0f), OFF, none, OFF, none, OFF, none, none, 0.0f, 0, true},
+    {"stored 7 is e1 = 13: 0.8 (1 - 13)", 0.8f, 7.0f, none, OFF, none, OFF, none, OFF, none, none, -9.6f, 0, false},
+    {"stored -3 is e1 = -7: 0.8 (-7 + 1)", 0.8f, -3.0f, live(1.0f), OFF, none, OFF, none, OFF, none, none, -4.8f, 0,
+     true},
+    {"base 1.5 is not clamped", 1.5f, OFF, none, OFF, none, OFF, none, OFF, none, none, 1.5f, 0, false},
+    {"base 1.5 halved stays unclamped", 1.5f, 0.75f, none, OFF, none, OFF, none, OFF, none, none, 0.75f, 0, false},
     {"intensity NaN is off", 0.8f, NaN, none, NaN, live(0), NaN, live(1), -INF, live(1), none, 0.0f, 0, true},
 };
 

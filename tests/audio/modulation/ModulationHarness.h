@@ -47,6 +47,7 @@ struct Harness
     hx::Port<float>* out = nullptr;
     std::function<void(long)> noteOn;
     bool normalisedOutput = false; // a cutoff or resonance: stays within 0..1
+    bool limitedWhenSignal = false; // an output signal is bounded above by 1
 
     void control(ModulationRig& rig, hx::Port<float>* in) { controls.push_back(rig.control(in, 0.0f)); }
     void signal(ModulationRig& rig, hx::Port<float>* in, Range range)
@@ -129,6 +130,7 @@ void wireQuillbendCutoff(ModulationRig& rig, Harness& h, Node* node)
     h.control(rig, node->m_inPortValue);
     wireQuillbendInputs(rig, h, node);
     h.normalisedOutput = true;
+    h.limitedWhenSignal = true;
 }
 
 inline void wireQuillbendVolume(ModulationRig& rig, Harness& h, hx::QuillbendVolumeModulation* node)
@@ -161,16 +163,26 @@ inline float const HOSTILE[] = {std::numeric_limits<float>::quiet_NaN(),
                          1.0f};
 inline long const VELOCITIES[] = {LONG_MIN, -1000, -1, 0, 1, 64, 127, 128, 1000, LONG_MAX};
 
+// What randomiseBlock chose.
+struct BlockDraw
+{
+    bool controlsInRange; // every control within 0..1
+    bool noteOn;          // a note came after the controls were set
+};
+
 // Fills one block's inputs: each control a hostile or an ordinary value, each
 // signal on or off with fresh samples from its range, sometimes a note.
 template <class Rng>
-void randomiseBlock(Harness& h, Rng& rng)
+BlockDraw randomiseBlock(Harness& h, Rng& rng)
 {
     std::uniform_int_distribution<int> pickHostile(0, static_cast<int>(std::size(HOSTILE)) - 1);
     std::uniform_int_distribution<int> pickVelocity(0, static_cast<int>(std::size(VELOCITIES)) - 1);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    BlockDraw draw{true, false};
     for (hx::Port<float>* control : h.controls) {
-        control->setValue(unit(rng) < 0.7f ? HOSTILE[pickHostile(rng)] : unit(rng));
+        float const v = unit(rng) < 0.7f ? HOSTILE[pickHostile(rng)] : unit(rng);
+        control->setValue(v);
+        draw.controlsInRange = draw.controlsInRange && v >= 0.0f && v <= 1.0f;
     }
     for (auto& signal : h.signals) {
         for (int c = 0; c < signal.first->getChannelCount(); ++c) {
@@ -183,7 +195,9 @@ void randomiseBlock(Harness& h, Rng& rng)
     }
     if (h.noteOn && unit(rng) < 0.3f) {
         h.noteOn(VELOCITIES[pickVelocity(rng)]);
+        draw.noteOn = true;
     }
+    return draw;
 }
 
 template <class Node>

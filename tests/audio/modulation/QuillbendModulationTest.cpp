@@ -73,7 +73,12 @@ CutoffCase const CUTOFF_CASES[] = {
     {"four inputs", 0.2f,
      {Input{0.75f, live(0.5f)}, Input{0.75f, live(0.5f)}, Input{0.75f, live(0.5f)}, Input{0.75f, live(0.5f)}}, true,
      0.48828125f, 0},
-    // Control values a host can deliver: bounded to 0..1, NaN intensities off.
+    // Control values a host can deliver: finite ones as they are, NaN
+    // intensities off, +-inf the ends 1 and 0.
+    {"no live input: base 1.5 is not clamped", 1.5f, {idle, idle, idle, idle}, false, 1.5f, 0},
+    {"base 1.5 with a live input is bounded above", 1.5f, {Input{0.75f, live(-1)}, idle, idle, idle}, true, 0.75f,
+     0},
+    {"intensity 3 (+5) on -0.1", 0.5f, {Input{3.0f, live(-0.1f)}, idle, idle, idle}, true, 0.25f, 0},
     {"base NaN reads 0", NaN, {idle, idle, idle, idle}, false, 0.0f, 0},
     {"base +inf reads 1", INF, {idle, idle, idle, idle}, false, 1.0f, 0},
     {"intensity NaN is off, +inf full", 0.4f, {Input{NaN, live(1)}, Input{INF, live(0.5f)}, idle, idle}, true, 0.6f, 0},
@@ -178,7 +183,8 @@ VolumeCase const VOLUME_CASES[] = {
     // Control values a host can deliver.
     {"volume NaN is silence", NaN, {idle, idle, idle, idle}, 0.0f},
     {"volume +inf is the top of the range", INF, {idle, idle, idle, idle}, 2.0f},
-    {"intensity NaN is off, 9 is full", 0.5f, {Input{NaN, live(1)}, Input{9, live(0.5f)}, idle, idle}, 1.5f},
+    {"intensity NaN is off, 9 as it is", 0.5f, {Input{NaN, live(1)}, Input{9, live(0.5f)}, idle, idle}, 5.5f},
+    {"volume 3 is not clamped", 3.0f, {idle, idle, idle, idle}, 6.0f},
 };
 
 TEST(QuillbendVolumeModulation, GainsForInputsAndIntensities)
@@ -227,6 +233,7 @@ PanCase const PAN_CASES[] = {
     // Control values a host can deliver.
     {"base NaN stays centred", NaN, {idle, idle, idle, idle}, {1.0f, 1.0f}},
     {"base -inf is full left", -INF, {idle, idle, idle, idle}, {SQRT2F, 0.0f}},
+    {"base 2 (p = +3) is bounded as +1", 2.0f, {idle, idle, idle, idle}, {0.0f, SQRT2F}},
     {"intensity NaN is off, +inf full", 0.5f, {Input{NaN, live(1)}, Input{INF, live(-1)}, idle, idle},
      {SQRT2F, 0.0f}},
 };

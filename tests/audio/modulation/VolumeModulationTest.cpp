@@ -66,9 +66,13 @@ VolumeCase const VOLUME_CASES[] = {
      1.0f},
     {"everything", 0.5f, live(0.5f), 0.25f, live(0), 0.75f, live(1), 0, live(0.5f), live(0.5f), true,
      0.75f * 0.75f * 1.5f * 0.5f * 0.5f},
-    // Control values a host can deliver: bounded to 0..1, NaN intensities off.
+    // Control values a host can deliver: finite ones are used as they are,
+    // NaN intensities are off, +-inf the ends 1 and 0.
     {"a NaN is off", NaN, none, 0, none, OFF_BIPOLAR, none, OFF_BIPOLAR, none, none, true, 1.0f},
-    {"a 5 is full", 5, live(0.3f), 0, none, OFF_BIPOLAR, none, OFF_BIPOLAR, none, none, true, 0.3f},
+    {"a 5 as it is: 5 x 0.3 + 1 - 5", 5, live(0.3f), 0, none, OFF_BIPOLAR, none, OFF_BIPOLAR, none, none, true,
+     -2.5f},
+    {"a -1 on a missing envelope: 1 - a = 2", -1, none, 0, none, OFF_BIPOLAR, none, OFF_BIPOLAR, none, none, true,
+     2.0f},
     {"b -inf is off", 0, none, -INF, none, OFF_BIPOLAR, none, OFF_BIPOLAR, none, none, true, 1.0f},
     {"LFO intensities out of range", 0, none, 0, none, INF, live(1), NaN, live(1), none, true, 2.0f},
 };
