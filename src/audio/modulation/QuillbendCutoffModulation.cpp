@@ -53,38 +53,24 @@ void QuillbendCutoffModulation::process(int n)
 
 void QuillbendCutoffModulation::mod1(Port<float>* source0, float intensity0, long n)
 {
-    ModulationLoops::Terms terms;
-    addFactor(terms, source0, intensity0);
-    modulate(terms, n);
+    modulate(QuillbendDispatch::terms(addFactor, {{source0, intensity0}}), n);
 }
 
 void QuillbendCutoffModulation::mod2(Port<float>* source0, float intensity0, Port<float>* source1, float intensity1, long n)
 {
-    ModulationLoops::Terms terms;
-    addFactor(terms, source0, intensity0);
-    addFactor(terms, source1, intensity1);
-    modulate(terms, n);
+    modulate(QuillbendDispatch::terms(addFactor, {{source0, intensity0}, {source1, intensity1}}), n);
 }
 
 void QuillbendCutoffModulation::mod3(Port<float>* source0, float intensity0, Port<float>* source1, float intensity1,
               Port<float>* source2, float intensity2, long n)
 {
-    ModulationLoops::Terms terms;
-    addFactor(terms, source0, intensity0);
-    addFactor(terms, source1, intensity1);
-    addFactor(terms, source2, intensity2);
-    modulate(terms, n);
+    modulate(QuillbendDispatch::terms(addFactor, {{source0, intensity0}, {source1, intensity1}, {source2, intensity2}}), n);
 }
 
 void QuillbendCutoffModulation::mod4(Port<float>* source0, float intensity0, Port<float>* source1, float intensity1,
               Port<float>* source2, float intensity2, Port<float>* source3, float intensity3, long n)
 {
-    ModulationLoops::Terms terms;
-    addFactor(terms, source0, intensity0);
-    addFactor(terms, source1, intensity1);
-    addFactor(terms, source2, intensity2);
-    addFactor(terms, source3, intensity3);
-    modulate(terms, n);
+    modulate(QuillbendDispatch::terms(addFactor, {{source0, intensity0}, {source1, intensity1}, {source2, intensity2}, {source3, intensity3}}), n);
 }
 
 void QuillbendCutoffModulation::modulate(ModulationLoops::Terms const& terms, long n)

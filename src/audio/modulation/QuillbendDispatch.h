@@ -1,6 +1,10 @@
 #pragma once
 
 #include "audio/base/Port.h"
+#include "audio/modulation/ModulationLoops.h"
+
+#include <initializer_list>
+#include <utility>
 
 namespace hx {
 
@@ -14,6 +18,20 @@ class QuillbendDispatch
 {
 public:
     static constexpr int SOURCE_COUNT = 4;
+
+    typedef std::pair<Port<float>*, float> Source;
+
+    // The terms of the live sources, in input order, each made by the node's
+    // own rule (a factor or a summand): the body of its mod1 .. mod4.
+    template <class AddTerm>
+    static ModulationLoops::Terms terms(AddTerm addTerm, std::initializer_list<Source> sources)
+    {
+        ModulationLoops::Terms result;
+        for (Source const& source : sources) {
+            addTerm(result, source.first, source.second);
+        }
+        return result;
+    }
 
     template <class QuillbendNode>
     static void process(QuillbendNode& node, Port<float>* const (&mods)[SOURCE_COUNT],
