@@ -103,8 +103,8 @@ struct PluginRunner
             plugin.preProcess();
             for (int offset = 0; offset < n; offset += hx::Plugin::MAX_BLOCK_FRAMES) {
                 int const m = std::min(hx::Plugin::MAX_BLOCK_FRAMES, n - offset);
-                plugin.processInnerLoop(&in.left[start + offset], &in.right[start + offset],
-                                        &outLeft[start + offset], &outRight[start + offset], m);
+                plugin.processInnerLoop(&in.left[start + offset], &in.right[start + offset], &outLeft[start + offset],
+                                        &outRight[start + offset], m);
                 plugin.setAllowSync(false);
             }
             ppq += n * 2.0 / kRate;

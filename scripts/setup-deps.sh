@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config binutils
+  build-essential cmake ninja-build pkg-config binutils clang-format git
   libwxgtk3.2-dev libwxgtk-gl3.2-1
   libgl-dev libglu1-mesa-dev libx11-dev
   libfftw3-dev

@@ -212,19 +212,20 @@ std::uint32_t fourCharCode(char const (&code)[5])
 {
     return (std::uint32_t(static_cast<unsigned char>(code[0])) << 24) |
            (std::uint32_t(static_cast<unsigned char>(code[1])) << 16) |
-           (std::uint32_t(static_cast<unsigned char>(code[2])) << 8) | std::uint32_t(static_cast<unsigned char>(code[3]));
+           (std::uint32_t(static_cast<unsigned char>(code[2])) << 8) |
+           std::uint32_t(static_cast<unsigned char>(code[3]));
 }
 
 // Header of a bank file holding one opaque chunk.
 namespace header {
-std::size_t const kChunkMagic = 0;  // 'CcnK'
-std::size_t const kByteSize = 4;    // bytes after this field
-std::size_t const kFxMagic = 8;     // 'FBCh': a bank as one opaque chunk
-std::size_t const kVersion = 12;    // 1
-std::size_t const kFxId = 16;       // the plug-in's unique identifier
-std::size_t const kFxVersion = 20;  // the plug-in's version
+std::size_t const kChunkMagic = 0; // 'CcnK'
+std::size_t const kByteSize = 4;   // bytes after this field
+std::size_t const kFxMagic = 8;    // 'FBCh': a bank as one opaque chunk
+std::size_t const kVersion = 12;   // 1
+std::size_t const kFxId = 16;      // the plug-in's unique identifier
+std::size_t const kFxVersion = 20; // the plug-in's version
 std::size_t const kNumPrograms = 24;
-std::size_t const kFuture = 28;     // 128 reserved bytes, zero
+std::size_t const kFuture = 28; // 128 reserved bytes, zero
 std::size_t const kFutureSize = 128;
 std::size_t const kChunkSize = kFuture + kFutureSize;
 std::size_t const kSize = kChunkSize + 4;

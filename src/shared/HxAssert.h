@@ -11,5 +11,5 @@ namespace hx {
 
 } // namespace hx
 
-#define hxassert(expression) \
+#define hxassert(expression)                                                                                           \
     ((expression) ? static_cast<void>(0) : ::hx::assertionFailed(__FILE__, __LINE__, #expression))

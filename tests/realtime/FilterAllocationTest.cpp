@@ -1,8 +1,8 @@
 #include "audio/filter/Chamberlin12DbPeak.h"
+#include "audio/filter/FilterTestSupport.h"
 #include "audio/filter/FilterWrapper.h"
 #include "audio/filter/OnePoleLp.h"
 #include "audio/filter/ParameterSmoother.h"
-#include "audio/filter/FilterTestSupport.h"
 
 #include "audio/filter/FilterGroup.h"
 

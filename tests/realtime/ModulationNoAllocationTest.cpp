@@ -12,7 +12,6 @@ using hxtest::ModulationRig;
 
 int const BLOCKS = 200;
 
-
 // The first block runs right after wiring: ports reserve their storage when
 // they are made, so not even the first use may allocate.
 TEST(ModulationNoAllocation, ProcessAndNoteOnAllocateNothing)

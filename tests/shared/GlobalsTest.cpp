@@ -1,7 +1,7 @@
+#include "shared/Globals.h"
 #include "audio/other/AudioMath.h"
 #include "product/swivelo/product/GlobalConstants.h"
 #include "product/swivelo/product/VstGlobalConstants.h"
-#include "shared/Globals.h"
 #include "shared/GlobalsProvider.h"
 #include "shared/Profiler.h"
 #include "support/RecordingListeners.h"
@@ -72,8 +72,8 @@ TEST(AudioMath, RefusesRatesThatAreNotFiniteAndPositive)
 {
     AudioMath math;
     math.setSamplerate(48000.0f);
-    for (float bad : {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(),
-                      std::numeric_limits<float>::infinity()}) {
+    for (float bad :
+         {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         math.setSamplerate(bad);
         EXPECT_EQ(math.getSamplerate(), 48000.0f);
         EXPECT_EQ(math.getWaveSizeDivSamplerate(), 8192.0 / 48000.0);

@@ -58,8 +58,7 @@ public:
     void clear() { calls.clear(); }
 
 private:
-    static intptr_t dispatch(hx::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                             float opt);
+    static intptr_t dispatch(hx::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
     intptr_t answer(hx::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
     static FakeHost* s_active;

@@ -126,9 +126,10 @@ private:
         if constexpr (Kind == 1) {
             return static_cast<double>(tables.t[index]) + f * static_cast<double>(tables.d0[index]);
         } else {
-            return ((static_cast<double>(tables.d1[index]) * f + static_cast<double>(tables.d2[index])) * f
-                    + static_cast<double>(tables.d3[index])) * f
-                   + static_cast<double>(tables.t[index]);
+            return ((static_cast<double>(tables.d1[index]) * f + static_cast<double>(tables.d2[index])) * f +
+                    static_cast<double>(tables.d3[index])) *
+                       f +
+                   static_cast<double>(tables.t[index]);
         }
     }
 
@@ -275,8 +276,8 @@ private:
         for (long i = 0; i < samples; ++i) {
             double r = m_positionWave;
             if (positionModulated) {
-                r = wrapIntoTable(m_positionWave + static_cast<double>(*positionModulation) * positionModulationInSamples,
-                                  size);
+                r = wrapIntoTable(
+                    m_positionWave + static_cast<double>(*positionModulation) * positionModulationInSamples, size);
                 ++positionModulation;
             }
             if (mode == 0) {

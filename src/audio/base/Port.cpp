@@ -29,8 +29,8 @@ Port<float>::Port(Globals* globals, Node const* parent, HxPortType type, int cha
 
     // Reserved now, adopted by lazyAlloc() later: keeps the audio thread free
     // of allocations even for a port first touched inside process().
-    m_ownedChannels = new Channels(static_cast<size_t>(m_channelCount),
-                                   std::vector<float>(static_cast<size_t>(m_channelSize), 0.0f));
+    m_ownedChannels =
+        new Channels(static_cast<size_t>(m_channelCount), std::vector<float>(static_cast<size_t>(m_channelSize), 0.0f));
     m_ownedModulated = new bool(false);
     m_inPorts.reserve(RESERVED_CONNECTIONS);
     m_outPorts.reserve(RESERVED_CONNECTIONS);

@@ -56,21 +56,27 @@ void QuillbendCutoffModulation::mod1(Port<float>* source0, float intensity0, lon
     modulate(QuillbendDispatch::terms(addFactor, {{source0, intensity0}}), n);
 }
 
-void QuillbendCutoffModulation::mod2(Port<float>* source0, float intensity0, Port<float>* source1, float intensity1, long n)
+void QuillbendCutoffModulation::mod2(Port<float>* source0, float intensity0, Port<float>* source1, float intensity1,
+                                     long n)
 {
     modulate(QuillbendDispatch::terms(addFactor, {{source0, intensity0}, {source1, intensity1}}), n);
 }
 
 void QuillbendCutoffModulation::mod3(Port<float>* source0, float intensity0, Port<float>* source1, float intensity1,
-              Port<float>* source2, float intensity2, long n)
+                                     Port<float>* source2, float intensity2, long n)
 {
-    modulate(QuillbendDispatch::terms(addFactor, {{source0, intensity0}, {source1, intensity1}, {source2, intensity2}}), n);
+    modulate(QuillbendDispatch::terms(addFactor, {{source0, intensity0}, {source1, intensity1}, {source2, intensity2}}),
+             n);
 }
 
 void QuillbendCutoffModulation::mod4(Port<float>* source0, float intensity0, Port<float>* source1, float intensity1,
-              Port<float>* source2, float intensity2, Port<float>* source3, float intensity3, long n)
+                                     Port<float>* source2, float intensity2, Port<float>* source3, float intensity3,
+                                     long n)
 {
-    modulate(QuillbendDispatch::terms(addFactor, {{source0, intensity0}, {source1, intensity1}, {source2, intensity2}, {source3, intensity3}}), n);
+    modulate(
+        QuillbendDispatch::terms(
+            addFactor, {{source0, intensity0}, {source1, intensity1}, {source2, intensity2}, {source3, intensity3}}),
+        n);
 }
 
 void QuillbendCutoffModulation::modulate(ModulationLoops::Terms const& terms, long n)

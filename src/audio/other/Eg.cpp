@@ -331,8 +331,7 @@ void Eg::processRelease()
         // gives 0, a single sample at the current level.
         m_releaseMultiplier =
             length == 0 ? 0.0 : std::pow(kSilenceLevel, static_cast<double>(1.0f / static_cast<float>(length)));
-        m_releaseSamples =
-            toStageSamples(std::log(m_silenceLevel / m_level) / std::log(m_releaseMultiplier)) + 1;
+        m_releaseSamples = toStageSamples(std::log(m_silenceLevel / m_level) / std::log(m_releaseMultiplier)) + 1;
         m_stage = kStageRelease;
     }
     double const multiplier = m_releaseMultiplier;

@@ -90,8 +90,8 @@ inline double wrapIntoTable(double r, double size)
 // The neighbours, including the wrap from the last index to 0, are built into
 // the D tables, so only `index` is read.
 template <int Kind>
-inline double interpolate(float const* t, float const* d0, float const* d1, float const* d2, float const* d3,
-                          int index, double f)
+inline double interpolate(float const* t, float const* d0, float const* d1, float const* d2, float const* d3, int index,
+                          double f)
 {
     if constexpr (Kind == 1) {
         (void)d1;
@@ -100,9 +100,10 @@ inline double interpolate(float const* t, float const* d0, float const* d1, floa
         return static_cast<double>(t[index]) + f * static_cast<double>(d0[index]);
     } else {
         (void)d0;
-        return ((static_cast<double>(d1[index]) * f + static_cast<double>(d2[index])) * f
-                + static_cast<double>(d3[index])) * f
-               + static_cast<double>(t[index]);
+        return ((static_cast<double>(d1[index]) * f + static_cast<double>(d2[index])) * f +
+                static_cast<double>(d3[index])) *
+                   f +
+               static_cast<double>(t[index]);
     }
 }
 
@@ -254,8 +255,7 @@ void Osc::processWave(long samples, int offset)
     bool const positionModulated =
         m_inPortPositionModulation->isConnected() && m_inPortPositionModulation->isModulated();
     reading.pitchModulation = pitchModulated ? m_inPortPitchModulation->getChannel(0) + offset : nullptr;
-    reading.positionModulation =
-        positionModulated ? m_inPortPositionModulation->getChannel(0) + offset : nullptr;
+    reading.positionModulation = positionModulated ? m_inPortPositionModulation->getChannel(0) + offset : nullptr;
 
     if (pitchModulated) {
         if (positionModulated) {
@@ -284,8 +284,8 @@ void Osc::processWaveMode(int mode, long samples, WaveReading const& reading)
     // modulation input) takes the loop that checks every sample.
     if constexpr (!PitchModulated && !PositionModulated) {
         double const size = static_cast<double>(reading.waveSize);
-        bool const phaseStaysInTable = m_positionWave >= 0.0 && m_positionWave < size && reading.inc >= 0.0
-                                       && reading.inc <= size;
+        bool const phaseStaysInTable =
+            m_positionWave >= 0.0 && m_positionWave < size && reading.inc >= 0.0 && reading.inc <= size;
         if (phaseStaysInTable) {
             processWaveModeLoop<false, false, false>(mode, samples, reading);
             return;
@@ -377,8 +377,8 @@ void Osc::processWaveLoop(long samples, WaveReading const& reading)
                 if constexpr (Checked) {
                     hxassert(phaseIOktave2 < waveSize / 2);
                 }
-                double const valueOktave2 = interpolate<kind>(next.t, next.d0, next.d1, next.d2, next.d3,
-                                                              phaseIOktave2, rOktave2 - phaseIOktave2);
+                double const valueOktave2 = interpolate<kind>(next.t, next.d0, next.d1, next.d2, next.d3, phaseIOktave2,
+                                                              rOktave2 - phaseIOktave2);
                 value = value * weightCurrent + valueOktave2 * weightNext;
             }
             out[i] = static_cast<float>(value);

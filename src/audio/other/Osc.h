@@ -80,11 +80,11 @@ public:
     Port<float>* m_outPort;                  // 1 x 512: the LFO signal
 
 protected:
-    int32_t m_startDelay;   // samples still to wait before the oscillator starts
-    float* m_outPointer;    // write position in the output during one process() call
-    int32_t m_note;         // MIDI note of the note type
-    double m_positionWave;  // read position in octave m_oktave's table, 0 <= position < L
-    int32_t m_oktave;       // octave the position refers to, 0..11
+    int32_t m_startDelay;  // samples still to wait before the oscillator starts
+    float* m_outPointer;   // write position in the output during one process() call
+    int32_t m_note;        // MIDI note of the note type
+    double m_positionWave; // read position in octave m_oktave's table, 0 <= position < L
+    int32_t m_oktave;      // octave the position refers to, 0..11
     double m_positionModulationDepth;
     float m_lastValidTempoInBpm;
 

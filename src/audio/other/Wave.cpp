@@ -113,7 +113,10 @@ HX_WAVE_INLINE void oddLanes(Float4 const& a, Float4 const& b, Float4& out)
 }
 
 // Lane masks of comparisons: -1 true, 0 false.
-HX_WAVE_INLINE bool allLanes(Int4 const& m) { return (m[0] & m[1] & m[2] & m[3]) != 0; }
+HX_WAVE_INLINE bool allLanes(Int4 const& m)
+{
+    return (m[0] & m[1] & m[2] & m[3]) != 0;
+}
 
 struct Cubic
 {
@@ -435,8 +438,8 @@ void evaluateRunPortable(StepRun const& run, Cubic const& x, Cubic const& y, int
 }
 
 #if defined(HX_WAVE_AVX2)
-__attribute__((target("avx2"))) void evaluateRunAvx2(StepRun const& run, Cubic const& x, Cubic const& y,
-                                                     int32_t* stepX, float* stepY)
+__attribute__((target("avx2"))) void evaluateRunAvx2(StepRun const& run, Cubic const& x, Cubic const& y, int32_t* stepX,
+                                                     float* stepY)
 {
     evaluateRunLanes<Float8, Int8>(run, x, y, stepX, stepY);
 }
@@ -471,7 +474,7 @@ constexpr LeftPackTable s_leftPack = makeLeftPackTable();
 // multiple of eight. Returns whether the block is regular; only then is
 // packed meaningful.
 __attribute__((target("avx2,popcnt"))) bool packWrittenAvx2(int32_t const* stepX, float const* stepY, int count,
-                                                           int32_t n, float* packed, int& packedCount)
+                                                            int32_t n, float* packed, int& packedCount)
 {
     __m256i const one = _mm256_set1_epi32(1);
     __m256i const notOne = _mm256_set1_epi32(~1);
@@ -500,7 +503,10 @@ bool processorHasAvx2()
     return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0;
 }
 #else
-bool processorHasAvx2() { return false; }
+bool processorHasAvx2()
+{
+    return false;
+}
 #endif
 
 } // namespace
@@ -582,8 +588,8 @@ void Wave::step3MapWaves()
 void Wave::insertControlPoints(int32_t x, float y, int multiplicity)
 {
     // Equal x keep their port order: insert after every x not greater.
-    int const j = static_cast<int>(std::upper_bound(m_controlPointX, m_controlPointX + m_controlPointCount, x) -
-                                   m_controlPointX);
+    int const j =
+        static_cast<int>(std::upper_bound(m_controlPointX, m_controlPointX + m_controlPointCount, x) - m_controlPointX);
     for (int k = m_controlPointCount - 1; k >= j; --k) {
         m_controlPointX[k + multiplicity] = m_controlPointX[k];
         m_controlPointY[k + multiplicity] = m_controlPointY[k];
@@ -603,7 +609,8 @@ void Wave::step1SortValues()
         if (multiplicity < 1) {
             continue;
         }
-        int32_t const x = static_cast<int32_t>(boundedX(m_inPortX[i]->getValue()) * static_cast<float>(WAVE_BASIS_SAMPLES));
+        int32_t const x =
+            static_cast<int32_t>(boundedX(m_inPortX[i]->getValue()) * static_cast<float>(WAVE_BASIS_SAMPLES));
         float const level = boundedY(m_inPortY[i]->getValue());
         insertControlPoints(x, level + level - 1.0f, multiplicity);
     }
@@ -636,8 +643,8 @@ void Wave::makePeriodic()
         int32_t const x1 = x[1];
         float const y0 = y[0];
         float const y1 = y[1];
-        int32_t const wrappedX[8] = {x1 - 2 * period, x0 - period, x1 - period, x0, x1, x0 + period, x1 + period,
-                                     x0 + 2 * period};
+        int32_t const wrappedX[8] = {x1 - 2 * period, x0 - period, x1 - period,    x0, x1,
+                                     x0 + period,     x1 + period, x0 + 2 * period};
         for (int k = 0; k < 8; ++k) {
             x[k] = wrappedX[k];
             y[k] = (k % 2 == 0) ? y1 : y0;
@@ -865,7 +872,7 @@ void Wave::mapWavesD0()
 void Wave::mapWavesD1D2D3()
 {
     cubicCoefficients(octaveTablesOf(*this, m_outPortWave), octaveTablesOf(*this, m_outPortWaveD1),
-                              octaveTablesOf(*this, m_outPortWaveD2), octaveTablesOf(*this, m_outPortWaveD3));
+                      octaveTablesOf(*this, m_outPortWaveD2), octaveTablesOf(*this, m_outPortWaveD3));
 }
 
 } // namespace hx

@@ -67,13 +67,13 @@ public:
     int getOctaveSamples(int octave) const;
 
     // Ports, owned by the node; the product graph connects them.
-    Port<float>* m_outPortWaveBasis;                // 1 x 32768, the render
-    Port<float>* m_outPortWave[OCTAVE_COUNT];       // 1 x (8192 >> o): T
-    Port<float>* m_outPortWaveD0[OCTAVE_COUNT];     // slope T[k+1] - T[k]
-    Port<float>* m_outPortWaveD1[OCTAVE_COUNT];     // cubic coefficients
+    Port<float>* m_outPortWaveBasis;            // 1 x 32768, the render
+    Port<float>* m_outPortWave[OCTAVE_COUNT];   // 1 x (8192 >> o): T
+    Port<float>* m_outPortWaveD0[OCTAVE_COUNT]; // slope T[k+1] - T[k]
+    Port<float>* m_outPortWaveD1[OCTAVE_COUNT]; // cubic coefficients
     Port<float>* m_outPortWaveD2[OCTAVE_COUNT];
     Port<float>* m_outPortWaveD3[OCTAVE_COUNT];
-    Port<float>* m_inPortX[POINT_COUNT];            // 1 x 1 each
+    Port<float>* m_inPortX[POINT_COUNT]; // 1 x 1 each
     Port<float>* m_inPortY[POINT_COUNT];
     Port<float>* m_inPortType[POINT_COUNT];
 

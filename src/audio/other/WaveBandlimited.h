@@ -43,12 +43,12 @@ protected:
     void mapAntiAliasedWaves();
     void evaluateSpectrographForGui();
 
-    std::vector<float> m_ifftBuffer;                     // 8192
-    std::vector<float> m_spectrumWaveBasis;              // 32768, the render's spectrum
-    std::vector<float> m_spectrumOktave[OCTAVE_COUNT];   // 8192 >> o each
-    float* m_spectrum[FFT_COUNT];                        // the render's, then octaves 0..11
-    FFTReal* m_fft[FFT_COUNT];                           // sizes 32768, 8192, .., 4
-    std::unique_ptr<FFTReal> m_fftOwned[FFT_COUNT];      // the same objects, owned
+    std::vector<float> m_ifftBuffer;                   // 8192
+    std::vector<float> m_spectrumWaveBasis;            // 32768, the render's spectrum
+    std::vector<float> m_spectrumOktave[OCTAVE_COUNT]; // 8192 >> o each
+    float* m_spectrum[FFT_COUNT];                      // the render's, then octaves 0..11
+    FFTReal* m_fft[FFT_COUNT];                         // sizes 32768, 8192, .., 4
+    std::unique_ptr<FFTReal> m_fftOwned[FFT_COUNT];    // the same objects, owned
 };
 
 } // namespace hx

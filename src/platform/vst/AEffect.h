@@ -25,10 +25,10 @@ typedef float (*AEffectGetParameterProc)(AEffect* effect, int32_t index);
 // Big-endian packing of four characters, as hosts key identifiers.
 constexpr int32_t vstFourCC(char a, char b, char c, char d)
 {
-    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(a)) << 24)
-                                | (static_cast<uint32_t>(static_cast<unsigned char>(b)) << 16)
-                                | (static_cast<uint32_t>(static_cast<unsigned char>(c)) << 8)
-                                | static_cast<uint32_t>(static_cast<unsigned char>(d)));
+    return static_cast<int32_t>((static_cast<uint32_t>(static_cast<unsigned char>(a)) << 24) |
+                                (static_cast<uint32_t>(static_cast<unsigned char>(b)) << 16) |
+                                (static_cast<uint32_t>(static_cast<unsigned char>(c)) << 8) |
+                                static_cast<uint32_t>(static_cast<unsigned char>(d)));
 }
 
 constexpr int32_t kEffectMagic = vstFourCC('V', 's', 't', 'P');

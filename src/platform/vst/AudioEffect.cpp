@@ -248,20 +248,20 @@ intptr_t AudioEffect::dispatcher(int opcode, int index, intptr_t value, void* pt
         }
         return answerText(ptr, opcode == effGetParamName ? kVstParamNameBytes : kVstParamStringBytes, true,
                           [this, opcode, index](char* text) {
-            // The display of an unknown index is the effect's to answer (it
-            // shows the value getParameter gives, 0); label and name of an
-            // unknown index stay empty, so nothing looks one up.
-            if (opcode == effGetParamDisplay) {
-                getParameterDisplay(index, text);
-            } else if (isParameterIndex(index)) {
-                if (opcode == effGetParamLabel) {
-                    getParameterLabel(index, text);
-                } else {
-                    getParameterName(index, text);
-                }
-            }
-            return intptr_t(0);
-        });
+                              // The display of an unknown index is the effect's to answer (it
+                              // shows the value getParameter gives, 0); label and name of an
+                              // unknown index stay empty, so nothing looks one up.
+                              if (opcode == effGetParamDisplay) {
+                                  getParameterDisplay(index, text);
+                              } else if (isParameterIndex(index)) {
+                                  if (opcode == effGetParamLabel) {
+                                      getParameterLabel(index, text);
+                                  } else {
+                                      getParameterName(index, text);
+                                  }
+                              }
+                              return intptr_t(0);
+                          });
     case effSetSampleRate:
         // A rate of 0, a negative or a non-finite one would poison every
         // frequency computed from it; the previous rate stays.

@@ -88,8 +88,8 @@ public:
 
     // Host calls, with this effect's record as first argument; 0 without host.
     intptr_t callHost(int opcode, int index, intptr_t value, void* ptr, float opt);
-    int getMasterVersion();                   // audioMasterVersion (1)
-    void automate(int index, float value);    // audioMasterAutomate (0), value normalised
+    int getMasterVersion();                // audioMasterVersion (1)
+    void automate(int index, float value); // audioMasterAutomate (0), value normalised
 
     // Writes value with as many decimals as fit in maxLen characters (the
     // terminator comes on top: text needs maxLen + 1 bytes). Independent of

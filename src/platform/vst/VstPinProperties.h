@@ -13,7 +13,7 @@ namespace hx {
 enum VstPinPropertiesFlags : int32_t
 {
     kVstPinIsActive = 1 << 0,
-    kVstPinIsStereo = 1 << 1, // first of a stereo pair
+    kVstPinIsStereo = 1 << 1,  // first of a stereo pair
     kVstPinUseSpeaker = 1 << 2 // arrangementType is valid
 };
 

@@ -7,7 +7,7 @@
 
 namespace hx {
 
-constexpr std::size_t kVstParamStringBytes = 8;   // parameter label and display
+constexpr std::size_t kVstParamStringBytes = 8; // parameter label and display
 // Parameter names are handed over whole: cut to the nominal 8 bytes, sixty of
 // ours would all read "Wave10.". Hosts give this call a larger buffer; 16
 // bytes hold our longest name ("Wave10.20 Type") and still bound a runaway one.

@@ -184,12 +184,9 @@ TEST_F(VstDocumentTest, ProgramChunksRoundTripByteExact)
         bool accepted;
     };
     Case const cases[] = {
-        {"version 2", program(2, "Round Trip", 4), 2524, true},
-        {"version 1", program(1, "Old One", 5), 2524, true},
-        {"version 0", program(0, "Older", 6), 2524, true},
-        {"version 7", program(7, "Future", 7), 2524, false},
-        {"short", program(2, "Short", 8), 2000, false},
-        {"no bytes", program(2, "None", 9), 0, false},
+        {"version 2", program(2, "Round Trip", 4), 2524, true}, {"version 1", program(1, "Old One", 5), 2524, true},
+        {"version 0", program(0, "Older", 6), 2524, true},      {"version 7", program(7, "Future", 7), 2524, false},
+        {"short", program(2, "Short", 8), 2000, false},         {"no bytes", program(2, "None", 9), 0, false},
     };
     for (Case const& c : cases) {
         Bytes const before = programOf(*document, 3);
@@ -467,10 +464,9 @@ TEST_F(VstDocumentTest, FactoryBankLoadsSixteenNamedProgramsInRange)
                 EXPECT_TRUE(type == 0.0f || type == 0.25f || type == 0.5f || type == 0.75f)
                     << "Type of wave " << w << " point " << p << ": " << type;
                 int const multiplicity = static_cast<int>(type * 4.0f);
-                auto at = std::upper_bound(polygon.begin(), polygon.end(), int(x * 32768.0f),
-                                           [](int value, std::pair<int, float> const& point) {
-                                               return value < point.first;
-                                           });
+                auto at =
+                    std::upper_bound(polygon.begin(), polygon.end(), int(x * 32768.0f),
+                                     [](int value, std::pair<int, float> const& point) { return value < point.first; });
                 polygon.insert(at, multiplicity, std::make_pair(int(x * 32768.0f), y + y - 1.0f));
             }
             double const swing = renderedSwing(polygon);

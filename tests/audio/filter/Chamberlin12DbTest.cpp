@@ -67,8 +67,7 @@ TEST_F(Chamberlin12DbTest, DampingFromResonance)
         double q;
     };
     for (Row row : {Row{0.0f, 1.0}, Row{0.5f, 0.5}, Row{0.99f, static_cast<double>(1.0f - 0.99f)},
-                    Row{0.995f, static_cast<double>(0.01f)}, Row{1.0f, static_cast<double>(0.01f)},
-                    Row{-0.5f, 1.5}}) {
+                    Row{0.995f, static_cast<double>(0.01f)}, Row{1.0f, static_cast<double>(0.01f)}, Row{-0.5f, 1.5}}) {
         filter.setParameters(0.0f, row.resonance);
         EXPECT_EQ(filter.m_q, row.q) << row.resonance;
     }
@@ -210,12 +209,15 @@ void checkModulatedMatchesBlockwise()
     std::vector<float> expectedLeft, expectedRight;
     for (int part = 0; part < 2; ++part) {
         std::copy(left.begin() + part * half, left.begin() + (part + 1) * half, reference.m_inPortAudio->getChannel(0));
-        std::copy(right.begin() + part * half, right.begin() + (part + 1) * half, reference.m_inPortAudio->getChannel(1));
+        std::copy(right.begin() + part * half, right.begin() + (part + 1) * half,
+                  reference.m_inPortAudio->getChannel(1));
         reference.m_inPortCutoff->setValue(cutoffs[part]);
         referenceResonance->setValue(resonances[part]);
         reference.process(half);
-        expectedLeft.insert(expectedLeft.end(), reference.m_outPort->getChannel(0), reference.m_outPort->getChannel(0) + half);
-        expectedRight.insert(expectedRight.end(), reference.m_outPort->getChannel(1), reference.m_outPort->getChannel(1) + half);
+        expectedLeft.insert(expectedLeft.end(), reference.m_outPort->getChannel(0),
+                            reference.m_outPort->getChannel(0) + half);
+        expectedRight.insert(expectedRight.end(), reference.m_outPort->getChannel(1),
+                             reference.m_outPort->getChannel(1) + half);
     }
 
     for (int mode = 1; mode < 4; ++mode) {
@@ -340,7 +342,7 @@ TEST(Chamberlin12Db, CutoffAtOrPastTheSampleRateStaysStable)
     };
     std::vector<Row> const rows = {
         {44100.0f, 1.152f}, // fc = fs
-        {44100.0f, 1.2f},   {44100.0f, 2.0f}, {44100.0f, 40.0f}, {44100.0f, inf}, {44100.0f, nan},
+        {44100.0f, 1.2f},   {44100.0f, 2.0f}, {44100.0f, 40.0f}, {44100.0f, inf},  {44100.0f, nan},
         {44100.0f, -inf},   {8000.0f, 1.0f},  {8000.0f, 0.8f},   {11025.0f, 1.0f},
     };
     for (Row const& row : rows) {
@@ -372,8 +374,8 @@ TEST(Chamberlin12Db, CutoffAtOrPastTheSampleRateStaysStable)
                         }
                     }
                 }
-                EXPECT_LT(peak, 1e4) << row.sampleRate << " Hz, cutoff " << row.cutoff << ", resonance "
-                                     << resonance << (modulated ? ", modulated" : "");
+                EXPECT_LT(peak, 1e4) << row.sampleRate << " Hz, cutoff " << row.cutoff << ", resonance " << resonance
+                                     << (modulated ? ", modulated" : "");
             }
         }
     }

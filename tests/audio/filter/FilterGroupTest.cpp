@@ -93,9 +93,8 @@ TEST_F(FilterGroupTest, SerialRoutingCascadesTheSlots)
         for (int hz : {100, 500, 3000}) {
             group->reset();
             double const q0 = hxtest::svfQ(0.5f);
-            std::complex<double> const h =
-                hxtest::svfResponse(Svf::Low, hxtest::svfF(0.5f, q0), q0, omegaOf(hz)) *
-                hxtest::svfResponse(Svf::High, hxtest::svfF(0.2f, 1.0), 1.0, omegaOf(hz));
+            std::complex<double> const h = hxtest::svfResponse(Svf::Low, hxtest::svfF(0.5f, q0), q0, omegaOf(hz)) *
+                                           hxtest::svfResponse(Svf::High, hxtest::svfF(0.2f, 1.0), 1.0, omegaOf(hz));
             hxtest::StereoGain const gain = gainAt(hz);
             EXPECT_NEAR(gain.left, std::abs(h), 1e-4 * std::abs(h) + 2e-6) << route << " at " << hz;
             EXPECT_NEAR(gain.right, std::abs(h), 1e-4 * std::abs(h) + 2e-6) << route << " at " << hz;

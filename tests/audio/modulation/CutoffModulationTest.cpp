@@ -41,8 +41,14 @@ struct CutoffCase
 };
 
 Source const none = Source::absent();
-Source flat(float v) { return Source::flat(v); }
-Source live(float v, float slope = 0.0f) { return Source::live(v, slope); }
+Source flat(float v)
+{
+    return Source::flat(v);
+}
+Source live(float v, float slope = 0.0f)
+{
+    return Source::live(v, slope);
+}
 
 // Stored intensity v means 2v - 1: 1.0 is +1, 0.75 is +0.5, 0.25 is -0.5, 0.0 is -1.
 CutoffCase const CUTOFF_CASES[] = {
@@ -53,15 +59,15 @@ CutoffCase const CUTOFF_CASES[] = {
      none, live(0.5f), 0.0f, 0, false},
     {"full e2 on a flat envelope", 0.8f, OFF, none, 1.0f, flat(1), OFF, none, OFF, none, none, 0.0f, 0, false},
     {"e1 +0.5 on a missing envelope halves", 0.8f, 0.75f, none, OFF, none, OFF, none, OFF, none, none, 0.4f, 0, false},
-    {"e1 -0.5 on a missing envelope changes nothing", 0.8f, 0.25f, none, OFF, none, OFF, none, OFF, none, none, 0.8f,
-     0, false},
+    {"e1 -0.5 on a missing envelope changes nothing", 0.8f, 0.25f, none, OFF, none, OFF, none, OFF, none, none, 0.8f, 0,
+     false},
     {"e1 +0.5 on envelope 0.5", 0.8f, 0.75f, live(0.5f), OFF, none, OFF, none, OFF, none, none, 0.6f, 0, true},
     {"e1 -0.5 on envelope 0.25", 0.8f, 0.25f, live(0.25f), OFF, none, OFF, none, OFF, none, none, 0.7f, 0, true},
     {"e1 +1 follows an envelope ramp", 0.8f, 1.0f, live(0.0f, 1.0f), OFF, none, OFF, none, OFF, none, none, 0.0f, 0.8f,
      true},
     {"both envelopes live", 0.8f, 0.75f, live(0.5f), 1.0f, live(0.2f), OFF, none, OFF, none, none, 0.12f, 0, true},
-    {"second envelope alone starts the signal", 0.8f, OFF, none, 0.75f, live(0.0f), OFF, none, OFF, none, none, 0.4f,
-     0, true},
+    {"second envelope alone starts the signal", 0.8f, OFF, none, 0.75f, live(0.0f), OFF, none, OFF, none, none, 0.4f, 0,
+     true},
     {"missing e2 +0.5 scales a signal", 0.8f, 0.75f, live(1.0f), 0.75f, flat(1), OFF, none, OFF, none, none, 0.4f, 0,
      true},
     {"missing e2 -0.5 leaves a signal", 0.8f, 0.75f, live(1.0f), 0.25f, none, OFF, none, OFF, none, none, 0.8f, 0,
@@ -127,9 +133,15 @@ void runCutoffCases()
     }
 }
 
-TEST(CutoffModulation, OutputAndFlagForSourcesAndIntensities) { runCutoffCases<hx::CutoffModulation>(); }
+TEST(CutoffModulation, OutputAndFlagForSourcesAndIntensities)
+{
+    runCutoffCases<hx::CutoffModulation>();
+}
 
-TEST(CutoffModulation, ResonanceModulationProcessesTheSame) { runCutoffCases<hx::ResonanceModulation>(); }
+TEST(CutoffModulation, ResonanceModulationProcessesTheSame)
+{
+    runCutoffCases<hx::ResonanceModulation>();
+}
 
 TEST(CutoffModulation, VelocityFactor)
 {
@@ -140,10 +152,19 @@ TEST(CutoffModulation, VelocityFactor)
         float factor;
     };
     Case const cases[] = {
-        {1.0f, 0, 0.0f},    {1.0f, 127, 1.0f},  {0.0f, 127, 0.0f},  {0.0f, 0, 1.0f},
-        {OFF, 64, 1.0f},    {0.75f, 0, 0.5f},   {0.25f, 127, 0.5f}, {1.0f, 127 - 127 / 2, 64.0f / 127.0f},
+        {1.0f, 0, 0.0f},
+        {1.0f, 127, 1.0f},
+        {0.0f, 127, 0.0f},
+        {0.0f, 0, 1.0f},
+        {OFF, 64, 1.0f},
+        {0.75f, 0, 0.5f},
+        {0.25f, 127, 0.5f},
+        {1.0f, 127 - 127 / 2, 64.0f / 127.0f},
         // Out of the MIDI range or NaN: bounded, never more than the range gives.
-        {1.0f, 300, 1.0f},  {1.0f, -5, 0.0f},   {NaN, 0, 1.0f},     {-INF, 127, 0.0f},
+        {1.0f, 300, 1.0f},
+        {1.0f, -5, 0.0f},
+        {NaN, 0, 1.0f},
+        {-INF, 127, 0.0f},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << "stored " << c.stored << " velocity " << c.velocity);

@@ -22,8 +22,14 @@ float const SENTINEL = 7.0f;
 int const BLOCK = 300;
 
 Source const none = Source::absent();
-Source flat(float v) { return Source::flat(v); }
-Source live(float v, float slope = 0.0f) { return Source::live(v, slope); }
+Source flat(float v)
+{
+    return Source::flat(v);
+}
+Source live(float v, float slope = 0.0f)
+{
+    return Source::live(v, slope);
+}
 
 struct PitchCase
 {
@@ -119,8 +125,11 @@ TEST(GlobalPitchModulation, RatioStaysFiniteForExtremeSums)
         float ratio;
     };
     // 2^127 is the largest power of two in float; NaN plays at ratio 1.
-    Case const cases[] = {{127.0f, std::ldexp(1.0f, 127)}, {1000.0f, std::ldexp(1.0f, 127)}, {INF, std::ldexp(1.0f, 127)},
-                          {-1000.0f, 0.0f},                {NaN, 1.0f}};
+    Case const cases[] = {{127.0f, std::ldexp(1.0f, 127)},
+                          {1000.0f, std::ldexp(1.0f, 127)},
+                          {INF, std::ldexp(1.0f, 127)},
+                          {-1000.0f, 0.0f},
+                          {NaN, 1.0f}};
     for (Case const& c : cases) {
         ModulationRig rig;
         hx::GlobalPitchModulation node(rig.globals(), rig.parent());

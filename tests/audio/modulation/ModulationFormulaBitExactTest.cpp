@@ -76,7 +76,10 @@ private:
     std::mt19937 m_rng;
 };
 
-float bipolar(float stored) { return 2.0f * stored - 1.0f; }
+float bipolar(float stored)
+{
+    return 2.0f * stored - 1.0f;
+}
 
 // The output as the node's convention defines it: sample 0 alone when the
 // flag is clear, else samples 0 .. n - 1.

@@ -46,7 +46,7 @@ struct Harness
     std::vector<std::pair<hx::Port<float>*, Range>> signals;
     hx::Port<float>* out = nullptr;
     std::function<void(long)> noteOn;
-    bool normalisedOutput = false; // a cutoff or resonance: stays within 0..1
+    bool normalisedOutput = false;  // a cutoff or resonance: stays within 0..1
     bool limitedWhenSignal = false; // an output signal is bounded above by 1
 
     void control(ModulationRig& rig, hx::Port<float>* in) { controls.push_back(rig.control(in, 0.0f)); }
@@ -149,18 +149,18 @@ inline void wireQuillbendPan(ModulationRig& rig, Harness& h, hx::QuillbendPanMod
 
 // Values a host, a chunk or automation can put into a parameter.
 inline float const HOSTILE[] = {std::numeric_limits<float>::quiet_NaN(),
-                         std::numeric_limits<float>::infinity(),
-                         -std::numeric_limits<float>::infinity(),
-                         std::numeric_limits<float>::max(),
-                         -std::numeric_limits<float>::max(),
-                         1e30f,
-                         -1e30f,
-                         2.0f,
-                         -1.0f,
-                         std::numeric_limits<float>::denorm_min(),
-                         0.0f,
-                         0.5f,
-                         1.0f};
+                                std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::max(),
+                                -std::numeric_limits<float>::max(),
+                                1e30f,
+                                -1e30f,
+                                2.0f,
+                                -1.0f,
+                                std::numeric_limits<float>::denorm_min(),
+                                0.0f,
+                                0.5f,
+                                1.0f};
 inline long const VELOCITIES[] = {LONG_MIN, -1000, -1, 0, 1, 64, 127, 128, 1000, LONG_MAX};
 
 // What randomiseBlock chose.

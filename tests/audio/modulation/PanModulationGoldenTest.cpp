@@ -71,8 +71,8 @@ TEST(PanModulationGolden, OutputBitsMatchTheReference)
             int const n = block < 512 ? block + 1 : 1 + static_cast<int>(random() % 512u);
             float* m = mod->getChannel(0);
             for (int i = 0; i < n; ++i) {
-                m[i] = random() % 8u == 0u ? specials[random() % (sizeof specials / sizeof specials[0])]
-                                           : control(random);
+                m[i] =
+                    random() % 8u == 0u ? specials[random() % (sizeof specials / sizeof specials[0])] : control(random);
                 // Non-finite input only beside a finite control, so that a
                 // single NaN operand decides the result's bits.
                 bool const special = std::isfinite(m[i]) && random() % 16u == 0u;

@@ -1,5 +1,5 @@
-#include "audio/base/AudioNode.h"
 #include "audio/modulation/PanModulation.h"
+#include "audio/base/AudioNode.h"
 #include "shared/Globals.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +54,8 @@ TEST(PanModulation, EqualPowerLawPerSample)
         float m;
         double p; // (m + 1) / 2 clamped to 0..1
     };
-    Case const cases[] = {{0.0f, 0.5}, {1.0f, 1.0}, {-1.0f, 0.0}, {0.5f, 0.75}, {1.5f, 1.0}, {-3.0f, 0.0},
-                          {-0.5f, 0.25}, {0.1f, 0.55}};
+    Case const cases[] = {{0.0f, 0.5}, {1.0f, 1.0},  {-1.0f, 0.0},  {0.5f, 0.75},
+                          {1.5f, 1.0}, {-3.0f, 0.0}, {-0.5f, 0.25}, {0.1f, 0.55}};
     for (bool inPlace : {false, true}) {
         PanRig rig(inPlace);
         ASSERT_EQ(inPlace, rig.pan.m_inPortAudio->sharesStorageWith(rig.pan.m_outPort));

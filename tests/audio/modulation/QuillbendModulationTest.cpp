@@ -25,8 +25,14 @@ float const SQRT2F = 1.4142135f;
 int const BLOCK = 160;
 
 Source const none = Source::absent();
-Source flat(float v) { return Source::flat(v); }
-Source live(float v, float slope = 0.0f) { return Source::live(v, slope); }
+Source flat(float v)
+{
+    return Source::flat(v);
+}
+Source live(float v, float slope = 0.0f)
+{
+    return Source::live(v, slope);
+}
 
 struct Input
 {
@@ -70,14 +76,16 @@ CutoffCase const CUTOFF_CASES[] = {
     {"one input on a ramp", 0.5f, {idle, Input{0.75f, live(-1, 2)}, idle, idle}, true, 0.25f, 0.5f},
     {"two inputs", 0.8f, {Input{0.75f, live(-1)}, idle, idle, Input{0.0f, live(0.5f)}}, true, 0.2f, 0},
     {"three inputs", 0.4f, {Input{1, live(0.5f)}, Input{0.75f, live(-1)}, Input{0, live(-1)}, idle}, true, 0.6f, 0},
-    {"four inputs", 0.2f,
-     {Input{0.75f, live(0.5f)}, Input{0.75f, live(0.5f)}, Input{0.75f, live(0.5f)}, Input{0.75f, live(0.5f)}}, true,
-     0.48828125f, 0},
+    {"four inputs",
+     0.2f,
+     {Input{0.75f, live(0.5f)}, Input{0.75f, live(0.5f)}, Input{0.75f, live(0.5f)}, Input{0.75f, live(0.5f)}},
+     true,
+     0.48828125f,
+     0},
     // Control values a host can deliver: finite ones as they are, NaN
     // intensities off, +-inf the ends 1 and 0.
     {"no live input: base 1.5 is not clamped", 1.5f, {idle, idle, idle, idle}, false, 1.5f, 0},
-    {"base 1.5 with a live input is bounded above", 1.5f, {Input{0.75f, live(-1)}, idle, idle, idle}, true, 0.75f,
-     0},
+    {"base 1.5 with a live input is bounded above", 1.5f, {Input{0.75f, live(-1)}, idle, idle, idle}, true, 0.75f, 0},
     {"intensity 3 (+5) on -0.1", 0.5f, {Input{3.0f, live(-0.1f)}, idle, idle, idle}, true, 0.25f, 0},
     {"base NaN reads 0", NaN, {idle, idle, idle, idle}, false, 0.0f, 0},
     {"base +inf reads 1", INF, {idle, idle, idle, idle}, false, 1.0f, 0},
@@ -116,7 +124,10 @@ TEST(QuillbendCutoffModulation, OutputAndFlagForInputsAndIntensities)
     runCutoffCases<hx::QuillbendCutoffModulation>();
 }
 
-TEST(QuillbendCutoffModulation, ResonanceVariantProcessesTheSame) { runCutoffCases<hx::QuillbendResonanceModulation>(); }
+TEST(QuillbendCutoffModulation, ResonanceVariantProcessesTheSame)
+{
+    runCutoffCases<hx::QuillbendResonanceModulation>();
+}
 
 TEST(QuillbendCutoffModulation, UnwiredInputsAreInactive)
 {
@@ -178,8 +189,10 @@ VolumeCase const VOLUME_CASES[] = {
     {"full intensity on a flat source is inactive", 0.5f, {Input{1, flat(1)}, idle, idle, idle}, 1.0f},
     {"one input", 0.5f, {idle, idle, Input{0.5f, live(-1)}, idle}, 0.5f},
     {"two inputs", 0.25f, {Input{1, live(1)}, idle, idle, Input{0.5f, live(0.5f)}}, 2.0f * 1.25f * 0.5f},
-    {"four inputs", 0.5f,
-     {Input{0.25f, live(1)}, Input{0.25f, live(1)}, Input{0.25f, live(1)}, Input{0.25f, live(1)}}, 2.44140625f},
+    {"four inputs",
+     0.5f,
+     {Input{0.25f, live(1)}, Input{0.25f, live(1)}, Input{0.25f, live(1)}, Input{0.25f, live(1)}},
+     2.44140625f},
     // Control values a host can deliver.
     {"volume NaN is silence", NaN, {idle, idle, idle, idle}, 0.0f},
     {"volume +inf is the top of the range", INF, {idle, idle, idle, idle}, 2.0f},
@@ -226,7 +239,8 @@ PanCase const PAN_CASES[] = {
     {"input pulls back to the centre", 0.75f, {Input{0.25f, live(1)}, idle, idle, idle}, {1.0f, 1.0f}},
     {"a sum of +3 acts as +1", 1.0f, {Input{1, live(1)}, idle, idle, Input{1, live(1)}}, {0.0f, SQRT2F}},
     {"a sum of -3 acts as -1", 0.0f, {Input{0, live(1)}, Input{0, live(1)}, idle, idle}, {SQRT2F, 0.0f}},
-    {"four inputs", 0.5f,
+    {"four inputs",
+     0.5f,
      {Input{0.75f, live(0.5f)}, Input{0.75f, live(-0.5f)}, Input{0.625f, live(-1)}, Input{0.625f, live(-1)}},
      {1.2247448f, 0.70710677f}},
     {"full intensity on a flat source is inactive", 0.5f, {Input{1, flat(1)}, idle, idle, idle}, {1.0f, 1.0f}},
@@ -234,8 +248,7 @@ PanCase const PAN_CASES[] = {
     {"base NaN stays centred", NaN, {idle, idle, idle, idle}, {1.0f, 1.0f}},
     {"base -inf is full left", -INF, {idle, idle, idle, idle}, {SQRT2F, 0.0f}},
     {"base 2 (p = +3) is bounded as +1", 2.0f, {idle, idle, idle, idle}, {0.0f, SQRT2F}},
-    {"intensity NaN is off, +inf full", 0.5f, {Input{NaN, live(1)}, Input{INF, live(-1)}, idle, idle},
-     {SQRT2F, 0.0f}},
+    {"intensity NaN is off, +inf full", 0.5f, {Input{NaN, live(1)}, Input{INF, live(-1)}, idle, idle}, {SQRT2F, 0.0f}},
 };
 
 TEST(QuillbendPanModulation, GainsForInputsAndIntensities)
@@ -284,9 +297,9 @@ TEST(QuillbendPanModulation, SetVolumeLeftRight)
         float left;
         float right;
     };
-    Case const cases[] = {{0.0f, 1.0f, 1.0f},  {1.0f, 0.0f, SQRT2F},   {-1.0f, SQRT2F, 0.0f},
-                          {0.5f, 0.70710677f, 1.2247448f}, {3.0f, 0.0f, SQRT2F}, {NaN, SQRT2F, 0.0f},
-                          {-INF, SQRT2F, 0.0f}};
+    Case const cases[] = {
+        {0.0f, 1.0f, 1.0f},   {1.0f, 0.0f, SQRT2F}, {-1.0f, SQRT2F, 0.0f}, {0.5f, 0.70710677f, 1.2247448f},
+        {3.0f, 0.0f, SQRT2F}, {NaN, SQRT2F, 0.0f},  {-INF, SQRT2F, 0.0f}};
     ModulationRig rig;
     hx::QuillbendPanModulation node(rig.globals(), rig.parent());
     for (Case const& c : cases) {

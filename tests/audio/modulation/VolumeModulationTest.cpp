@@ -1,6 +1,6 @@
+#include "audio/modulation/VolumeModulation.h"
 #include "audio/modulation/CutoffModulationMasterLfos.h"
 #include "audio/modulation/ResonanceModulationMasterLfos.h"
-#include "audio/modulation/VolumeModulation.h"
 #include "audio/modulation/VolumeModulationMasterLfos.h"
 
 #include "ModulationRig.h"
@@ -23,8 +23,14 @@ float const SENTINEL = 7.0f;
 int const BLOCK = 200;
 
 Source const none = Source::absent();
-Source flat(float v) { return Source::flat(v); }
-Source live(float v) { return Source::live(v); }
+Source flat(float v)
+{
+    return Source::flat(v);
+}
+Source live(float v)
+{
+    return Source::live(v);
+}
 
 // The audio: a ramp from -1 to 1 over the 512 samples.
 Source const AUDIO = Source::live(-1.0f, 2.0f);
@@ -69,8 +75,7 @@ VolumeCase const VOLUME_CASES[] = {
     // Control values a host can deliver: finite ones are used as they are,
     // NaN intensities are off, +-inf the ends 1 and 0.
     {"a NaN is off", NaN, none, 0, none, OFF_BIPOLAR, none, OFF_BIPOLAR, none, none, true, 1.0f},
-    {"a 5 as it is: 5 x 0.3 + 1 - 5", 5, live(0.3f), 0, none, OFF_BIPOLAR, none, OFF_BIPOLAR, none, none, true,
-     -2.5f},
+    {"a 5 as it is: 5 x 0.3 + 1 - 5", 5, live(0.3f), 0, none, OFF_BIPOLAR, none, OFF_BIPOLAR, none, none, true, -2.5f},
     {"a -1 on a missing envelope: 1 - a = 2", -1, none, 0, none, OFF_BIPOLAR, none, OFF_BIPOLAR, none, none, true,
      2.0f},
     {"b -inf is off", 0, none, -INF, none, OFF_BIPOLAR, none, OFF_BIPOLAR, none, none, true, 1.0f},
@@ -179,7 +184,10 @@ void runMasterCases()
     }
 }
 
-TEST(VolumeModulationMasterLfos, ProductOfTheLfoFactors) { runMasterCases<hx::VolumeModulationMasterLfos>(); }
+TEST(VolumeModulationMasterLfos, ProductOfTheLfoFactors)
+{
+    runMasterCases<hx::VolumeModulationMasterLfos>();
+}
 
 TEST(VolumeModulationMasterLfos, CutoffAndResonanceVariantsProcessTheSame)
 {

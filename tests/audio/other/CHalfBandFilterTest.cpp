@@ -1,6 +1,6 @@
+#include "audio/other/CHalfBandFilter.h"
 #include "audio/other/CAllPassFilter.h"
 #include "audio/other/CAllPassFilterCascade.h"
-#include "audio/other/CHalfBandFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -91,8 +91,8 @@ TEST(CHalfBandFilter, FirstImpulseSampleOfTheSteepOrder12)
     // The first output is half the product of branch A's coefficients, here
     // those of the soft set of the same order.
     CHalfBandFilter soft(12, false);
-    double const softBranchA = 0.01677466677723562 * 0.13902148819717805 * 0.33250111173947311 *
-                               0.53766105314488 * 0.72141840242158051 * 0.88218584020781554;
+    double const softBranchA = 0.01677466677723562 * 0.13902148819717805 * 0.33250111173947311 * 0.53766105314488 *
+                               0.72141840242158051 * 0.88218584020781554;
     EXPECT_NEAR(soft.process(1.0), softBranchA / 2.0, 1e-18);
 }
 

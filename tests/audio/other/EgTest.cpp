@@ -178,8 +178,8 @@ TEST_F(EgTest, StageLengthsAndLevelsOfAFullNoteAreSampleExactForAnyBlockSize)
         int mismatches = 0;
         for (size_t i = 0; i < timeline.size() && mismatches < 5; ++i) {
             if (std::fabs(timeline[i] - expected[i]) > 1e-6) {
-                ADD_FAILURE() << "block size " << blockSize << " sample " << i << ": " << timeline[i]
-                              << " expected " << expected[i];
+                ADD_FAILURE() << "block size " << blockSize << " sample " << i << ": " << timeline[i] << " expected "
+                              << expected[i];
                 ++mismatches;
             }
         }
@@ -349,66 +349,101 @@ TEST_F(EgTest, BadValuesKeepTheOutputFiniteAndInsideTheBlock)
 {
     Controls const normal{0.1f, 0.1f, 0.1f, 0.5f, 0.1f};
     std::vector<BadValueCase> const cases = {
-        {"velocity 0", normal, [](Eg& e, int b) { if (b == 0) e.noteOn(0.0f, 0); }, true},
-        {"velocity 0, released",
-         normal,
+        {"velocity 0", normal,
          [](Eg& e, int b) {
-             if (b == 0) e.noteOn(0.0f, 0);
-             if (b == 2) e.noteOff(7);
+             if (b == 0)
+                 e.noteOn(0.0f, 0);
          },
          true},
-        {"velocity 0, sustain 1", {0.1f, 0.1f, 0.1f, 1.0f, 0.1f}, [](Eg& e, int b) { if (b == 0) e.noteOn(0.0f, 0); }, true},
-        {"NaN velocity", normal, [](Eg& e, int b) { if (b == 0) e.noteOn(kNaN, 0); }, true},
-        {"negative velocity", normal, [](Eg& e, int b) { if (b == 0) e.noteOn(-1.0f, 0); }, true},
-        {"huge velocity",
-         normal,
+        {"velocity 0, released", normal,
          [](Eg& e, int b) {
-             if (b == 0) e.noteOn(1e30f, 0);
-             if (b == 10) e.noteOff(0);
+             if (b == 0)
+                 e.noteOn(0.0f, 0);
+             if (b == 2)
+                 e.noteOff(7);
          },
          true},
-        {"release from silence",
-         normal,
+        {"velocity 0, sustain 1",
+         {0.1f, 0.1f, 0.1f, 1.0f, 0.1f},
          [](Eg& e, int b) {
-             if (b == 0) e.noteOn(1e-7f, 0);
-             if (b == 1) e.noteOff(0);
+             if (b == 0)
+                 e.noteOn(0.0f, 0);
+         },
+         true},
+        {"NaN velocity", normal,
+         [](Eg& e, int b) {
+             if (b == 0)
+                 e.noteOn(kNaN, 0);
+         },
+         true},
+        {"negative velocity", normal,
+         [](Eg& e, int b) {
+             if (b == 0)
+                 e.noteOn(-1.0f, 0);
+         },
+         true},
+        {"huge velocity", normal,
+         [](Eg& e, int b) {
+             if (b == 0)
+                 e.noteOn(1e30f, 0);
+             if (b == 10)
+                 e.noteOff(0);
+         },
+         true},
+        {"release from silence", normal,
+         [](Eg& e, int b) {
+             if (b == 0)
+                 e.noteOn(1e-7f, 0);
+             if (b == 1)
+                 e.noteOff(0);
          },
          true},
         {"release from level 0",
          {0.5f, 0.0f, 0.0f, 1.5f, 0.1f},
-         [](Eg& e, int b) { if (b == 0) e.noteOn(std::numeric_limits<float>::denorm_min(), 0); },
-         true},
-        {"negative note-on offset",
-         normal,
          [](Eg& e, int b) {
-             if (b == 0) e.noteOn(1.0f, -5);
-             if (b == 4) e.noteOff(0);
+             if (b == 0)
+                 e.noteOn(std::numeric_limits<float>::denorm_min(), 0);
          },
          true},
-        {"huge note-on offset", normal, [](Eg& e, int b) { if (b == 0) e.noteOn(1.0f, LONG_MAX); }, false},
-        {"huge note-on offset, released",
-         normal,
+        {"negative note-on offset", normal,
          [](Eg& e, int b) {
-             if (b == 0) e.noteOn(1.0f, LONG_MAX);
-             if (b == 1) e.noteOff(LONG_MIN);
+             if (b == 0)
+                 e.noteOn(1.0f, -5);
+             if (b == 4)
+                 e.noteOff(0);
+         },
+         true},
+        {"huge note-on offset", normal,
+         [](Eg& e, int b) {
+             if (b == 0)
+                 e.noteOn(1.0f, LONG_MAX);
          },
          false},
-        {"negative note-off offset",
-         normal,
+        {"huge note-on offset, released", normal,
          [](Eg& e, int b) {
-             if (b == 0) e.noteOn(1.0f, 0);
-             if (b == 2) e.noteOff(-1000);
-         },
-         true},
-        {"huge note-off offset",
-         normal,
-         [](Eg& e, int b) {
-             if (b == 0) e.noteOn(1.0f, 0);
-             if (b == 2) e.noteOff(LONG_MAX);
+             if (b == 0)
+                 e.noteOn(1.0f, LONG_MAX);
+             if (b == 1)
+                 e.noteOff(LONG_MIN);
          },
          false},
-        {"note-off before the pending note-on",
-         normal,
+        {"negative note-off offset", normal,
+         [](Eg& e, int b) {
+             if (b == 0)
+                 e.noteOn(1.0f, 0);
+             if (b == 2)
+                 e.noteOff(-1000);
+         },
+         true},
+        {"huge note-off offset", normal,
+         [](Eg& e, int b) {
+             if (b == 0)
+                 e.noteOn(1.0f, 0);
+             if (b == 2)
+                 e.noteOff(LONG_MAX);
+         },
+         false},
+        {"note-off before the pending note-on", normal,
          [](Eg& e, int b) {
              if (b == 0) {
                  e.noteOn(1.0f, 1000);
@@ -416,8 +451,7 @@ TEST_F(EgTest, BadValuesKeepTheOutputFiniteAndInsideTheBlock)
              }
          },
          true},
-        {"note-off before the note-on inside one block",
-         normal,
+        {"note-off before the note-on inside one block", normal,
          [](Eg& e, int b) {
              if (b == 3) {
                  e.noteOn(1.0f, 300);
@@ -425,43 +459,68 @@ TEST_F(EgTest, BadValuesKeepTheOutputFiniteAndInsideTheBlock)
              }
          },
          true},
-        {"note-off twice",
-         normal,
+        {"note-off twice", normal,
          [](Eg& e, int b) {
-             if (b == 0) e.noteOn(1.0f, 0);
-             if (b == 1 || b == 2) e.noteOff(5);
+             if (b == 0)
+                 e.noteOn(1.0f, 0);
+             if (b == 1 || b == 2)
+                 e.noteOff(5);
          },
          true},
-        {"negative sustain, no decay time", {0.1f, 0.0f, 0.0f, -0.5f, 0.1f}, [](Eg& e, int b) { if (b == 0) e.noteOn(1.0f, 0); }, true},
-        {"NaN sustain", {0.1f, 0.1f, 0.1f, kNaN, 0.1f}, [](Eg& e, int b) { if (b == 0) e.noteOn(1.0f, 0); }, true},
+        {"negative sustain, no decay time",
+         {0.1f, 0.0f, 0.0f, -0.5f, 0.1f},
+         [](Eg& e, int b) {
+             if (b == 0)
+                 e.noteOn(1.0f, 0);
+         },
+         true},
+        {"NaN sustain",
+         {0.1f, 0.1f, 0.1f, kNaN, 0.1f},
+         [](Eg& e, int b) {
+             if (b == 0)
+                 e.noteOn(1.0f, 0);
+         },
+         true},
         {"sustain above 1",
          {0.1f, 0.1f, 0.1f, 1.5f, 0.1f},
-         [](Eg& e, int b) { if (b == 0) e.noteOn(1.0f, 0); },
+         [](Eg& e, int b) {
+             if (b == 0)
+                 e.noteOn(1.0f, 0);
+         },
          true},
         {"NaN times",
          {kNaN, kNaN, kNaN, 0.5f, kNaN},
          [](Eg& e, int b) {
-             if (b == 0) e.noteOn(1.0f, 0);
-             if (b == 3) e.noteOff(0);
+             if (b == 0)
+                 e.noteOn(1.0f, 0);
+             if (b == 3)
+                 e.noteOff(0);
          },
          true},
         // Stages of 2^30 samples: released early in the attack, far below silence.
         {"huge times",
          {1e20f, 1e20f, 1e20f, 0.5f, 1e20f},
          [](Eg& e, int b) {
-             if (b == 0) e.noteOn(1.0f, 0);
-             if (b == 3) e.noteOff(0);
+             if (b == 0)
+                 e.noteOn(1.0f, 0);
+             if (b == 3)
+                 e.noteOff(0);
          },
          true},
         {"huge times, never released",
          {1e20f, 1e20f, 1e20f, 0.5f, 1e20f},
-         [](Eg& e, int b) { if (b == 0) e.noteOn(1.0f, 0); },
+         [](Eg& e, int b) {
+             if (b == 0)
+                 e.noteOn(1.0f, 0);
+         },
          false},
         {"negative times",
          {-0.1f, -0.1f, -0.1f, 0.5f, -0.1f},
          [](Eg& e, int b) {
-             if (b == 0) e.noteOn(1.0f, 0);
-             if (b == 10) e.noteOff(0);
+             if (b == 0)
+                 e.noteOn(1.0f, 0);
+             if (b == 10)
+                 e.noteOff(0);
          },
          true},
     };

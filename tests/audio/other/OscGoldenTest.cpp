@@ -109,7 +109,8 @@ TEST(OscGolden, EveryModeAndVariantMatchesTheReferenceBits)
                 SCOPED_TRACE(::testing::Message() << "rate " << sampleRate << ", mode " << mode << ", pitch " << pitch
                                                   << ", position " << position);
                 runAgainstReference(mode, pitch, position, sampleRate,
-                                    static_cast<uint32_t>(1000 * mode + 10 * variant) + static_cast<uint32_t>(sampleRate));
+                                    static_cast<uint32_t>(1000 * mode + 10 * variant) +
+                                        static_cast<uint32_t>(sampleRate));
                 ASSERT_FALSE(::testing::Test::HasFailure());
             }
         }

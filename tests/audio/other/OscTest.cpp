@@ -132,9 +132,9 @@ TEST(OscSpeed, OctaveChoice)
         double hz;
         int oktave;
     };
-    for (Case const& c : {Case{0.0, 0}, Case{0.02, 0}, Case{5.38330078125, 0}, Case{10.7666015625, 0},
-                          Case{10.77, 1}, Case{5242.88, 9}, Case{kOctaveBase * 1024.0, 9},
-                          Case{kOctaveBase * 1024.0 + 1e-9, 10}, Case{22050.0, 11}, Case{22050.5, 12}}) {
+    for (Case const& c :
+         {Case{0.0, 0}, Case{0.02, 0}, Case{5.38330078125, 0}, Case{10.7666015625, 0}, Case{10.77, 1}, Case{5242.88, 9},
+          Case{kOctaveBase * 1024.0, 9}, Case{kOctaveBase * 1024.0 + 1e-9, 10}, Case{22050.0, 11}, Case{22050.5, 12}}) {
         EXPECT_EQ(rig.osc.getOktave(c.hz), c.oktave) << "hz " << c.hz;
     }
     // The octave the oscillator reads follows its speed.
@@ -171,9 +171,12 @@ TEST(OscSync, PhaseFollowsHostPosition)
         int oktave;
     };
     Case const cases[] = {
-        {6, 120, 5.0f, 0.0, 0},          {6, 120, 5.5f, 0.5, 0},
-        {6, 120, -0.25f, 0.75, 0},       {13, 120, 12.25f, 0.0, 0},
-        {13, 120, 12.0f, 192.0 / 196.0, 0}, {6, 3600, 5.5f, 0.5, 3}, // 60 Hz: octave 3, 1024 samples
+        {6, 120, 5.0f, 0.0, 0},
+        {6, 120, 5.5f, 0.5, 0},
+        {6, 120, -0.25f, 0.75, 0},
+        {13, 120, 12.25f, 0.0, 0},
+        {13, 120, 12.0f, 192.0 / 196.0, 0},
+        {6, 3600, 5.5f, 0.5, 3}, // 60 Hz: octave 3, 1024 samples
         {10, 120, 7.0f, 3.0 / 4.0, 0},
     };
     for (Case const& c : cases) {
@@ -270,8 +273,8 @@ struct Reader
         int const i = static_cast<int>(r);
         double const f = r - i;
         double const p0 = t(o, i - 1), p1 = t(o, i), p2 = t(o, i + 1), p3 = t(o, i + 2);
-        return 0.5 * (2.0 * p1 + (p2 - p0) * f + (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) * f * f
-                      + (3.0 * p1 - p0 - 3.0 * p2 + p3) * f * f * f);
+        return 0.5 * (2.0 * p1 + (p2 - p0) * f + (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) * f * f +
+                      (3.0 * p1 - p0 - 3.0 * p2 + p3) * f * f * f);
     }
 
     double value(int mode, int o, double r, double weightCurrent)
@@ -304,11 +307,10 @@ TEST(OscTable, HandMadeFourSampleTable)
         float values[4]; // at start, start + 1.5, start + 3, start + 4.5 - 4
     };
     Case const cases[] = {
-        {0, 0.25, {0.0f, 1.0f, -1.0f, 0.0f}},
-        {1, 0.25, {0.25f, 0.25f, -0.75f, 0.75f}},      // towards T[0] from index 3
-        {2, 0.5, {0.625f, 0.0f, -0.625f, 1.0f}},       // the cubic at f = 0.5 passes through T at f = 0
-        {3, 0.25, {0.25f, 0.25f, -0.75f, 0.75f}},      // no octave 12: as mode 1
-        {4, 0.5, {0.625f, 0.0f, -0.625f, 1.0f}},       // as mode 2
+        {0, 0.25, {0.0f, 1.0f, -1.0f, 0.0f}},     {1, 0.25, {0.25f, 0.25f, -0.75f, 0.75f}}, // towards T[0] from index 3
+        {2, 0.5, {0.625f, 0.0f, -0.625f, 1.0f}},  // the cubic at f = 0.5 passes through T at f = 0
+        {3, 0.25, {0.25f, 0.25f, -0.75f, 0.75f}}, // no octave 12: as mode 1
+        {4, 0.5, {0.625f, 0.0f, -0.625f, 1.0f}},  // as mode 2
     };
     for (Case const& c : cases) {
         rig.osc.m_inPortInterpolation->setValue(static_cast<float>(c.mode));
@@ -336,8 +338,8 @@ struct ModeCase
 
 std::string describe(ModeCase const& c)
 {
-    return "mode " + std::to_string(c.mode) + (c.pitch ? " pitch" : "") + (c.position ? " position" : "")
-           + " octave " + std::to_string(c.oktave);
+    return "mode " + std::to_string(c.mode) + (c.pitch ? " pitch" : "") + (c.position ? " position" : "") + " octave " +
+           std::to_string(c.oktave);
 }
 
 // Every mode and modulation variant against the closed forms, over two
@@ -394,8 +396,7 @@ TEST(OscTable, EveryModeAndVariantMatchesItsClosedForm)
                 double const expected = reader.value(c.mode, c.oktave, r, c.weightCurrent);
                 // Float output and float slope tables: a few 1e-7 at values up to 3.
                 if (std::fabs(rig.output()[i] - expected) > 2e-6 && ++errors <= 3) {
-                    ADD_FAILURE() << describe(c) << " sample " << i << ": " << rig.output()[i] << " vs "
-                                  << expected;
+                    ADD_FAILURE() << describe(c) << " sample " << i << ": " << rig.output()[i] << " vs " << expected;
                 }
                 position = (c.pitch ? static_cast<double>(pm[i]) : 1.0) * inc + position;
                 while (position >= length) {
@@ -581,8 +582,8 @@ TEST(OscBounds, ControlValuesAreBoundedBeforeUse)
         double inc;
     };
     rig.osc.m_inPortLoopLength->setValue(6.0f);
-    for (TypeCase const& c : {TypeCase{-1.0f, 0, 2.0}, TypeCase{kNaN, 0, 2.0}, TypeCase{1.5f, 0, 10.24},
-                              TypeCase{7.0f, 0, 8.175799}}) {
+    for (TypeCase const& c :
+         {TypeCase{-1.0f, 0, 2.0}, TypeCase{kNaN, 0, 2.0}, TypeCase{1.5f, 0, 10.24}, TypeCase{7.0f, 0, 8.175799}}) {
         rig.osc.m_inPortType->setValue(c.type);
         rig.osc.setPhase(0.0, 0);
         rig.osc.process(100);
@@ -597,11 +598,11 @@ TEST(OscBounds, HostileValuesStillGiveFiniteOutput)
         float type, loopLength, interpolation, speed, tempo, ppqPos, rate;
     };
     Case const cases[] = {
-        {0, 1e9f, 99, 0, 1e30f, 5, 44100},        {0, -5, -3, 0, kNaN, kNaN, 44100},
-        {0, kNaN, kNaN, 0, -7, kInf, 44100},      {1, 0, 4, 2, 120, 0, 8000},
-        {1, 0, 3, kNaN, 120, 0, 44100},          {7, 0, 4, 0, 120, 0, 44100},
-        {-1, 13, 2, 0, 1e20f, -1e-20f, 96000},   {kNaN, 17, 4, kInf, 0, 3e38f, 22050},
-        {1, 0, 1e9f, 1e9f, 120, 0, 1},           {0, 0, 3, 0, 3e38f, -123.456f, 11025},
+        {0, 1e9f, 99, 0, 1e30f, 5, 44100},     {0, -5, -3, 0, kNaN, kNaN, 44100},
+        {0, kNaN, kNaN, 0, -7, kInf, 44100},   {1, 0, 4, 2, 120, 0, 8000},
+        {1, 0, 3, kNaN, 120, 0, 44100},        {7, 0, 4, 0, 120, 0, 44100},
+        {-1, 13, 2, 0, 1e20f, -1e-20f, 96000}, {kNaN, 17, 4, kInf, 0, 3e38f, 22050},
+        {1, 0, 1e9f, 1e9f, 120, 0, 1},         {0, 0, 3, 0, 3e38f, -123.456f, 11025},
     };
     int index = 0;
     for (Case const& c : cases) {
@@ -657,8 +658,8 @@ TEST(OscDeathTest, ProgrammingErrorsStop)
         rig.setBeatSpeed(16537.5); // 1.5 samples a step in octave 11
         rig.osc.m_inPortInterpolation->setValue(mode);
         std::fill(rig.source.pitch->getChannel(0), rig.source.pitch->getChannel(0) + 512, -100.0f);
-        EXPECT_DEATH(rig.osc.process(8),
-                     mode == 0.0f ? "failed assertion `\\(int\\)m_positionWave >= 0'" : "failed assertion `phaseI >= 0'");
+        EXPECT_DEATH(rig.osc.process(8), mode == 0.0f ? "failed assertion `\\(int\\)m_positionWave >= 0'"
+                                                      : "failed assertion `phaseI >= 0'");
     }
 }
 

@@ -46,7 +46,8 @@ TEST(Mult2Arrays, MultipliesOnlyWhenBothInputsCarryASignal)
         bool first;
         bool second;
     };
-    for (FlagCase const& c : {FlagCase{true, true}, FlagCase{true, false}, FlagCase{false, true}, FlagCase{false, false}}) {
+    for (FlagCase const& c :
+         {FlagCase{true, true}, FlagCase{true, false}, FlagCase{false, true}, FlagCase{false, false}}) {
         hx::Globals globals;
         hx::Mult2Arrays mult(&globals, nullptr);
         fill(mult.m_inPort1, 0.5f, 0.5f);

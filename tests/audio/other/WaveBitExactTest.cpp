@@ -38,10 +38,10 @@ constexpr int kWideGapStride = 3;
 class OpenWave : public Wave
 {
 public:
-    using Wave::Wave;
     using Wave::m_useAvx2;
     using Wave::mapWavesD0;
     using Wave::mapWavesD1D2D3;
+    using Wave::Wave;
 };
 
 struct Point
@@ -119,7 +119,8 @@ protected:
     {
         ref::render(wave.getControlPointX(), wave.getControlPointY(), wave.getControlPointCount(),
                     referenceRender.data());
-        int const renderDiff = firstBitDifference(wave.m_outPortWaveBasis->getChannel(0), referenceRender.data(), kRender);
+        int const renderDiff =
+            firstBitDifference(wave.m_outPortWaveBasis->getChannel(0), referenceRender.data(), kRender);
         EXPECT_EQ(renderDiff, -1) << label << ": render differs at sample " << renderDiff << " ("
                                   << (renderDiff >= 0 ? wave.m_outPortWaveBasis->getChannel(0)[renderDiff] : 0.0f)
                                   << " instead of " << (renderDiff >= 0 ? referenceRender[renderDiff] : 0.0f) << ")";
@@ -178,8 +179,8 @@ TEST_P(WaveBitExact, FixturesMatchTheReference)
     for (int i = 0; i < 20; ++i) {
         twentyCorners.push_back({static_cast<float>(19 - i) / 20.0f, (i % 2) ? 1.0f : 0.0f, 0.75f});
         float const x = static_cast<float>(i) / 20.0f;
-        twentyMixed.push_back(
-            {x, 0.5f + 0.45f * static_cast<float>(std::sin(2.0 * M_PI * x * 3.0)), 0.25f * static_cast<float>(1 + i % 3)});
+        twentyMixed.push_back({x, 0.5f + 0.45f * static_cast<float>(std::sin(2.0 * M_PI * x * 3.0)),
+                               0.25f * static_cast<float>(1 + i % 3)});
     }
     std::vector<Case> const cases = {
         {{}, "no point"},
@@ -244,8 +245,8 @@ TEST_P(WaveBitExact, RandomPointSetsMatchTheReference)
     std::uniform_int_distribution<int> type(1, 3);
     std::uniform_int_distribution<int> choice(0, 99);
     std::uniform_real_distribution<float> level(0.0f, 1.0f);
-    std::vector<float> const hostile = {kNaN, kInf, -kInf, 600.0f, -5.0f, 1e9f, -1e9f, 3.4e38f, -3.4e38f, 1.0f,
-                                        0.0f, 1e-40f, 0.9999999f};
+    std::vector<float> const hostile = {kNaN,    kInf,     -kInf, 600.0f, -5.0f,  1e9f,      -1e9f,
+                                        3.4e38f, -3.4e38f, 1.0f,  0.0f,   1e-40f, 0.9999999f};
     std::uniform_int_distribution<size_t> pickHostile(0, hostile.size() - 1);
     for (int trial = 0; trial < kRandomTrials; ++trial) {
         int const layout = trial % 4; // fine, coarse, ends, hostile

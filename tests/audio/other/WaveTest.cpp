@@ -30,10 +30,10 @@ public:
 class OpenWave : public Wave
 {
 public:
-    using Wave::Wave;
     using Wave::mapAliasedWaves;
     using Wave::mapWavesD0;
     using Wave::mapWavesD1D2D3;
+    using Wave::Wave;
 };
 
 struct Point

@@ -179,8 +179,8 @@ TEST_F(VstRecord, ParameterTextsOfUnknownIndexes)
         int32_t opcode;
         char const* text;
     };
-    for (Case const& c : {Case{hx::effGetParamLabel, ""}, Case{hx::effGetParamName, ""},
-                          Case{hx::effGetParamDisplay, "0.00"}}) {
+    for (Case const& c :
+         {Case{hx::effGetParamLabel, ""}, Case{hx::effGetParamName, ""}, Case{hx::effGetParamDisplay, "0.00"}}) {
         for (int32_t index : {-1, 624, INT_MAX}) {
             char text[16];
             fill(text);
@@ -229,12 +229,23 @@ TEST_F(VstRecord, ChunksWithoutMemoryOrSizeReachTheEffectEmpty)
 
 TEST_F(VstRecord, EveryPointerOpcodeRefusesNull)
 {
-    int32_t const opcodes[] = {hx::effSetProgramName,      hx::effGetProgramName,      hx::effGetParamLabel,
-                               hx::effGetParamDisplay,     hx::effGetParamName,        hx::effEditGetRect,
-                               hx::effEditOpen,            hx::effGetChunk,            hx::effSetChunk,
-                               hx::effProcessEvents,       hx::effGetProgramNameIndexed, hx::effGetInputProperties,
-                               hx::effGetOutputProperties, hx::effGetEffectName,       hx::effGetVendorString,
-                               hx::effGetProductString,    hx::effCanDo};
+    int32_t const opcodes[] = {hx::effSetProgramName,
+                               hx::effGetProgramName,
+                               hx::effGetParamLabel,
+                               hx::effGetParamDisplay,
+                               hx::effGetParamName,
+                               hx::effEditGetRect,
+                               hx::effEditOpen,
+                               hx::effGetChunk,
+                               hx::effSetChunk,
+                               hx::effProcessEvents,
+                               hx::effGetProgramNameIndexed,
+                               hx::effGetInputProperties,
+                               hx::effGetOutputProperties,
+                               hx::effGetEffectName,
+                               hx::effGetVendorString,
+                               hx::effGetProductString,
+                               hx::effCanDo};
     for (int32_t opcode : opcodes) {
         EXPECT_EQ(dispatch(opcode, 0, 1, nullptr), 0) << opcode;
     }
@@ -245,10 +256,26 @@ TEST_F(VstRecord, EveryPointerOpcodeRefusesNull)
 TEST_F(VstRecord, OpcodesNobodyAnswersGiveZero)
 {
     char buffer[256] = {};
-    int32_t const opcodes[] = {9,  hx::effIdentify, hx::effString2Parameter, 28, 43, hx::effSetBypass,
-                               46, hx::effVendorSpecific, hx::effGetTailSize, hx::effIdle, hx::effGetParameterProperties,
-                               hx::effEditKeyDown, hx::effBeginSetProgram, hx::effStartProcess, hx::effStopProcess,
-                               hx::effBeginLoadBank, hx::effSetProcessPrecision, 79, 1000, -1};
+    int32_t const opcodes[] = {9,
+                               hx::effIdentify,
+                               hx::effString2Parameter,
+                               28,
+                               43,
+                               hx::effSetBypass,
+                               46,
+                               hx::effVendorSpecific,
+                               hx::effGetTailSize,
+                               hx::effIdle,
+                               hx::effGetParameterProperties,
+                               hx::effEditKeyDown,
+                               hx::effBeginSetProgram,
+                               hx::effStartProcess,
+                               hx::effStopProcess,
+                               hx::effBeginLoadBank,
+                               hx::effSetProcessPrecision,
+                               79,
+                               1000,
+                               -1};
     for (int32_t opcode : opcodes) {
         EXPECT_EQ(dispatch(opcode, 1, 1, buffer), 0) << opcode;
     }
@@ -289,8 +316,8 @@ TEST_F(VstRecord, EditorRequestsReachTheEditor)
     dispatch(hx::effEditClose);
     dispatch(hx::effEditIdle);
     EXPECT_FALSE(effect->testEditor()->isOpen());
-    EXPECT_EQ(effect->log, (std::vector<std::string>{"editor open", "editor idle", "editor close", "editor open",
-                                                     "editor close"}));
+    EXPECT_EQ(effect->log,
+              (std::vector<std::string>{"editor open", "editor idle", "editor close", "editor open", "editor close"}));
 }
 
 TEST_F(VstRecord, WithoutEditorTheEditorOpcodesGiveZero)
@@ -359,8 +386,7 @@ TEST_F(VstRecord, HostParameterValuesAreBounded)
         float written;
         float stored;
     };
-    Case const cases[] = {{0.25f, 0.25f}, {1.5f, 1.0f}, {-1.0f, 0.0f},
-                          {std::numeric_limits<float>::infinity(), 1.0f}};
+    Case const cases[] = {{0.25f, 0.25f}, {1.5f, 1.0f}, {-1.0f, 0.0f}, {std::numeric_limits<float>::infinity(), 1.0f}};
     for (Case const& c : cases) {
         record->setParameter(record, 7, c.written);
         EXPECT_EQ(effect->values[7], c.stored) << c.written;
@@ -445,10 +471,21 @@ struct Float2StringCase
 TEST(VstFloat2String, FormatsWithTheDecimalsThatFit)
 {
     Float2StringCase const cases[] = {
-        {0.5f, 4, "0.50"},     {1.0f, 4, "1.00"},        {0.0f, 4, "0.00"},    {0.999f, 4, "1.00"},
-        {0.12345f, 4, "0.12"}, {0.125f, 4, "0.13"},      {-0.5f, 4, "-0.5"},   {-0.001f, 4, "0.00"},
-        {123.4f, 4, "123"},    {9999.0f, 4, "9999"},     {12345.0f, 4, "####"}, {0.25f, 8, "0.250000"},
-        {7.0f, 1, "7"},        {0.5f, 1, "1"},           {0.5f, 0, ""},
+        {0.5f, 4, "0.50"},
+        {1.0f, 4, "1.00"},
+        {0.0f, 4, "0.00"},
+        {0.999f, 4, "1.00"},
+        {0.12345f, 4, "0.12"},
+        {0.125f, 4, "0.13"},
+        {-0.5f, 4, "-0.5"},
+        {-0.001f, 4, "0.00"},
+        {123.4f, 4, "123"},
+        {9999.0f, 4, "9999"},
+        {12345.0f, 4, "####"},
+        {0.25f, 8, "0.250000"},
+        {7.0f, 1, "7"},
+        {0.5f, 1, "1"},
+        {0.5f, 0, ""},
         {std::numeric_limits<float>::quiet_NaN(), 4, "nan"},
         {-std::numeric_limits<float>::infinity(), 2, "-i"},
     };

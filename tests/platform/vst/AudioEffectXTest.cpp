@@ -134,9 +134,14 @@ TEST_F(VstRecordX, CapabilitiesAnswerOneZeroOrMinusOne)
         char const* text;
         intptr_t answer;
     };
-    Case const cases[] = {{"receiveVstEvents", 1}, {"receiveVstMidiEvent", 1}, {"receiveVstTimeInfo", 1},
-                          {"midiProgramNames", -1}, {"receiveVstEvent", 0},   {"ReceiveVstEvents", 0},
-                          {"shout", 1},            {"", 0}};
+    Case const cases[] = {{"receiveVstEvents", 1},
+                          {"receiveVstMidiEvent", 1},
+                          {"receiveVstTimeInfo", 1},
+                          {"midiProgramNames", -1},
+                          {"receiveVstEvent", 0},
+                          {"ReceiveVstEvents", 0},
+                          {"shout", 1},
+                          {"", 0}};
     for (Case const& c : cases) {
         EXPECT_EQ(dispatch(hx::effCanDo, 0, 0, const_cast<char*>(c.text)), c.answer) << c.text;
     }

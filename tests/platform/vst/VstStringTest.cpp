@@ -17,8 +17,8 @@ TEST(VstCopyString, CutsToTheBufferAndTerminates)
         std::size_t written; // bytes from the start that may change
     };
     Case const cases[] = {
-        {"abc", 8, "abc", 4},          {"abcdefgh", 8, "abcdefg", 8}, {"abcdefghijk", 8, "abcdefg", 8},
-        {"", 8, "", 1},                {nullptr, 8, "", 1},           {"abc", 1, "", 1},
+        {"abc", 8, "abc", 4}, {"abcdefgh", 8, "abcdefg", 8}, {"abcdefghijk", 8, "abcdefg", 8},
+        {"", 8, "", 1},       {nullptr, 8, "", 1},           {"abc", 1, "", 1},
     };
     for (Case const& c : cases) {
         char buffer[32];

@@ -24,8 +24,8 @@ const char* const DEFAULT_VST_BANK_FILE = "VstBank.fxb";
 const char* const WEB_HOST = "www.norvantis.example";
 const char* const VERSION_STRING = "1.0.2";
 
-static const wxString WELCOME_TEXT = wxString("Visit ") + WEB_HOST + " for updates and other VST plugins.\n"
-                                    + "Current version is " + VERSION_STRING + ".";
+static const wxString WELCOME_TEXT = wxString("Visit ") + WEB_HOST + " for updates and other VST plugins.\n" +
+                                     "Current version is " + VERSION_STRING + ".";
 
 } // namespace GlobalConstants
 } // namespace hx

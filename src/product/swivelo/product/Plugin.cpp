@@ -8,8 +8,8 @@
 #include "product/swivelo/product/GlobalConstants.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace hx {
@@ -32,8 +32,8 @@ bool disjoint(float const* a, float const* b, int n)
 // either its own channel's input or apart from it, and overlaps nothing else.
 bool canPanInPlace(float const* in0, float const* in1, float const* out0, float const* out1, int n)
 {
-    return (out0 == in0 || disjoint(out0, in0, n)) && (out1 == in1 || disjoint(out1, in1, n))
-           && disjoint(out0, in1, n) && disjoint(out1, in0, n) && disjoint(out0, out1, n);
+    return (out0 == in0 || disjoint(out0, in0, n)) && (out1 == in1 || disjoint(out1, in1, n)) &&
+           disjoint(out0, in1, n) && disjoint(out1, in0, n) && disjoint(out0, out1, n);
 }
 
 // "Used Wave" arrives unconverted from chunks and hosts: any float.

@@ -136,8 +136,9 @@ TEST_F(VstModule, DispatcherAcrossASession)
     FakeHost host;
     hx::AEffect* record = entry("VSTPluginMain")(FakeHost::callback());
     ASSERT_NE(record, nullptr);
-    auto call = [record](int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                         float opt = 0.0f) { return record->dispatcher(record, opcode, index, value, ptr, opt); };
+    auto call = [record](int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
+        return record->dispatcher(record, opcode, index, value, ptr, opt);
+    };
 
     // Calls before effOpen, as some hosts make them.
     call(hx::effSetSampleRate, 0, 0, nullptr, 48000.0f);

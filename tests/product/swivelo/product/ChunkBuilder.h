@@ -63,8 +63,9 @@ inline float value(Bytes const& program, int id)
 
 inline std::string name(Bytes const& program)
 {
-    return std::string(reinterpret_cast<char const*>(program.data() + Layout::NAME_OFFSET),
-                       ::strnlen(reinterpret_cast<char const*>(program.data() + Layout::NAME_OFFSET), Layout::NAME_SIZE));
+    return std::string(
+        reinterpret_cast<char const*>(program.data() + Layout::NAME_OFFSET),
+        ::strnlen(reinterpret_cast<char const*>(program.data() + Layout::NAME_OFFSET), Layout::NAME_SIZE));
 }
 
 // A bank of `count` programs k with versions `programVersion(k)`, names "P<k>"

@@ -129,7 +129,8 @@ private:
         for (int p = 0; p < Plugin::POINT_COUNT; ++p) {
             if (p < points) {
                 m_plugin.setParameter(pointId(wave, p, 0), static_cast<float>(p) / static_cast<float>(points));
-                m_plugin.setParameter(pointId(wave, p, 1), static_cast<float>(uniform()) * (1.0f - shift) + shift * 0.5f);
+                m_plugin.setParameter(pointId(wave, p, 1),
+                                      static_cast<float>(uniform()) * (1.0f - shift) + shift * 0.5f);
                 m_plugin.setParameter(pointId(wave, p, 2), 0.25f * static_cast<float>(1 + (p + wave) % 3));
             } else {
                 m_plugin.setParameter(pointId(wave, p, 2), 0.0f);

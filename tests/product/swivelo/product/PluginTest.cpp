@@ -223,8 +223,8 @@ TEST_F(PluginFixture, HostileValuesKeepTheOutputFinite)
     for (int block = 0; block < 200; ++block) {
         for (int k = 0; k < 40; ++k) {
             int const id = static_cast<int>(rng() % 624);
-            float const value = (rng() % 2) ? hostile[rng() % hostile.size()]
-                                            : std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+            float const value =
+                (rng() % 2) ? hostile[rng() % hostile.size()] : std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
             plugin.setParameter(id, value);
         }
         plugin.setTempoInBpm(hostile[rng() % hostile.size()]);
