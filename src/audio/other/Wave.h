@@ -1,7 +1,9 @@
 #pragma once
 
 #include "audio/base/AudioNode.h"
+#include "audio/other/WaveRender.h"
 #include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,14 +26,17 @@ class Wave : public AudioNode
 public:
     static constexpr int POINT_COUNT = 20;
     static constexpr int OCTAVE_COUNT = hx::GlobalConstants::WAVE_OCTAVES_COUNT;
-    static constexpr int WAVE_BASIS_SAMPLES = 32768;
-    static constexpr int OCTAVE0_SAMPLES = 8192;
+    static constexpr int WAVE_BASIS_SAMPLES = WaveRender::RENDER_SAMPLES;
+    static constexpr int OCTAVE0_SAMPLES = EngineConstants::TABLE_LENGTH;
     static constexpr int SIGNAL_FOR_GUI_SAMPLES = OCTAVE0_SAMPLES;
     static constexpr int MAX_MULTIPLICITY = 3;
     // 20 points of multiplicity 3, plus 3 wrapped copies at each end.
     static constexpr int MAX_CONTROL_POINTS = POINT_COUNT * MAX_MULTIPLICITY + 6;
 
-    Wave(Globals* globals, AudioNode* parent);
+    // Host thread. vectorPath names the render's vector code (see
+    // WaveVectorPath); null or a name this processor cannot run: the best
+    // one it can.
+    Wave(Globals* globals, AudioNode* parent, char const* vectorPath = nullptr);
     ~Wave() override;
 
     // Audio thread (the graph's preProcess, once per host block); the sample
@@ -64,7 +69,10 @@ public:
     float const* getControlPointY() const { return m_controlPointY; }
 
     // Length of octave o's tables: 8192 >> o.
-    int getOctaveSamples(int octave) const;
+    int getOctaveSamples(int octave) const { return OCTAVE0_SAMPLES >> octave; }
+
+    // The name of the render's vector code.
+    char const* getVectorPathName() const { return m_render.vectorPath().name; }
 
     // Ports, owned by the node; the product graph connects them.
     Port<float>* m_outPortWaveBasis;            // 1 x 32768, the render
@@ -91,28 +99,12 @@ protected:
     float m_controlPointY[MAX_CONTROL_POINTS];
     int32_t m_controlPointCount;
     WaveControlListener* m_waveControlListener;
-    // Whether the render's vector loops use AVX2 (set when the processor has
-    // it); both ways give the same bits, and tests clear it to check the other.
-    bool m_useAvx2;
 
 private:
-    // Steps of t the render evaluates per pass of its vector loops.
-    static constexpr int STEP_BLOCK = 1024;
-    // Room past a block's end for whole groups of up to eight lanes.
-    static constexpr int STEP_PAD = 8;
-
     void insertControlPoints(int32_t x, float y, int multiplicity);
     void makePeriodic();
-    // Segment s of the polygon, continuing after the n samples written so
-    // far (n is updated); false once the render is full.
-    bool renderStraightLine(int s, int32_t& n);
-    bool renderSteppedSegment(int s, int32_t& n);
 
-    // Scratch of renderSteppedSegment, one block of steps: trunc(x(t)) (after
-    // one leading slot), y(t), and the y of the steps that write.
-    int32_t m_stepX[1 + STEP_BLOCK + STEP_PAD];
-    float m_stepY[STEP_BLOCK + STEP_PAD];
-    float m_packedY[STEP_BLOCK + STEP_PAD];
+    WaveRender m_render;
 };
 
 } // namespace hx

@@ -5,6 +5,7 @@
 #include "WaveReference.h"
 
 #include "audio/other/Wave.h"
+#include "audio/other/WaveVectorPath.h"
 #include "shared/Globals.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,6 @@ constexpr int kWideGapStride = 3;
 class OpenWave : public Wave
 {
 public:
-    using Wave::m_useAvx2;
     using Wave::mapWavesD0;
     using Wave::mapWavesD1D2D3;
     using Wave::Wave;
@@ -62,23 +62,28 @@ int firstBitDifference(float const* a, float const* b, int n)
     return -1;
 }
 
+char const* vectorPathName(bool avx2)
+{
+    return avx2 ? "avx2" : "portable";
+}
+
 // Run with the node's portable vector code and with its AVX2 code, where the
 // processor has AVX2.
 class WaveBitExact : public ::testing::TestWithParam<bool>
 {
 protected:
     WaveBitExact()
-        : wave(&globals, nullptr)
+        : wave(&globals, nullptr, vectorPathName(GetParam()))
         , referenceRender(kRender, 0.0f)
     {
     }
 
     void SetUp() override
     {
-        if (GetParam() && !wave.m_useAvx2) {
+        if (hx::WaveVectorPath::byName(vectorPathName(GetParam())) == nullptr) {
             GTEST_SKIP() << "the processor has no AVX2";
         }
-        wave.m_useAvx2 = GetParam();
+        ASSERT_STREQ(wave.getVectorPathName(), vectorPathName(GetParam()));
         // The node's first two calls recompute from the empty points; the
         // reference follows every recomputation from there.
         wave.process(0);

@@ -1,11 +1,13 @@
 #include "audio/other/Wave.h"
 
+#include "audio/other/WaveVectorPath.h"
 #include "gui/event/WaveControlListener.h"
 #include "shared/Globals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <vector>
@@ -476,6 +478,38 @@ TEST(WaveListener, NoListenerSkipsTheNotice)
     wave.process(0);
     wave.process(0);
     EXPECT_EQ(wave.getSignalForGui()[0], 1.0f);
+}
+
+// The render's vector code is picked once, at construction, by name; an
+// unknown name (or one this processor cannot run) falls back to the best.
+TEST(WaveVectorPath, PickedByNameAtConstruction)
+{
+    hx::Globals globals;
+    ASSERT_NE(hx::WaveVectorPath::byName("portable"), nullptr);
+    EXPECT_EQ(hx::WaveVectorPath::byName("no such path"), nullptr);
+    EXPECT_EQ(hx::WaveVectorPath::byName(nullptr), nullptr);
+    EXPECT_EQ(hx::WaveVectorPath::byName(hx::WaveVectorPath::best().name), &hx::WaveVectorPath::best());
+
+    struct Case
+    {
+        char const* requested;
+        char const* expected;
+    };
+    Case const cases[] = {
+        {"portable", "portable"},
+        {nullptr, hx::WaveVectorPath::best().name},
+        {"no such path", hx::WaveVectorPath::best().name},
+    };
+    for (Case const& c : cases) {
+        Wave wave(&globals, nullptr, c.requested);
+        EXPECT_STREQ(wave.getVectorPathName(), c.expected) << (c.requested ? c.requested : "null");
+    }
+    if (hx::WaveVectorPath::byName("avx2") == nullptr) {
+        std::printf("[ NOTE     ] the processor has no AVX2: the avx2 path is not checked\n");
+        return;
+    }
+    Wave wave(&globals, nullptr, "avx2");
+    EXPECT_STREQ(wave.getVectorPathName(), "avx2");
 }
 
 } // namespace
