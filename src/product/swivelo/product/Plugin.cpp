@@ -70,6 +70,7 @@ Plugin::Plugin(Globals* globals)
     , m_inPort(nullptr)
     , m_outPort(nullptr)
     , m_usedWave(-1)
+    , m_displayWaveCursor(0)
 {
     m_setters.reserve(PARAMETER_COUNT);
     m_timeInfo = new TimeInfo(globals, this);
@@ -223,14 +224,35 @@ void Plugin::setAllowSync(bool allowSync)
 
 void Plugin::preProcess()
 {
-    for (Wave* wave : m_waves) {
-        // A waveform with nothing pending would do nothing in process(), but
-        // would still pay for clearing its dirty flag atomically; with ten
-        // waveforms and 64-frame host blocks that is a sizeable share of the
-        // block. The plain read skips it; a mark set meanwhile is taken by
-        // the next block.
-        if (wave->getUpdatePhase() != 0 || wave->isDirty()) {
-            wave->process(0);
+    // A waveform with nothing pending would do nothing in process(), but
+    // would still pay for clearing its dirty flag atomically; the plain reads
+    // skip it, and a mark set meanwhile is taken by the next block.
+    auto pending = [](Wave const* wave) { return wave->getUpdatePhase() != 0 || wave->isDirty(); };
+
+    // The waveform the oscillator reads is rebuilt first, over the same two
+    // calls as ever, so the sound follows an edit without delay.
+    int const used = m_usedWave;
+    Wave* const usedWave = m_waves[used];
+    if (pending(usedWave)) {
+        usedWave->process(0);
+    }
+
+    // The others only feed the display. After a program change all ten are
+    // pending, and rebuilding them together would overrun short host blocks:
+    // each call advances one of them by one step. One halfway through goes
+    // first, then the pending ones in turn from the last one served.
+    for (int w = 0; w < WAVE_COUNT; ++w) {
+        if (w != used && m_waves[w]->getUpdatePhase() != 0) {
+            m_waves[w]->process(0);
+            return;
+        }
+    }
+    for (int k = 1; k <= WAVE_COUNT; ++k) {
+        int const w = (m_displayWaveCursor + k) % WAVE_COUNT;
+        if (w != used && m_waves[w]->isDirty()) {
+            m_displayWaveCursor = w;
+            m_waves[w]->process(0);
+            return;
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -47,6 +48,14 @@ struct PluginFixture : ::testing::Test
             plugin.setParameter(pointId(wave, p, 0), 0.5f * static_cast<float>(p));
             plugin.setParameter(pointId(wave, p, 1), y);
             plugin.setParameter(pointId(wave, p, 2), 0.25f);
+        }
+    }
+
+    // Enough calls for every waveform to finish, however many are pending.
+    void settle()
+    {
+        for (int call = 0; call < 2 * Plugin::WAVE_COUNT; ++call) {
+            plugin.preProcess();
         }
     }
 
@@ -134,8 +143,7 @@ TEST_F(PluginFixture, UsedWaveRewiresAllSixtyTableInputs)
 
 TEST_F(PluginFixture, PointWriteDirtiesOnlyItsWaveAndRecomputesOverTwoBlocks)
 {
-    plugin.preProcess();
-    plugin.preProcess();
+    settle();
     int const before = waves.displayChanges;
     for (int w = 0; w < 10; ++w) {
         ASSERT_FALSE(plugin.getWave(w)->isDirty()) << w;
@@ -242,6 +250,135 @@ TEST_F(PluginFixture, HostileValuesKeepTheOutputFinite)
             ASSERT_TRUE(std::isfinite(left[i]) && std::isfinite(right[i])) << "block " << block << " sample " << i;
             ASSERT_LE(std::fabs(left[i]), 0.5f * std::sqrt(2.0f) + 1e-6f);
         }
+    }
+}
+
+// What a program change leaves: new points for all ten waveforms.
+struct ProgramChange : PluginFixture
+{
+    static float pointValue(int wave, int point, int field)
+    {
+        float const phase = 0.37f * static_cast<float>(wave + 1) + 0.11f * static_cast<float>(point);
+        switch (field) {
+        case 0:
+            return static_cast<float>(point) / 8.0f;
+        case 1:
+            return 0.5f + 0.4f * std::sin(6.0f * phase);
+        default:
+            return point < 8 ? 0.25f * static_cast<float>(1 + (wave + point) % 3) : 0.0f;
+        }
+    }
+
+    void loadProgram()
+    {
+        for (int w = 0; w < Plugin::WAVE_COUNT; ++w) {
+            for (int p = 0; p < Plugin::POINT_COUNT; ++p) {
+                for (int f = 0; f < 3; ++f) {
+                    plugin.setParameter(pointId(w, p, f), pointValue(w, p, f));
+                }
+            }
+        }
+    }
+
+    // Whether waveform w's tables are those a node of its own computes from
+    // the program's points, bit for bit.
+    ::testing::AssertionResult tablesAreTheProgramsFor(int w)
+    {
+        hx::Wave reference(&globals, nullptr);
+        for (int p = 0; p < Plugin::POINT_COUNT; ++p) {
+            reference.m_inPortX[p]->setValue(pointValue(w, p, 0));
+            reference.m_inPortY[p]->setValue(pointValue(w, p, 1));
+            reference.m_inPortType[p]->setValue(pointValue(w, p, 2));
+        }
+        reference.process(0);
+        reference.process(0);
+        hx::Wave* wave = plugin.getWave(w);
+        for (int o = 0; o < hx::Wave::OCTAVE_COUNT; ++o) {
+            size_t const bytes = sizeof(float) * static_cast<size_t>(wave->getOctaveSamples(o));
+            if (std::memcmp(wave->m_outPortWave[o]->getChannel(0), reference.m_outPortWave[o]->getChannel(0), bytes) !=
+                    0 ||
+                std::memcmp(wave->m_outPortWaveD3[o]->getChannel(0), reference.m_outPortWaveD3[o]->getChannel(0),
+                            bytes) != 0) {
+                return ::testing::AssertionFailure() << "waveform " << w << " octave " << o;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    bool pending(int w) const { return plugin.getWave(w)->getUpdatePhase() != 0 || plugin.getWave(w)->isDirty(); }
+
+    // The waveforms other than the used one that one call advances.
+    int othersAdvancedByOneCall()
+    {
+        int phases[Plugin::WAVE_COUNT];
+        bool dirty[Plugin::WAVE_COUNT];
+        for (int w = 0; w < Plugin::WAVE_COUNT; ++w) {
+            phases[w] = plugin.getWave(w)->getUpdatePhase();
+            dirty[w] = plugin.getWave(w)->isDirty();
+        }
+        plugin.preProcess();
+        int advanced = 0;
+        for (int w = 0; w < Plugin::WAVE_COUNT; ++w) {
+            if (w != plugin.getUsedWave() &&
+                (phases[w] != plugin.getWave(w)->getUpdatePhase() || dirty[w] != plugin.getWave(w)->isDirty())) {
+                ++advanced;
+            }
+        }
+        return advanced;
+    }
+};
+
+// The used waveform is ready after the same two calls as a single edit; the
+// nine others follow, one step of one waveform per call, within two calls
+// each.
+TEST_F(ProgramChange, UsedWaveFirstThenTheOthersOneAtATime)
+{
+    for (int used : {0, 4, 9}) {
+        SCOPED_TRACE(used);
+        plugin.setParameter(1, static_cast<float>(used));
+        settle();
+        loadProgram();
+        for (int w = 0; w < Plugin::WAVE_COUNT; ++w) {
+            ASSERT_TRUE(pending(w)) << w;
+        }
+        EXPECT_LE(othersAdvancedByOneCall(), 1);
+        EXPECT_EQ(plugin.getWave(used)->getUpdatePhase(), 1);
+        EXPECT_LE(othersAdvancedByOneCall(), 1);
+        EXPECT_FALSE(pending(used));
+        EXPECT_TRUE(tablesAreTheProgramsFor(used));
+
+        int const othersCalls = 2 * (Plugin::WAVE_COUNT - 1);
+        for (int call = 2; call < othersCalls; ++call) {
+            EXPECT_LE(othersAdvancedByOneCall(), 1) << call;
+        }
+        for (int w = 0; w < Plugin::WAVE_COUNT; ++w) {
+            EXPECT_FALSE(pending(w)) << w;
+            EXPECT_TRUE(tablesAreTheProgramsFor(w));
+        }
+    }
+}
+
+// A waveform chosen while it still waits for its turn is rebuilt at once.
+TEST_F(ProgramChange, WaveChosenWhilePendingIsRebuiltAtOnce)
+{
+    for (int chosenAfterCalls : {1, 2, 5}) {
+        SCOPED_TRACE(chosenAfterCalls);
+        plugin.setParameter(1, 0.0f);
+        settle();
+        loadProgram();
+        for (int call = 0; call < chosenAfterCalls; ++call) {
+            plugin.preProcess();
+        }
+        int chosen = Plugin::WAVE_COUNT - 1;
+        while (chosen > 0 && !plugin.getWave(chosen)->isDirty()) {
+            --chosen;
+        }
+        ASSERT_TRUE(plugin.getWave(chosen)->isDirty());
+        plugin.setParameter(1, static_cast<float>(chosen));
+        plugin.preProcess();
+        plugin.preProcess();
+        EXPECT_FALSE(pending(chosen)) << chosen;
+        EXPECT_TRUE(tablesAreTheProgramsFor(chosen));
     }
 }
 
