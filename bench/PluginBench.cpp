@@ -1,10 +1,19 @@
-// Speed of the product graph against a floor kernel, and the cost of waveform
-// recomputation against the time budget of an audio block.
+// Speed of the product graph against floor kernels, and the worst block
+// after a program change against the time budget of an audio block.
 //
 // Run: build/bench/swivelo_plugin_bench
 //
-// All variants run in the same process, in interleaved rounds, so that clock
-// changes and cache state hit them alike; the median round is reported.
+// Everything runs in one process on the same hot, block-sized buffers (one
+// input and one output block, as a host hands them over), in interleaved
+// rounds, so that clock changes and cache state hit every variant alike; the
+// median round is reported. The floors (see the README's benchmark section):
+//   minimal  a 8192-entry float table read by a 32-bit fixed-point phase,
+//            float interpolation, two float square roots, two multiplies
+//   parts    the graph's own arithmetic fused in one loop: a double phase
+//            step, interpolation in double from the float table entries,
+//            the pan law's two square roots in double rounded to float
+//   current  the earlier floor: a double phase converted to a float
+//            fraction per sample, linear only
 
 #include "product/swivelo/product/Plugin.h"
 #include "shared/Globals.h"
@@ -13,7 +22,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,39 +32,213 @@
 namespace {
 
 constexpr double kRate = 44100.0;
-constexpr int kSeconds = 60;
-constexpr int kFrames = static_cast<int>(kRate) * kSeconds;
-constexpr int kRounds = 5;
+constexpr int kMaxBlock = 512;
+constexpr int kTableLength = 8192;
+// Frames per measured trial: long enough to time, short of any cache limit
+// since every buffer is reused.
+constexpr int kTrialFrames = 1 << 19;
+constexpr int kRounds = 11;
+constexpr int kModeCount = 3;
+char const* const kModeNames[kModeCount] = {"none", "linear", "cubic"};
+// Table samples per output sample: an LFO period of about 0.75 s, read
+// from octave 0's table as the graph does at that speed.
+constexpr double kIncrement = 0.25;
 
 using Clock = std::chrono::steady_clock;
 
-struct Signal
+double secondsOf(std::function<void()> const& f)
 {
-    std::vector<float> left;
-    std::vector<float> right;
-};
-
-Signal makeSignal()
-{
-    Signal s;
-    s.left.resize(kFrames);
-    s.right.resize(kFrames);
-    for (int i = 0; i < kFrames; ++i) {
-        double const t = i / kRate;
-        s.left[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 220.0 * t));
-        s.right[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 331.0 * t));
-    }
-    return s;
+    auto const start = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Two points, or twenty mixing the three point kinds.
-void drawWave(hx::Plugin& plugin, int points)
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::string loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one;
+    std::string five;
+    in >> one >> five;
+    return one + " " + five;
+}
+
+// One host block of input and one of output, reused for every block.
+struct HotBuffers
+{
+    std::vector<float> inLeft = std::vector<float>(kMaxBlock);
+    std::vector<float> inRight = std::vector<float>(kMaxBlock);
+    std::vector<float> outLeft = std::vector<float>(kMaxBlock);
+    std::vector<float> outRight = std::vector<float>(kMaxBlock);
+
+    HotBuffers()
+    {
+        for (int i = 0; i < kMaxBlock; ++i) {
+            inLeft[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 220.0 * i / kRate));
+            inRight[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 331.0 * i / kRate));
+        }
+    }
+};
+
+// The LFO shape every floor reads: one sine period, as levels m in -1..1,
+// with the interpolation tables the graph builds (slope, Catmull-Rom).
+struct FloorTables
+{
+    std::vector<float> t = std::vector<float>(kTableLength + 1);
+    std::vector<float> d0 = std::vector<float>(kTableLength);
+    std::vector<float> d1 = std::vector<float>(kTableLength);
+    std::vector<float> d2 = std::vector<float>(kTableLength);
+    std::vector<float> d3 = std::vector<float>(kTableLength);
+    // 2p = m + 1, the minimal floor's table: its gains are sqrt(2p) and
+    // sqrt(2 - 2p) with no further arithmetic.
+    std::vector<float> twoP = std::vector<float>(kTableLength + 1);
+    std::vector<float> twoPd1 = std::vector<float>(kTableLength);
+    std::vector<float> twoPd2 = std::vector<float>(kTableLength);
+    std::vector<float> twoPd3 = std::vector<float>(kTableLength);
+
+    FloorTables()
+    {
+        int const mask = kTableLength - 1;
+        for (int i = 0; i <= kTableLength; ++i) {
+            t[i] = static_cast<float>(0.95 * std::sin(2.0 * M_PI * i / kTableLength));
+            twoP[i] = t[i] + 1.0f;
+        }
+        for (int k = 0; k < kTableLength; ++k) {
+            float const p0 = t[(k - 1) & mask];
+            float const p1 = t[k];
+            float const p2 = t[(k + 1) & mask];
+            float const p3 = t[(k + 2) & mask];
+            d0[k] = p2 - p1;
+            d1[k] = ((p1 - p2) * 3.0f - p0 + p3) * 0.5f;
+            d2[k] = (p2 + p2 + p0) + (p1 * 5.0f + p3) * (-0.5f);
+            d3[k] = (p2 - p0) * 0.5f;
+            twoPd1[k] = d1[k];
+            twoPd2[k] = d2[k];
+            twoPd3[k] = d3[k];
+        }
+    }
+};
+
+// The minimal floor, for one interpolation mode.
+template <int Mode>
+struct MinimalFloor
+{
+    FloorTables const& tables;
+    uint32_t phase = 0;
+    uint32_t const increment = static_cast<uint32_t>(kIncrement * (1u << 19));
+
+    void run(float const* inLeft, float const* inRight, float* outLeft, float* outRight, int n)
+    {
+        float const* const t = tables.twoP.data();
+        float const* const d1 = tables.twoPd1.data();
+        float const* const d2 = tables.twoPd2.data();
+        float const* const d3 = tables.twoPd3.data();
+        uint32_t ph = phase;
+        for (int i = 0; i < n; ++i) {
+            uint32_t const index = ph >> 19;
+            float v;
+            if constexpr (Mode == 0) {
+                v = t[index];
+            } else {
+                float const f = static_cast<float>(ph & 0x7FFFFu) * (1.0f / 524288.0f);
+                if constexpr (Mode == 1) {
+                    v = t[index] + f * (t[index + 1] - t[index]);
+                } else {
+                    v = ((d1[index] * f + d2[index]) * f + d3[index]) * f + t[index];
+                }
+            }
+            outLeft[i] = inLeft[i] * std::sqrt(v);
+            outRight[i] = inRight[i] * std::sqrt(2.0f - v);
+            ph += increment;
+        }
+        phase = ph;
+    }
+};
+
+// The floor with the graph's own arithmetic, for one interpolation mode.
+template <int Mode>
+struct PartsFloor
+{
+    FloorTables const& tables;
+    double phase = 0.0;
+
+    void run(float const* inLeft, float const* inRight, float* outLeft, float* outRight, int n)
+    {
+        float const* const t = tables.t.data();
+        float const* const d0 = tables.d0.data();
+        float const* const d1 = tables.d1.data();
+        float const* const d2 = tables.d2.data();
+        float const* const d3 = tables.d3.data();
+        double const size = kTableLength;
+        double const sqrt2 = std::sqrt(2.0);
+        double ph = phase;
+        for (int i = 0; i < n; ++i) {
+            int const index = static_cast<int>(ph);
+            double const f = ph - index;
+            double value;
+            if constexpr (Mode == 0) {
+                (void)f;
+                value = t[index];
+            } else if constexpr (Mode == 1) {
+                value = static_cast<double>(t[index]) + f * static_cast<double>(d0[index]);
+            } else {
+                value = ((static_cast<double>(d1[index]) * f + static_cast<double>(d2[index])) * f +
+                         static_cast<double>(d3[index])) *
+                            f +
+                        static_cast<double>(t[index]);
+            }
+            float p = static_cast<float>(value) * 0.5f + 0.5f;
+            p = p < 0.0f ? 0.0f : p;
+            p = p > 1.0f ? 1.0f : p;
+            outLeft[i] = static_cast<float>(std::sqrt(static_cast<double>(p)) * sqrt2) * inLeft[i];
+            outRight[i] = static_cast<float>(std::sqrt(static_cast<double>(1.0f - p)) * sqrt2) * inRight[i];
+            ph += kIncrement;
+            if (ph >= size) {
+                ph -= size;
+            }
+        }
+        phase = ph;
+    }
+};
+
+// The earlier floor: linear, a double phase with a float fraction.
+struct CurrentFloor
+{
+    FloorTables const& tables;
+    double phase = 0.0;
+
+    void run(float const* inLeft, float const* inRight, float* outLeft, float* outRight, int n)
+    {
+        float const* const table = tables.t.data();
+        for (int i = 0; i < n; ++i) {
+            int const index = static_cast<int>(phase);
+            float const frac = static_cast<float>(phase - index);
+            float const m = table[index] + frac * (table[index + 1] - table[index]);
+            float const p = std::min(1.0f, std::max(0.0f, (m + 1.0f) * 0.5f));
+            outLeft[i] = inLeft[i] * std::sqrt(2.0f * p);
+            outRight[i] = inRight[i] * std::sqrt(2.0f * (1.0f - p));
+            phase += kIncrement;
+            if (phase >= kTableLength) {
+                phase -= kTableLength;
+            }
+        }
+    }
+};
+
+// Two points, or twenty mixing the three point kinds; shift moves the shape
+// so that a second program differs from the first.
+void drawWave(hx::Plugin& plugin, int wave, int points, float shift)
 {
     for (int p = 0; p < hx::Plugin::POINT_COUNT; ++p) {
-        int const id = hx::Plugin::FIRST_POINT_PARAMETER + 3 * p;
+        int const id = hx::Plugin::FIRST_POINT_PARAMETER + hx::Plugin::PARAMETERS_PER_WAVE * wave + 3 * p;
         if (p < points) {
             float const x = static_cast<float>(p) / static_cast<float>(points);
-            float const y = 0.5f + 0.45f * static_cast<float>(std::sin(2.0 * M_PI * x * 3.0));
+            float const y = 0.5f + 0.45f * static_cast<float>(std::sin(2.0 * M_PI * (x * 3.0 + shift + 0.1 * wave)));
             plugin.setParameter(id, x);
             plugin.setParameter(id + 1, y);
             plugin.setParameter(id + 2, 0.25f * static_cast<float>(1 + p % 3));
@@ -63,177 +248,151 @@ void drawWave(hx::Plugin& plugin, int points)
     }
 }
 
-struct Variant
-{
-    std::string name;
-    int interpolation;
-    int lfoType; // 0 "Beat", 1 "Fixed"
-    int points;
-    int blockFrames;
-};
-
+// The product graph driven as the shell drives it, one host block at a time.
 struct PluginRunner
 {
     hx::Globals globals;
     hxtest::RecordingMirror mirror;
     hx::Plugin plugin{&globals};
-    std::vector<float> outLeft = std::vector<float>(kFrames);
-    std::vector<float> outRight = std::vector<float>(kFrames);
+    double ppq = 0.0;
 
-    explicit PluginRunner(Variant const& v)
+    explicit PluginRunner(int interpolation)
     {
         plugin.setAudioEditor(&mirror);
-        drawWave(plugin, v.points);
-        plugin.setParameter(3, static_cast<float>(v.interpolation));
-        plugin.setParameter(4, static_cast<float>(v.lfoType));
-        plugin.setParameter(0, 8.0f); // a note value in "Beat"
-        plugin.setParameter(5, 0.3f); // a rate in "Fixed"
-        plugin.preProcess();
-        plugin.preProcess();
+        for (int w = 0; w < hx::Plugin::WAVE_COUNT; ++w) {
+            drawWave(plugin, w, 20, 0.0f);
+        }
+        plugin.setParameter(3, static_cast<float>(interpolation));
+        plugin.setParameter(4, 0.0f); // "Beat"
+        plugin.setParameter(0, 8.0f); // a note value
+        settle();
     }
 
-    void run(Signal& in, int blockFrames)
+    void settle()
     {
-        double ppq = 0.0;
-        for (int start = 0; start < kFrames; start += blockFrames) {
-            int const n = std::min(blockFrames, kFrames - start);
-            plugin.setTempoInBpm(120.0f);
-            plugin.setPpqPos(static_cast<float>(ppq));
-            plugin.setAllowSync(true);
+        for (int call = 0; call < 4 * hx::Plugin::WAVE_COUNT; ++call) {
             plugin.preProcess();
-            for (int offset = 0; offset < n; offset += hx::Plugin::MAX_BLOCK_FRAMES) {
-                int const m = std::min(hx::Plugin::MAX_BLOCK_FRAMES, n - offset);
-                plugin.processInnerLoop(&in.left[start + offset], &in.right[start + offset], &outLeft[start + offset],
-                                        &outRight[start + offset], m);
-                plugin.setAllowSync(false);
-            }
-            ppq += n * 2.0 / kRate;
         }
+    }
+
+    void block(HotBuffers& b, int n)
+    {
+        plugin.setTempoInBpm(120.0f);
+        plugin.setPpqPos(static_cast<float>(ppq));
+        plugin.setAllowSync(false);
+        plugin.preProcess();
+        plugin.processInnerLoop(b.inLeft.data(), b.inRight.data(), b.outLeft.data(), b.outRight.data(), n);
+        ppq += n * 2.0 / kRate;
     }
 };
 
-// The least any drawn-LFO panner must do per frame: read a precomputed table
-// with linear interpolation and apply the two square-root gains.
-struct FloorKernel
+template <typename Kernel>
+void runBlocks(Kernel& kernel, HotBuffers& b, int blockFrames)
 {
-    std::vector<float> table = std::vector<float>(8193);
-    std::vector<float> outLeft = std::vector<float>(kFrames);
-    std::vector<float> outRight = std::vector<float>(kFrames);
-
-    FloorKernel()
-    {
-        for (int i = 0; i <= 8192; ++i) {
-            table[i] = static_cast<float>(std::sin(2.0 * M_PI * i / 8192.0));
-        }
+    for (int done = 0; done < kTrialFrames; done += blockFrames) {
+        kernel.run(b.inLeft.data(), b.inRight.data(), b.outLeft.data(), b.outRight.data(), blockFrames);
     }
-
-    void run(Signal& in)
-    {
-        double phase = 0.0;
-        double const increment = 8192.0 * 0.5 / kRate;
-        for (int i = 0; i < kFrames; ++i) {
-            int const index = static_cast<int>(phase);
-            float const frac = static_cast<float>(phase - index);
-            float const m = table[index] + frac * (table[index + 1] - table[index]);
-            float const p = std::min(1.0f, std::max(0.0f, (m + 1.0f) * 0.5f));
-            outLeft[i] = in.left[i] * std::sqrt(2.0f * p);
-            outRight[i] = in.right[i] * std::sqrt(2.0f * (1.0f - p));
-            phase += increment;
-            if (phase >= 8192.0) {
-                phase -= 8192.0;
-            }
-        }
-    }
-};
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
-double secondsOf(std::function<void()> const& f)
+struct Timed
 {
-    auto const start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    std::string name;
+    std::function<void()> trial;
+    std::vector<double> seconds;
+
+    double nsPerFrame() const { return median(seconds) * 1e9 / kTrialFrames; }
+};
+
+void speedTable(HotBuffers& buffers, FloorTables const& tables, float& sink)
+{
+    for (int blockFrames : {64, 512}) {
+        MinimalFloor<0> minimal0{tables};
+        MinimalFloor<1> minimal1{tables};
+        MinimalFloor<2> minimal2{tables};
+        PartsFloor<0> parts0{tables};
+        PartsFloor<1> parts1{tables};
+        PartsFloor<2> parts2{tables};
+        CurrentFloor current{tables};
+        PluginRunner graph0(0);
+        PluginRunner graph1(1);
+        PluginRunner graph2(2);
+        auto graphTrial = [&buffers, blockFrames](PluginRunner& r) {
+            return [&buffers, &r, blockFrames] {
+                for (int done = 0; done < kTrialFrames; done += blockFrames) {
+                    r.block(buffers, blockFrames);
+                }
+            };
+        };
+        auto kernelTrial = [&buffers, blockFrames](auto& kernel) {
+            return [&buffers, &kernel, blockFrames] { runBlocks(kernel, buffers, blockFrames); };
+        };
+        std::vector<Timed> timed = {
+            {"minimal none", kernelTrial(minimal0), {}},  {"minimal linear", kernelTrial(minimal1), {}},
+            {"minimal cubic", kernelTrial(minimal2), {}}, {"parts none", kernelTrial(parts0), {}},
+            {"parts linear", kernelTrial(parts1), {}},    {"parts cubic", kernelTrial(parts2), {}},
+            {"current linear", kernelTrial(current), {}}, {"graph none", graphTrial(graph0), {}},
+            {"graph linear", graphTrial(graph1), {}},     {"graph cubic", graphTrial(graph2), {}},
+        };
+        for (int round = 0; round < kRounds; ++round) {
+            for (Timed& t : timed) {
+                t.seconds.push_back(secondsOf(t.trial));
+                sink += buffers.outLeft[blockFrames / 3];
+            }
+        }
+        std::printf("\n%d-frame blocks, ns per frame (median of %d rounds)\n", blockFrames, kRounds);
+        std::printf("%-8s %9s %9s %9s %9s %10s %10s\n", "mode", "minimal", "parts", "graph", "g/minimal", "g/parts",
+                    "parts/min");
+        for (int mode = 0; mode < kModeCount; ++mode) {
+            double const minimal = timed[static_cast<size_t>(mode)].nsPerFrame();
+            double const parts = timed[static_cast<size_t>(3 + mode)].nsPerFrame();
+            double const graph = timed[static_cast<size_t>(7 + mode)].nsPerFrame();
+            std::printf("%-8s %9.2f %9.2f %9.2f %9.2f %10.2f %10.2f\n", kModeNames[mode], minimal, parts, graph,
+                        graph / minimal, graph / parts, parts / minimal);
+        }
+        double const currentNs = timed[6].nsPerFrame();
+        std::printf("current floor (linear) %.2f ns: graph linear %.2f x, minimal linear %.2f x\n", currentNs,
+                    timed[8].nsPerFrame() / currentNs, timed[1].nsPerFrame() / currentNs);
+    }
+}
+
+// The longest block (preProcess and processing) after all ten waveforms
+// change at once, as a program change does.
+void programChangeTable(HotBuffers& buffers)
+{
+    std::printf("\nworst block after a program change (%d changes each)\n", 2 * kRounds);
+    std::printf("%-7s %10s %12s %10s %12s %10s\n", "frames", "budget us", "median us", "% budget", "max us",
+                "% budget");
+    for (int blockFrames : {32, 64, 512}) {
+        PluginRunner runner(1);
+        double const budget = blockFrames / kRate;
+        std::vector<double> worst;
+        for (int change = 0; change < 2 * kRounds; ++change) {
+            for (int w = 0; w < hx::Plugin::WAVE_COUNT; ++w) {
+                drawWave(runner.plugin, w, 20, change % 2 == 0 ? 0.25f : 0.0f);
+            }
+            double longest = 0.0;
+            for (int b = 0; b < 3 * hx::Plugin::WAVE_COUNT; ++b) {
+                longest = std::max(longest, secondsOf([&] { runner.block(buffers, blockFrames); }));
+            }
+            worst.push_back(longest);
+        }
+        double const med = median(worst);
+        double const max = *std::max_element(worst.begin(), worst.end());
+        std::printf("%-7d %10.1f %12.1f %10.1f %12.1f %10.1f\n", blockFrames, budget * 1e6, med * 1e6,
+                    100.0 * med / budget, max * 1e6, 100.0 * max / budget);
+    }
 }
 
 } // namespace
 
 int main()
 {
-    Signal signal = makeSignal();
-
-    std::vector<Variant> variants;
-    char const* const interpolationNames[] = {"none", "linear", "cubic"};
-    for (int interpolation = 0; interpolation < 3; ++interpolation) {
-        for (int lfoType = 0; lfoType < 2; ++lfoType) {
-            for (int points : {2, 20}) {
-                variants.push_back({std::string(interpolationNames[interpolation]) + (lfoType ? " fixed " : " beat  ") +
-                                        std::to_string(points) + "pt 512",
-                                    interpolation, lfoType, points, 512});
-            }
-        }
-    }
-    variants.push_back({"linear beat  20pt 64", 1, 0, 20, 64});
-    variants.push_back({"cubic  fixed 20pt 64", 2, 1, 20, 64});
-
-    std::vector<std::vector<double>> times(variants.size());
-    std::vector<double> floorTimes;
-    FloorKernel floorKernel;
+    std::printf("load average at start: %s\n", loadAverage().c_str());
+    HotBuffers buffers;
+    FloorTables tables;
     float sink = 0.0f;
-
-    for (int round = 0; round < kRounds; ++round) {
-        floorTimes.push_back(secondsOf([&] { floorKernel.run(signal); }));
-        sink += floorKernel.outLeft[kFrames / 2];
-        for (size_t v = 0; v < variants.size(); ++v) {
-            PluginRunner runner(variants[v]);
-            times[v].push_back(secondsOf([&] { runner.run(signal, variants[v].blockFrames); }));
-            sink += runner.outLeft[kFrames / 3];
-        }
-    }
-
-    double const floorNs = median(floorTimes) * 1e9 / kFrames;
-    std::printf("%-26s %10s %8s\n", "variant", "ns/frame", "x floor");
-    std::printf("%-26s %10.2f %8.2f\n", "floor kernel", floorNs, 1.0);
-    for (size_t v = 0; v < variants.size(); ++v) {
-        double const ns = median(times[v]) * 1e9 / kFrames;
-        std::printf("%-26s %10.2f %8.2f\n", variants[v].name.c_str(), ns, ns / floorNs);
-    }
-
-    // Waveform recomputation: render in one preProcess, tables in the next.
-    double const budget64 = 64.0 / kRate;
-    double const budget512 = 512.0 / kRate;
-    std::vector<double> one;
-    std::vector<double> oneWorstPhase;
-    std::vector<double> ten;
-    std::vector<double> tenWorstPhase;
-    for (int round = 0; round < 20; ++round) {
-        PluginRunner runner(Variant{"", 1, 0, 20, 512});
-        hx::Plugin& plugin = runner.plugin;
-        plugin.setParameter(hx::Plugin::FIRST_POINT_PARAMETER + 1, 0.9f);
-        double const render = secondsOf([&] { plugin.preProcess(); });
-        double const tables = secondsOf([&] { plugin.preProcess(); });
-        one.push_back(render + tables);
-        oneWorstPhase.push_back(std::max(render, tables));
-
-        for (int w = 0; w < hx::Plugin::WAVE_COUNT; ++w) {
-            plugin.setParameter(hx::Plugin::FIRST_POINT_PARAMETER + hx::Plugin::PARAMETERS_PER_WAVE * w + 1, 0.8f);
-        }
-        double const renderAll = secondsOf([&] { plugin.preProcess(); });
-        double const tablesAll = secondsOf([&] { plugin.preProcess(); });
-        ten.push_back(renderAll + tablesAll);
-        tenWorstPhase.push_back(std::max(renderAll, tablesAll));
-    }
-    auto report = [&](char const* what, double seconds) {
-        std::printf("%-40s %9.1f us  %6.1f %% of 64-frame block  %6.1f %% of 512-frame block\n", what, seconds * 1e6,
-                    100.0 * seconds / budget64, 100.0 * seconds / budget512);
-    };
-    report("one waveform (render + tables)", median(one));
-    report("one waveform, longer preProcess", median(oneWorstPhase));
-    report("all ten waveforms (render + tables)", median(ten));
-    report("all ten, longer preProcess", median(tenWorstPhase));
-
+    speedTable(buffers, tables, sink);
+    programChangeTable(buffers);
+    std::printf("\nload average at end: %s\n", loadAverage().c_str());
     return sink == 12345.0f ? 1 : 0;
 }
