@@ -37,7 +37,7 @@ constexpr int kTableLength = 8192;
 // Frames per measured trial: long enough to time, short of any cache limit
 // since every buffer is reused.
 constexpr int kTrialFrames = 1 << 19;
-constexpr int kRounds = 11;
+constexpr int kRounds = 21;
 constexpr int kModeCount = 3;
 char const* const kModeNames[kModeCount] = {"none", "linear", "cubic"};
 // Table samples per output sample: an LFO period of about 0.75 s, read

@@ -235,12 +235,14 @@ void Plugin::preProcess()
     Wave* const usedWave = m_waves[used];
     if (pending(usedWave)) {
         usedWave->process(0);
+        return;
     }
 
     // The others only feed the display. After a program change all ten are
     // pending, and rebuilding them together would overrun short host blocks:
-    // each call advances one of them by one step. One halfway through goes
-    // first, then the pending ones in turn from the last one served.
+    // a call that has not worked on the used one advances one of them by one
+    // step, so no call does more than one step of a rebuild. One halfway
+    // through goes first, then the pending ones in turn from the last served.
     for (int w = 0; w < WAVE_COUNT; ++w) {
         if (w != used && m_waves[w]->getUpdatePhase() != 0) {
             m_waves[w]->process(0);

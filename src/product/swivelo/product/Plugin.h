@@ -40,8 +40,8 @@ public:
     virtual void setTempoInBpm(float bpm);
     virtual void setPpqPos(float ppqPos);
     virtual void setAllowSync(bool allowSync);
-    // Rebuilds the used waveform's pending tables at once and one step of
-    // one other pending waveform.
+    // Rebuilds the used waveform's pending tables at once, else takes one
+    // step of one other pending waveform.
     void preProcess();
     // Audio thread, n from 1 to 512. The buffers may alias (in place).
     void processInnerLoop(float* in0, float* in1, float* out0, float* out1, long n);

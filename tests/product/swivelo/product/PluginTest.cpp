@@ -330,7 +330,7 @@ struct ProgramChange : PluginFixture
 
 // The used waveform is ready after the same two calls as a single edit; the
 // nine others follow, one step of one waveform per call, within two calls
-// each.
+// each after those.
 TEST_F(ProgramChange, UsedWaveFirstThenTheOthersOneAtATime)
 {
     for (int used : {0, 4, 9}) {
@@ -341,14 +341,14 @@ TEST_F(ProgramChange, UsedWaveFirstThenTheOthersOneAtATime)
         for (int w = 0; w < Plugin::WAVE_COUNT; ++w) {
             ASSERT_TRUE(pending(w)) << w;
         }
-        EXPECT_LE(othersAdvancedByOneCall(), 1);
+        EXPECT_EQ(othersAdvancedByOneCall(), 0);
         EXPECT_EQ(plugin.getWave(used)->getUpdatePhase(), 1);
-        EXPECT_LE(othersAdvancedByOneCall(), 1);
+        EXPECT_EQ(othersAdvancedByOneCall(), 0);
         EXPECT_FALSE(pending(used));
         EXPECT_TRUE(tablesAreTheProgramsFor(used));
 
-        int const othersCalls = 2 * (Plugin::WAVE_COUNT - 1);
-        for (int call = 2; call < othersCalls; ++call) {
+        int const calls = 2 + 2 * (Plugin::WAVE_COUNT - 1);
+        for (int call = 2; call < calls; ++call) {
             EXPECT_LE(othersAdvancedByOneCall(), 1) << call;
         }
         for (int w = 0; w < Plugin::WAVE_COUNT; ++w) {
