@@ -19,7 +19,10 @@ function(swivelo_add_gui_tests target)
 endfunction()
 
 add_executable(swivelo_editor_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/AudioEditorTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WindowStyleTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxWindowTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/AudioControlTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/StringConverterTest.cpp)
 target_link_libraries(swivelo_editor_tests PRIVATE swivelo_gui_test_support swivelo_test_support)
 swivelo_add_gui_tests(swivelo_editor_tests)
