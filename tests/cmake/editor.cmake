@@ -26,3 +26,13 @@ add_executable(swivelo_editor_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/StringConverterTest.cpp)
 target_link_libraries(swivelo_editor_tests PRIVATE swivelo_gui_test_support swivelo_test_support)
 swivelo_add_gui_tests(swivelo_editor_tests)
+
+# The toolkit's start and shut-down: no test main that starts it beforehand.
+add_executable(swivelo_editor_app_tests ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxApplicationTest.cpp)
+target_link_libraries(swivelo_editor_app_tests PRIVATE swivelo_editor GTest::gtest_main)
+swivelo_add_gui_tests(swivelo_editor_app_tests)
+# Without any display, starting the toolkit must fail and say so.
+add_test(NAME gui.WxApplication.WithoutADisplay
+  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+    $<TARGET_FILE:swivelo_editor_app_tests> --gtest_filter=*WithoutADisplay*)
+set_tests_properties(gui.WxApplication.WithoutADisplay PROPERTIES FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
