@@ -33,6 +33,5 @@ target_link_libraries(swivelo_editor_app_tests PRIVATE swivelo_editor GTest::gte
 swivelo_add_gui_tests(swivelo_editor_app_tests)
 # Without any display, starting the toolkit must fail and say so.
 add_test(NAME gui.WxApplication.WithoutADisplay
-  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-    $<TARGET_FILE:swivelo_editor_app_tests> --gtest_filter=*WithoutADisplay*)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-with-display.sh --no-display $<TARGET_FILE:swivelo_editor_app_tests> --gtest_filter=*WithoutADisplay*)
 set_tests_properties(gui.WxApplication.WithoutADisplay PROPERTIES FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
