@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config binutils clang-format git
   libwxgtk3.2-dev libwxgtk-gl3.2-1
   libgl-dev libglu1-mesa-dev libx11-dev
+  libgtk-3-dev libxfixes-dev libxtst-dev fonts-liberation
   libfftw3-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev

@@ -1,0 +1,19 @@
+# The editor: toolkit windows, controls and the host-window adoption, in a
+# library of its own so that the engine (swivelo_core) links wxBase only and
+# its tests need no display.
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl core base)
+find_package(OpenGL REQUIRED)
+find_package(X11 REQUIRED)
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+
+add_library(swivelo_editor STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/AudioEditor.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WindowStyle.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxApplication.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxWindow.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/AudioControl.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/StringConverter.cpp)
+target_include_directories(swivelo_editor PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(swivelo_editor PUBLIC ${wxWidgets_DEFINITIONS})
+target_include_directories(swivelo_editor SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
+target_link_libraries(swivelo_editor PUBLIC swivelo_core ${wxWidgets_LIBRARIES} OpenGL::GL X11::X11 PkgConfig::GTK3)

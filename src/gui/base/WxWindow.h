@@ -1,0 +1,53 @@
+#pragma once
+
+#include <wx/nativewin.h>
+
+namespace hx {
+
+// A toolkit top-level window wrapped around the host's native window (an X11
+// window id passed as a pointer), so that the editor's panels can be placed
+// into it. It takes over the host window's style, title (as its name), a
+// fresh id and its shown state, and lets go of the host's window again
+// without closing or destroying it. Host user-interface thread only.
+class WxWindow : public wxNativeContainerWindow
+{
+public:
+    // Host user-interface thread. Adopts the window at once; IsAdopted() tells
+    // whether that worked (a null or unknown window is refused, never used).
+    explicit WxWindow(void* nativeWindow);
+    WxWindow(WxWindow const&) = delete;
+    WxWindow& operator=(WxWindow const&) = delete;
+    // Host user-interface thread. Detaches first; the host's window survives.
+    ~WxWindow() override;
+
+    // Toolkit event thread.
+    bool ProcessEvent(wxEvent& event) override;
+    bool IsTopLevel() const override { return true; }
+
+    // Host user-interface thread. In order: style, name, id, event handling
+    // (the toolkit's native window inside the host's), shown state.
+    void AdoptAttributesFromNativeWindow();
+    void AdoptWindowStyle();
+    void AdoptWindowName();
+    void AdoptWindowId();
+    void AdoptVisibility();
+    void AdoptEventHandling();
+
+    // Host user-interface thread. With a window: wraps it (when none is
+    // wrapped yet). With null: detaches from the host's window, which keeps
+    // existing and keeps its state.
+    void SetWindowHandle(void* nativeWindow);
+
+    bool IsFloatingWindow() const { return m_isFloating; }
+    bool IsAdopted() const { return m_adopted; }
+    void* GetNativeWindow() const { return m_nativeWindow; }
+
+private:
+    void* m_nativeWindow;
+    bool m_isFloating;
+    bool m_adopted;
+    bool m_hostViewable;
+    int m_reservedId;
+};
+
+} // namespace hx
