@@ -117,12 +117,12 @@ PresetManager::PresetManager(Globals* globals)
 {
 }
 
-PresetManager::PresetManager(Globals* globals, wxString const& directory)
+PresetManager::PresetManager(Globals* globals, wxString const& directory, PresetUserInterface* userInterface)
     : GlobalsProvider(globals)
     , m_directory(directory)
     , m_dbScript(WebAccess::DB_SCRIPT)
     , m_timeoutSeconds(WebAccess::DEFAULT_TIMEOUT_SECONDS)
-    , m_userInterface(&stderrUserInterface())
+    , m_userInterface(userInterface != nullptr ? userInterface : &stderrUserInterface())
 {
     readList();
 }

@@ -39,8 +39,9 @@ public:
     explicit PresetManager(Globals* globals);
     // Toolkit thread. The library in the given folder (made when the first
     // preset is added). An empty folder means no library: nothing is read,
-    // and adding fails.
-    PresetManager(Globals* globals, wxString const& directory);
+    // and adding fails. The user interface (not owned; nullptr for the
+    // standard error stream) already hears of a list file that cannot be read.
+    PresetManager(Globals* globals, wxString const& directory, PresetUserInterface* userInterface = nullptr);
 
     // "$XDG_DATA_HOME" (if absolute), else "$HOME/.local/share", followed by
     // the maker's and the product's folder; empty when no home is known.

@@ -6,7 +6,7 @@
 #include <wx/thread.h>
 #include <wx/url.h>
 
-#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -54,24 +54,35 @@ WebAccess::Reply WebAccess::callDb(wxString const& dbScript, wxString const& que
         return failure(wxString::Format("The preset database answered with status %d.", status));
 
     // Read until the end: the reply may come in several pieces. One byte past
-    // the cap is enough to know that it is too long.
+    // the cap is enough to know that it is too long. The timeout bounds each
+    // read; the deadline keeps a trickling server from holding the caller
+    // longer than that in all. The stream's Read waits until its buffer is
+    // full, so it is asked for one byte at a time: a reply is at most 10000
+    // bytes, and the deadline is looked at as each one arrives.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     std::string bytes;
-    char buffer[4096];
+    bytes.reserve(MAX_REPLY_BYTES + 1);
     while (bytes.size() <= MAX_REPLY_BYTES) {
-        std::size_t const wanted = std::min(sizeof buffer, MAX_REPLY_BYTES + 1 - bytes.size());
-        stream->Read(buffer, wanted);
+        char byte = 0;
+        stream->Read(&byte, 1);
         std::size_t const got = stream->LastRead();
-        bytes.append(buffer, got);
+        bytes.append(&byte, got);
         wxStreamError const state = stream->GetLastError();
         if (state == wxSTREAM_EOF)
             break;
         if (state != wxSTREAM_NO_ERROR)
             return failure("The reply of the preset database was cut short or took too long.");
-        if (got == 0 && stream->Eof())
+        if (got == 0)
             break;
+        if (std::chrono::steady_clock::now() > deadline)
+            return failure("The reply of the preset database was cut short or took too long.");
     }
     if (bytes.size() > MAX_REPLY_BYTES)
         return failure("The reply of the preset database is too long.");
+    // A connection closed before the announced length is a reply cut short.
+    unsigned long announced = 0;
+    if (http != nullptr && http->GetHeader("Content-Length").ToULong(&announced) && announced != bytes.size())
+        return failure("The reply of the preset database was cut short or took too long.");
 
     Reply reply;
     reply.text = wxString::FromUTF8(bytes.data(), bytes.size());

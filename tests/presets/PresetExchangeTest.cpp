@@ -122,7 +122,7 @@ TEST_F(PresetExchange, DownloadIsStoredUnderItsHash)
         TestHttpServer::ok(presetReply(hash, "Warm%20Pad", "someone@example.org", base64Of(presetBytes) + "\n")));
     EXPECT_EQ(manager->downloadPreset(), ExchangeResult::Stored) << (ui.messages.empty() ? "" : ui.messages.back());
     ASSERT_EQ(manager->getPresets().size(), 1u);
-    Preset const& preset = manager->getPresets()[0];
+    Preset const preset = manager->getPresets()[0];
     EXPECT_EQ(preset.getId(), hash);
     EXPECT_EQ(preset.getName(), "Warm Pad");
     EXPECT_EQ(preset.getAuthor(), "someone@example.org");

@@ -61,9 +61,7 @@ class PresetStore : public testing::Test
 protected:
     std::unique_ptr<PresetManager> open(std::string const& directory)
     {
-        auto manager = std::make_unique<PresetManager>(&globals, wxString::FromUTF8(directory));
-        manager->setUserInterface(&ui);
-        return manager;
+        return std::make_unique<PresetManager>(&globals, wxString::FromUTF8(directory), &ui);
     }
     std::unique_ptr<PresetManager> open() { return open(folder.path()); }
 
@@ -240,7 +238,11 @@ TEST_F(PresetStore, AWriteFailureIsReportedAndNothingIsAdded)
         test::TemporaryFolder scratch;
         scratch.write("presets.dat", list);
         std::string const directory = c.block(scratch);
+        ui.messages.clear();
         auto manager = open(directory);
+        // A list file that cannot be read is told at once.
+        bool const listUnreadable = !directory.empty() && !std::filesystem::is_regular_file(directory + "/presets.dat");
+        EXPECT_EQ(ui.messages.size(), listUnreadable ? 1u : 0u) << c.label;
         std::vector<Entry> const before = entries(*manager);
         ui.messages.clear();
         EXPECT_FALSE(add(*manager, 7, "New", "Me", "bytes")) << c.label;

@@ -38,6 +38,11 @@ TEST(WebAccess, ReadsTheWholeReplyOrFails)
         {"redirect is not the reply", {{TestHttpServer::response(302, "elsewhere")}, 0, 0}, false, ""},
         {"not UTF-8", TestHttpServer::ok("Caf\xE9"), false, ""},
         {"not HTTP at all", {{"hello\r\n\r\n"}, 0, 0}, false, ""},
+        {"closed before the announced length",
+         {{"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nshort"}, 0, 0},
+         false,
+         ""},
+        {"announced length met", {{"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nfull"}, 0, 0}, true, "full"},
         {"connection closed without a byte", {{""}, 0, 0}, false, ""},
     };
     for (ReplyCase const& c : cases) {
@@ -63,15 +68,21 @@ TEST(WebAccess, UnreachableOrInvalidAddressesFail)
     }
 }
 
-TEST(WebAccess, ASilentServerTimesOut)
+TEST(WebAccess, SlowServersTimeOut)
 {
-    TestHttpServer server;
     TestHttpServer::Reply silent;
     silent.silentForMs = 5000;
-    server.addReply(silent);
-    WebAccess::Reply const reply = WebAccess::callDb(server.url("/db.py"), "?action=test", 1);
-    EXPECT_FALSE(reply.ok);
-    EXPECT_FALSE(reply.error.empty());
+    // Each piece comes within the timeout, the whole reply does not.
+    TestHttpServer::Reply trickling;
+    trickling.parts = {TestHttpServer::response(200, "a"), "b", "c", "d", "e"};
+    trickling.pauseBetweenPartsMs = 400;
+    for (TestHttpServer::Reply const& slow : {silent, trickling}) {
+        TestHttpServer server;
+        server.addReply(slow);
+        WebAccess::Reply const reply = WebAccess::callDb(server.url("/db.py"), "?action=test", 1);
+        EXPECT_FALSE(reply.ok) << reply.text;
+        EXPECT_FALSE(reply.error.empty());
+    }
 }
 
 TEST(WebAccess, QueryValuesArePercentEncoded)
