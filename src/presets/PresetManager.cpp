@@ -327,8 +327,9 @@ std::optional<Preset> PresetManager::addToLocalPresets(int id, wxString name, wx
 
     Preset const added(getGlobals(), id, cleanField(name), 0, cleanField(author), wxDateTime::Today().FormatISODate());
     std::vector<Preset> presets = m_presets;
-    auto same = std::find_if(presets.begin(), presets.end(), [id](Preset const& p) { return p.getId() == id; });
-    if (same != presets.end())
+    auto const same = std::find_if(presets.begin(), presets.end(), [id](Preset const& p) { return p.getId() == id; });
+    bool const known = same != presets.end();
+    if (known)
         *same = added;
     else
         presets.push_back(added);
@@ -339,23 +340,29 @@ std::optional<Preset> PresetManager::addToLocalPresets(int id, wxString name, wx
     // Both files are complete beside their places before either replaces
     // anything, so a failure leaves the library as it was.
     std::string const folder = toPath(m_directory);
-    std::string const dataTemporary =
+    std::string dataTemporary =
         writeTemporary(folder, size > 0 ? static_cast<char const*>(*data) : "", static_cast<std::size_t>(size));
-    std::string const listTemporary =
-        dataTemporary.empty() ? std::string() : writeTemporary(folder, list.data(), list.size());
-    bool ok = !dataTemporary.empty() && !listTemporary.empty();
-    wxString failed = dataTemporary.empty() ? dataFilePath(id) : listFilePath();
-    if (ok && std::rename(dataTemporary.c_str(), toPath(dataFilePath(id)).c_str()) != 0)
-        ok = false;
-    else if (ok && std::rename(listTemporary.c_str(), toPath(listFilePath()).c_str()) != 0)
-        ok = false;
-    else if (ok)
-        failed.clear();
-    if (!ok) {
-        if (!dataTemporary.empty())
-            ::unlink(dataTemporary.c_str());
-        if (!listTemporary.empty())
-            ::unlink(listTemporary.c_str());
+    std::string listTemporary = writeTemporary(folder, list.data(), list.size());
+    wxString failed;
+    if (dataTemporary.empty() || listTemporary.empty()) {
+        failed = dataTemporary.empty() ? dataFilePath(id) : listFilePath();
+    } else if (std::rename(dataTemporary.c_str(), toPath(dataFilePath(id)).c_str()) != 0) {
+        failed = dataFilePath(id);
+    } else {
+        dataTemporary.clear();
+        if (std::rename(listTemporary.c_str(), toPath(listFilePath()).c_str()) != 0) {
+            failed = listFilePath();
+            // The list does not name a new id: its data file goes again.
+            if (!known)
+                ::unlink(toPath(dataFilePath(id)).c_str());
+        } else {
+            listTemporary.clear();
+        }
+    }
+    for (std::string const& leftover : {dataTemporary, listTemporary})
+        if (!leftover.empty())
+            ::unlink(leftover.c_str());
+    if (!failed.empty()) {
         message("The preset was not stored: " + failed + " could not be written.");
         return std::nullopt;
     }

@@ -203,6 +203,7 @@ TEST_F(PresetStore, NameAndAuthorAreCleanedBeforeTheList)
 struct WriteFailureCase
 {
     char const* label;
+    char const* named; // in the message
     // Blocks one of the library's files; returns the folder to use.
     std::function<std::string(test::TemporaryFolder const&)> block;
 };
@@ -211,28 +212,28 @@ TEST_F(PresetStore, AWriteFailureIsReportedAndNothingIsAdded)
 {
     std::string const list = "1;Kept;0;Someone;2001-01-01\n";
     WriteFailureCase const cases[] = {
-        {"data file place taken by a folder",
+        {"data file place taken by a folder", "7.dat",
          [](test::TemporaryFolder const& f) {
              std::filesystem::create_directory(f.file("7.dat"));
              return f.path();
          }},
-        {"list file place taken by a folder",
+        {"list file place taken by a folder", "presets.dat",
          [](test::TemporaryFolder const& f) {
              std::filesystem::remove(f.file("presets.dat"));
              std::filesystem::create_directory(f.file("presets.dat"));
              return f.path();
          }},
-        {"library folder is a file",
+        {"library folder is a file", "plain-file",
          [](test::TemporaryFolder const& f) {
              f.write("plain-file", "x");
              return f.file("plain-file");
          }},
-        {"library folder below a file",
+        {"library folder below a file", "plain-file/library",
          [](test::TemporaryFolder const& f) {
              f.write("plain-file", "x");
              return f.file("plain-file/library");
          }},
-        {"no library folder", [](test::TemporaryFolder const&) { return std::string(); }},
+        {"no library folder", "no folder", [](test::TemporaryFolder const&) { return std::string(); }},
     };
     for (WriteFailureCase const& c : cases) {
         test::TemporaryFolder scratch;
@@ -247,7 +248,8 @@ TEST_F(PresetStore, AWriteFailureIsReportedAndNothingIsAdded)
         ui.messages.clear();
         EXPECT_FALSE(add(*manager, 7, "New", "Me", "bytes")) << c.label;
         EXPECT_EQ(entries(*manager), before) << c.label;
-        EXPECT_EQ(ui.messages.size(), 1u) << c.label;
+        ASSERT_EQ(ui.messages.size(), 1u) << c.label;
+        EXPECT_NE(ui.messages[0].find(c.named), std::string::npos) << c.label << ": " << ui.messages[0];
         if (std::filesystem::is_regular_file(scratch.file("presets.dat"))) {
             EXPECT_EQ(scratch.read("presets.dat"), list) << c.label;
         }
@@ -255,6 +257,22 @@ TEST_F(PresetStore, AWriteFailureIsReportedAndNothingIsAdded)
         for (auto const& item : std::filesystem::directory_iterator(scratch.path()))
             EXPECT_NE(item.path().filename().string().rfind(".presets-", 0), 0u) << c.label << item.path();
     }
+}
+
+TEST_F(PresetStore, AListFileThatFailsLastTakesTheNewDataFileBack)
+{
+    folder.write("presets.dat", "1;Kept;0;Someone;2001-01-01\n");
+    auto manager = open();
+    // Taken after the list was read: the data file is already in place when
+    // the list cannot replace its file.
+    std::filesystem::remove(folder.file("presets.dat"));
+    std::filesystem::create_directory(folder.file("presets.dat"));
+    EXPECT_FALSE(add(*manager, 7, "New", "Me", "bytes"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("presets.dat"), std::string::npos) << ui.messages[0];
+    EXPECT_FALSE(std::filesystem::exists(folder.file("7.dat")));
+    EXPECT_EQ(manager->getPresets().size(), 1u);
+    EXPECT_TRUE(leftoverTemporaries().empty());
 }
 
 TEST_F(PresetStore, LoadingAMissingOrEmptyPresetGivesNothing)
