@@ -1,0 +1,47 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstddef>
+
+namespace hx {
+
+// Requests to the preset database service: one HTTP GET of the service's
+// script with a query, and its whole text reply.
+class WebAccess
+{
+public:
+    // The maker's web host. The same value as the product's
+    // GlobalConstants::WEB_HOST; kept here because the preset library does
+    // not depend on the product.
+    static const char* const DEFAULT_WEB_HOST;
+    // The database script on that host; the requests append their query.
+    static const wxString DB_SCRIPT;
+
+    // A reply longer than this is not one the service sends: it is refused.
+    static constexpr std::size_t MAX_REPLY_BYTES = 10000;
+    static constexpr long DEFAULT_TIMEOUT_SECONDS = 15;
+
+    struct Reply
+    {
+        // False when the request failed: no connection, an address that is
+        // not http, an error status, a timeout, a reply over the cap or one
+        // that is not UTF-8 text. An empty reply is ok with an empty text.
+        bool ok = false;
+        wxString text;
+        // Why it failed, for the user.
+        wxString error;
+    };
+
+    // Toolkit thread (the caller's; blocks it until the whole reply is read
+    // or the timeout passes, for the connection and for every read).
+    static Reply callDb(wxString const& dbScript, wxString const& query, long timeoutSeconds = DEFAULT_TIMEOUT_SECONDS);
+
+    // Any thread. The value as UTF-8 with every byte but letters, digits,
+    // "-", ".", "_", "~" and "@" written as %XX, so that no value can add a
+    // field or change the address; a value made only of those characters is
+    // sent unchanged.
+    static wxString encodeQueryValue(wxString const& value);
+};
+
+} // namespace hx
