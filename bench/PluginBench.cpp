@@ -1,7 +1,7 @@
 // Speed of the product graph against floor kernels, and the worst block
 // after a program change against the time budget of an audio block.
 //
-// Run: build/bench/swivelo_plugin_bench
+// Run: build/bench/swivelo_plugin_bench [--program-change]
 //
 // Everything runs in one process on the same hot, block-sized buffers (one
 // input and one output block, as a host hands them over), in interleaved
@@ -15,6 +15,7 @@
 //   current  the earlier floor: a double phase converted to a float
 //            fraction per sample, linear only
 
+#include "audio/other/Wave.h"
 #include "product/swivelo/product/Plugin.h"
 #include "shared/Globals.h"
 #include "support/RecordingListeners.h"
@@ -26,8 +27,12 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -355,43 +360,292 @@ void speedTable(HotBuffers& buffers, FloorTables const& tables, float& sink)
     }
 }
 
+// What one waveform rebuild step a block ran, read from the waveforms'
+// phases before and after it.
+enum StepKind
+{
+    kNoStep,
+    kRenderUsed,
+    kTablesUsed,
+    kRenderOther,
+    kTablesOther,
+    kStepKinds
+};
+char const* const kStepNames[kStepKinds] = {"no step", "render used", "tables used", "render other", "tables other"};
+
+struct WaveStates
+{
+    int32_t phase[hx::Plugin::WAVE_COUNT];
+    bool dirty[hx::Plugin::WAVE_COUNT];
+
+    explicit WaveStates(hx::Plugin const& plugin)
+    {
+        for (int w = 0; w < hx::Plugin::WAVE_COUNT; ++w) {
+            phase[w] = plugin.getWave(w)->getUpdatePhase();
+            dirty[w] = plugin.getWave(w)->isDirty();
+        }
+    }
+};
+
+StepKind stepBetween(WaveStates const& before, WaveStates const& after, int used)
+{
+    for (int w = 0; w < hx::Plugin::WAVE_COUNT; ++w) {
+        if (before.phase[w] == 1 && after.phase[w] == 0) {
+            return w == used ? kTablesUsed : kTablesOther;
+        }
+        if (before.phase[w] == 0 && after.phase[w] == 1) {
+            return w == used ? kRenderUsed : kRenderOther;
+        }
+    }
+    return kNoStep;
+}
+
+double clockSeconds(clockid_t id)
+{
+    timespec t{};
+    clock_gettime(id, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// One block as the host's thread lived it: wall time, the thread's own CPU
+// time (what the block's work cost, without the time the scheduler gave to
+// other threads), and what the kernel did to the thread meanwhile.
+struct BlockSample
+{
+    double wall = 0.0;
+    double cpu = 0.0;
+    long minorFaults = 0;
+    long majorFaults = 0;
+    long involuntarySwitches = 0;
+    StepKind step = kNoStep;
+};
+
+BlockSample timedBlock(PluginRunner& runner, HotBuffers& buffers, int blockFrames)
+{
+    WaveStates const before(runner.plugin);
+    rusage usageBefore{};
+    rusage usageAfter{};
+    getrusage(RUSAGE_THREAD, &usageBefore);
+    double const cpu0 = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
+    double const wall0 = clockSeconds(CLOCK_MONOTONIC);
+    runner.block(buffers, blockFrames);
+    double const wall1 = clockSeconds(CLOCK_MONOTONIC);
+    double const cpu1 = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
+    getrusage(RUSAGE_THREAD, &usageAfter);
+    BlockSample s;
+    s.wall = wall1 - wall0;
+    s.cpu = cpu1 - cpu0;
+    s.minorFaults = usageAfter.ru_minflt - usageBefore.ru_minflt;
+    s.majorFaults = usageAfter.ru_majflt - usageBefore.ru_majflt;
+    s.involuntarySwitches = usageAfter.ru_nivcsw - usageBefore.ru_nivcsw;
+    s.step = stepBetween(before, WaveStates(runner.plugin), runner.plugin.getUsedWave());
+    return s;
+}
+
+// The machine's own noise: a dependent chain of multiply-adds that touches no
+// memory, sized to last about as long as a rebuild step. Its spikes cannot
+// come from caches, page faults or the step's work, only from the machine.
+volatile double controlSink = 0.0;
+
+struct ControlWork
+{
+    int iterations = 1000;
+    double state = 1.0;
+
+    void run()
+    {
+        double x = state;
+        for (int i = 0; i < iterations; ++i) {
+            x = x * 0.999999 + 1e-7;
+        }
+        state = x;
+        controlSink = x; // keeps the chain from being optimised away
+    }
+
+    BlockSample timed()
+    {
+        rusage usageBefore{};
+        rusage usageAfter{};
+        getrusage(RUSAGE_THREAD, &usageBefore);
+        double const cpu0 = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
+        double const wall0 = clockSeconds(CLOCK_MONOTONIC);
+        run();
+        double const wall1 = clockSeconds(CLOCK_MONOTONIC);
+        double const cpu1 = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
+        getrusage(RUSAGE_THREAD, &usageAfter);
+        BlockSample s;
+        s.wall = wall1 - wall0;
+        s.cpu = cpu1 - cpu0;
+        s.involuntarySwitches = usageAfter.ru_nivcsw - usageBefore.ru_nivcsw;
+        return s;
+    }
+
+    // Scales the chain to last about `seconds` (the median of a few runs).
+    void calibrate(double seconds)
+    {
+        std::vector<double> runs;
+        for (int r = 0; r < 15; ++r) {
+            runs.push_back(timed().cpu);
+        }
+        iterations = std::max(1, static_cast<int>(iterations * seconds / median(runs)));
+    }
+};
+
+double maxOf(std::vector<double> const& v)
+{
+    return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+}
+
+// Time the hypervisor ran something else on this machine's processors, all
+// of them together, in ticks of 10 ms (0 where the kernel does not say).
+long stealTicks()
+{
+    std::ifstream in("/proc/stat");
+    std::string cpu;
+    long fields[8] = {};
+    in >> cpu;
+    for (long& f : fields) {
+        in >> f;
+    }
+    return fields[7];
+}
+
+// One row of the per-step table: how long the runs took and how often they
+// took far longer than usual.
+void printStepRow(char const* name, std::vector<BlockSample> const& runs, double goal)
+{
+    if (runs.empty()) {
+        return;
+    }
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (BlockSample const& s : runs) {
+        wall.push_back(s.wall);
+        cpu.push_back(s.cpu);
+    }
+    double const medianCpu = median(cpu);
+    double cpuUnswitched = 0.0;
+    double cpuTotal = 0.0;
+    int overGoal = 0;
+    int spikes = 0;
+    long faults = 0;
+    long switches = 0;
+    for (BlockSample const& s : runs) {
+        if (s.involuntarySwitches == 0) {
+            cpuUnswitched = std::max(cpuUnswitched, s.cpu);
+        }
+        cpuTotal += s.cpu;
+        overGoal += s.cpu > goal ? 1 : 0;
+        spikes += s.cpu > medianCpu + 50e-6 ? 1 : 0;
+        faults += s.minorFaults + s.majorFaults;
+        switches += s.involuntarySwitches;
+    }
+    std::printf("%-13s %6zu %8.1f %8.1f %8.1f %8.1f %8.1f %6d %9.2f %6ld %6ld\n", name, runs.size(), median(wall) * 1e6,
+                maxOf(wall) * 1e6, medianCpu * 1e6, maxOf(cpu) * 1e6, cpuUnswitched * 1e6, overGoal,
+                cpuTotal > 0.0 ? spikes * 0.1 / cpuTotal : 0.0, faults, switches);
+}
+
 // The longest block (preProcess and processing) after all ten waveforms
-// change at once, as a program change does.
+// change at once, as a program change does. Wall time is what a host sees;
+// the thread's CPU time beside it tells the block's own work from time the
+// thread lost to other work on the machine (a preempted block shows a long
+// wall time, a short CPU time and an involuntary context switch).
 void programChangeTable(HotBuffers& buffers)
 {
-    std::printf("\nworst block after a program change (%d changes each)\n", 2 * kRounds);
-    std::printf("%-7s %10s %12s %10s %12s %10s\n", "frames", "budget us", "median us", "% budget", "max us",
-                "% budget");
+    int const changes = 2 * kRounds;
+    int const blocksPerChange = 3 * hx::Plugin::WAVE_COUNT;
+    std::printf("\nworst block after a program change (%d changes each, %d blocks after each); goal: every block\n"
+                "under 25 %% of its budget. wall: as the host sees it; cpu: the thread's own CPU time\n",
+                changes, blocksPerChange);
+    std::printf("%-6s %7s %7s %8s %8s %8s %8s %8s %7s %7s %6s\n", "frames", "budget", "goal", "med wall", "med cpu",
+                "max wall", "its cpu", "max cpu", ">goal w", ">goal c", "switch");
+    std::vector<BlockSample> all32;
+    std::vector<BlockSample> controls;
+    ControlWork control;
+    long steal32 = 0;
     for (int blockFrames : {32, 64, 512}) {
         PluginRunner runner(1);
         double const budget = blockFrames / kRate;
-        std::vector<double> worst;
-        for (int change = 0; change < 2 * kRounds; ++change) {
+        double const goal = 0.25 * budget;
+        if (blockFrames == 32) {
+            control.calibrate(35e-6);
+            steal32 = -stealTicks();
+        }
+        std::vector<double> worstWall;
+        std::vector<double> worstCpu;
+        BlockSample longest;
+        int overWall = 0;
+        int overCpu = 0;
+        long overSwitches = 0;
+        for (int change = 0; change < changes; ++change) {
             for (int w = 0; w < hx::Plugin::WAVE_COUNT; ++w) {
                 drawWave(runner.plugin, w, 20, change % 2 == 0 ? 0.25f : 0.0f);
             }
-            double longest = 0.0;
-            for (int b = 0; b < 3 * hx::Plugin::WAVE_COUNT; ++b) {
-                longest = std::max(longest, secondsOf([&] { runner.block(buffers, blockFrames); }));
+            double changeWall = 0.0;
+            double changeCpu = 0.0;
+            for (int b = 0; b < blocksPerChange; ++b) {
+                BlockSample const s = timedBlock(runner, buffers, blockFrames);
+                changeWall = std::max(changeWall, s.wall);
+                changeCpu = std::max(changeCpu, s.cpu);
+                if (s.wall > longest.wall) {
+                    longest = s;
+                }
+                if (s.wall > goal) {
+                    ++overWall;
+                    overSwitches += s.involuntarySwitches;
+                }
+                overCpu += s.cpu > goal ? 1 : 0;
+                if (blockFrames == 32) {
+                    all32.push_back(s);
+                    controls.push_back(control.timed());
+                }
             }
-            worst.push_back(longest);
+            worstWall.push_back(changeWall);
+            worstCpu.push_back(changeCpu);
         }
-        double const med = median(worst);
-        double const max = *std::max_element(worst.begin(), worst.end());
-        std::printf("%-7d %10.1f %12.1f %10.1f %12.1f %10.1f\n", blockFrames, budget * 1e6, med * 1e6,
-                    100.0 * med / budget, max * 1e6, 100.0 * max / budget);
+        if (blockFrames == 32) {
+            steal32 += stealTicks();
+        }
+        std::printf("%-6d %7.1f %7.1f %8.1f %8.1f %8.1f %8.1f %8.1f %7d %7d %6ld\n", blockFrames, budget * 1e6,
+                    goal * 1e6, median(worstWall) * 1e6, median(worstCpu) * 1e6, longest.wall * 1e6, longest.cpu * 1e6,
+                    maxOf(worstCpu) * 1e6, overWall, overCpu, overSwitches);
     }
+    std::printf("(us; med: median over the changes of each change's worst block; max wall: the longest block, its\n"
+                "cpu: that block's CPU time; max cpu: the most CPU time any block took; >goal w / c: blocks over the\n"
+                "goal by wall / CPU time, of %d; switch: involuntary context switches within the blocks over it)\n",
+                changes * blocksPerChange);
+
+    std::printf("\n32-frame blocks after a program change by the rebuild step each ran, and the control (us)\n");
+    std::printf("%-13s %6s %8s %8s %8s %8s %8s %6s %9s %6s %6s\n", "step", "runs", "med wall", "max wall", "med cpu",
+                "max cpu", "cpu unsw", ">goal", "spk/100ms", "faults", "switch");
+    double const goal32 = 0.25 * 32 / kRate;
+    for (int kind = 0; kind < kStepKinds; ++kind) {
+        std::vector<BlockSample> runs;
+        std::copy_if(all32.begin(), all32.end(), std::back_inserter(runs),
+                     [kind](BlockSample const& s) { return s.step == kind; });
+        printStepRow(kStepNames[kind], runs, goal32);
+    }
+    printStepRow("control", controls, goal32);
+    std::printf("(cpu unsw: the most CPU time of a run the scheduler did not switch out; >goal: runs over a 32-frame\n"
+                "block's goal by CPU time; spk/100ms: runs more than 50 us over their median, per 100 ms of CPU time;\n"
+                "control: a chain of multiply-adds touching no memory, run after every 32-frame block. Steal time\n"
+                "reported by the hypervisor on all processors during the 32-frame run: %ld ticks of 10 ms)\n",
+                steal32);
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // --program-change: only the program-change figures, for quick reruns.
+    bool const programChangeOnly = argc > 1 && std::string(argv[1]) == "--program-change";
     std::printf("load average at start: %s\n", loadAverage().c_str());
     HotBuffers buffers;
     FloorTables tables;
     float sink = 0.0f;
-    speedTable(buffers, tables, sink);
+    if (!programChangeOnly) {
+        speedTable(buffers, tables, sink);
+    }
     programChangeTable(buffers);
     std::printf("\nload average at end: %s\n", loadAverage().c_str());
     return sink == 12345.0f ? 1 : 0;
