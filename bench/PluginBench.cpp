@@ -559,6 +559,10 @@ void programChangeTable(HotBuffers& buffers)
                 changes, blocksPerChange);
     std::printf("%-6s %7s %7s %8s %8s %8s %8s %8s %7s %7s %6s\n", "frames", "budget", "goal", "med wall", "med cpu",
                 "max wall", "its cpu", "max cpu", ">goal w", ">goal c", "switch");
+    {
+        PluginRunner probe(1);
+        std::printf("render vector code: %s\n", probe.plugin.getWave(0)->getVectorPathName());
+    }
     std::vector<BlockSample> all32;
     std::vector<BlockSample> controls;
     ControlWork control;
