@@ -554,15 +554,15 @@ void programChangeTable(HotBuffers& buffers)
 {
     int const changes = 2 * kRounds;
     int const blocksPerChange = 3 * hx::Plugin::WAVE_COUNT;
-    std::printf("\nworst block after a program change (%d changes each, %d blocks after each); goal: every block\n"
+    {
+        PluginRunner probe(1);
+        std::printf("\nrender vector code: %s\n", probe.plugin.getWave(0)->getVectorPathName());
+    }
+    std::printf("worst block after a program change (%d changes each, %d blocks after each); goal: every block\n"
                 "under 25 %% of its budget. wall: as the host sees it; cpu: the thread's own CPU time\n",
                 changes, blocksPerChange);
     std::printf("%-6s %7s %7s %8s %8s %8s %8s %8s %7s %7s %6s\n", "frames", "budget", "goal", "med wall", "med cpu",
                 "max wall", "its cpu", "max cpu", ">goal w", ">goal c", "switch");
-    {
-        PluginRunner probe(1);
-        std::printf("render vector code: %s\n", probe.plugin.getWave(0)->getVectorPathName());
-    }
     std::vector<BlockSample> all32;
     std::vector<BlockSample> controls;
     ControlWork control;
