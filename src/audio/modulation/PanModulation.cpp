@@ -1,6 +1,7 @@
 #include "audio/modulation/PanModulation.h"
 
 #include "audio/other/AudioMath.h"
+#include "shared/EngineConstants.h"
 #include "shared/HxAssert.h"
 
 #include <cmath>
@@ -8,7 +9,7 @@
 namespace hx {
 
 namespace {
-const int kBlockFrames = 512;
+const int kBlockFrames = EngineConstants::SUB_BLOCK_FRAMES;
 // Frames the loops handle per vector step; kBlockFrames is a multiple.
 const int kVectorFrames = 8;
 

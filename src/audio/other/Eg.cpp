@@ -1,7 +1,7 @@
 #include "audio/other/Eg.h"
 
 #include "audio/other/AudioMath.h"
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 #include "shared/HxAssert.h"
 
 #include <algorithm>
@@ -50,7 +50,7 @@ Eg::Eg(Globals* globals, AudioNode* parent)
     , m_inPortDecay(createInPort(1, 1))
     , m_inPortSustain(createInPort(1, 1))
     , m_inPortRelease(createInPort(1, 1))
-    , m_outPort(createOutPort(1, 512))
+    , m_outPort(createOutPort(1, EngineConstants::SUB_BLOCK_FRAMES))
     , m_velocity(1.0f)
     , m_noteOnDelta(0)
     , m_noteOffDelta(0)

@@ -15,7 +15,7 @@ using hxtest::OscRig;
 using hxtest::tableLength;
 
 const double kSampleRate = 44100.0;
-const double kOctaveBase = 44100.0 / 8192.0; // 5.38330078125 Hz, lower bound of octave 1
+const double kOctaveBase = 44100.0 / 8192.0; // 5.38330078125 Hz, lower bound of octave 0
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 

@@ -3,6 +3,7 @@
 #include "audio/base/AudioGraph.h"
 #include "audio/base/Parameter.h"
 #include "audio/other/WaveParameter.h"
+#include "shared/EngineConstants.h"
 
 #include <vector>
 
@@ -26,7 +27,8 @@ public:
     static constexpr int FIRST_POINT_PARAMETER = 24;
     static constexpr int PARAMETERS_PER_WAVE = 3 * POINT_COUNT;
     static constexpr int PARAMETER_COUNT = FIRST_POINT_PARAMETER + WAVE_COUNT * PARAMETERS_PER_WAVE;
-    static constexpr int MAX_BLOCK_FRAMES = 512;
+    // Frames per processInnerLoop call at most: the engine's sub-block.
+    static constexpr int MAX_BLOCK_FRAMES = EngineConstants::SUB_BLOCK_FRAMES;
 
     typedef void (Plugin::*Setter)(long, float);
 
