@@ -58,6 +58,7 @@ Eg::Eg(Globals* globals, AudioNode* parent)
     , m_stage(kStageFinished)
     , m_attackDelta(0.0)
     , m_decayDelta(0.0)
+    , m_decayTarget(0.0)
     , m_releaseMultiplier(0.0)
     , m_attackSamples(0)
     , m_decaySamples(0)
@@ -289,10 +290,20 @@ void Eg::processDecay()
         if (m_released) {
             applyNoteOff(m_decaySamples, false);
         }
+        m_decayTarget = target;
         m_stage = kStageDecay;
     }
     double const delta = m_decayDelta;
     if (renderStage(m_decaySamples, [delta](double level) { return level + delta; })) {
+        // The count is truncated (and the single-precision step may make it
+        // one short of an exact quotient), so the decay can stop up to a step
+        // above its target. A target below silence is where the envelope has
+        // to end: the level is snapped to it, or a leftover step (1/221 of
+        // full scale for the shortest decays) would be held until note-off.
+        // Audible targets keep the level the steps reached.
+        if (m_decayTarget < m_silenceLevel) {
+            m_level = m_decayTarget;
+        }
         processSustain();
     }
 }
