@@ -36,6 +36,8 @@ add_executable(swivelo_engine_tests
   audio/other/WaveBitExactTest.cpp
   audio/other/WaveTest.cpp
   platform/fft/FFTRealTest.cpp)
-target_link_libraries(swivelo_engine_tests PRIVATE swivelo_engine_test_support GTest::gtest_main)
+# The FFT adapter's tests plan through FFTW directly too, as another library in
+# the host's process would.
+target_link_libraries(swivelo_engine_tests PRIVATE swivelo_engine_test_support PkgConfig::FFTW3F GTest::gtest_main)
 gtest_discover_tests(swivelo_engine_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "${SWIVELO_TEST_ENVIRONMENT}" LABELS engine)
