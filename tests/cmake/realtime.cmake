@@ -10,7 +10,7 @@ add_executable(swivelo_realtime_tests
   realtime/NodeLibraryAllocationTest.cpp
   realtime/OscRealtimeTest.cpp)
 target_link_libraries(swivelo_realtime_tests PRIVATE swivelo_engine_test_support GTest::gtest_main)
-gtest_discover_tests(swivelo_realtime_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS engine)
+gtest_discover_tests(swivelo_realtime_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS realtime)
 
 add_executable(swivelo_realtime_product_tests
   realtime/AllocationCounter.cpp

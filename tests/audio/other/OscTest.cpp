@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -661,6 +662,34 @@ TEST(OscDeathTest, ProgrammingErrorsStop)
         EXPECT_DEATH(rig.osc.process(8), mode == 0.0f ? "failed assertion `\\(int\\)m_positionWave >= 0'"
                                                       : "failed assertion `phaseI >= 0'");
     }
+}
+
+// The threading contract's unlocked parameter values: a host or the editor
+// writes control ports while the audio thread processes. Every value the
+// oscillator reads is then one of the written ones, so the output stays a
+// reading of the tables: finite and within their cubic overshoot (1.25 for
+// values in -1..1). Under ThreadSanitizer this also shows that nothing but the
+// port values themselves is shared.
+TEST(OscThreads, ControlWritesFromAnotherThreadWhileProcessing)
+{
+    OscRig rig;
+    int const blocks = 400;
+    std::thread writer([&rig] {
+        for (int i = 0; i < 4 * blocks; ++i) {
+            rig.osc.m_inPortType->setValue(static_cast<float>(i % 2));
+            rig.osc.m_inPortSpeed->setValue(static_cast<float>(i % 7) / 6.0f);
+            rig.osc.m_inPortInterpolation->setValue(static_cast<float>(i % 5));
+            rig.osc.m_inPortLoopLength->setValue(static_cast<float>(i % 18));
+        }
+    });
+    for (int block = 0; block < blocks; ++block) {
+        rig.osc.process(64);
+        for (int i = 0; i < 64; ++i) {
+            float const value = rig.output()[i];
+            ASSERT_TRUE(std::isfinite(value) && std::fabs(value) <= 1.25f + 1e-5f) << block << ":" << i << " " << value;
+        }
+    }
+    writer.join();
 }
 
 } // namespace
