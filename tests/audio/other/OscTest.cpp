@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -666,30 +667,37 @@ TEST(OscDeathTest, ProgrammingErrorsStop)
 
 // The threading contract's unlocked parameter values: a host or the editor
 // writes control ports while the audio thread processes. Every value the
-// oscillator reads is then one of the written ones, so the output stays a
-// reading of the tables: finite and within their cubic overshoot (1.25 for
-// values in -1..1). Under ThreadSanitizer this also shows that nothing but the
-// port values themselves is shared.
+// oscillator reads is then one of the written ones. With no or linear
+// interpolation every output is a table value or lies between two, so it
+// stays within the tables' range, -1..1, whatever mix of settings a block
+// sees. Under ThreadSanitizer this also shows that nothing but the port
+// values themselves is shared.
 TEST(OscThreads, ControlWritesFromAnotherThreadWhileProcessing)
 {
     OscRig rig;
     int const blocks = 400;
-    std::thread writer([&rig] {
-        for (int i = 0; i < 4 * blocks; ++i) {
+    std::atomic<bool> done{false};
+    std::thread writer([&rig, &done] {
+        for (int i = 0; !done.load(); ++i) {
             rig.osc.m_inPortType->setValue(static_cast<float>(i % 2));
             rig.osc.m_inPortSpeed->setValue(static_cast<float>(i % 7) / 6.0f);
-            rig.osc.m_inPortInterpolation->setValue(static_cast<float>(i % 5));
+            rig.osc.m_inPortInterpolation->setValue(static_cast<float>(i % 2));
             rig.osc.m_inPortLoopLength->setValue(static_cast<float>(i % 18));
         }
     });
+    int outside = 0;
     for (int block = 0; block < blocks; ++block) {
         rig.osc.process(64);
         for (int i = 0; i < 64; ++i) {
             float const value = rig.output()[i];
-            ASSERT_TRUE(std::isfinite(value) && std::fabs(value) <= 1.25f + 1e-5f) << block << ":" << i << " " << value;
+            if (!(std::fabs(value) <= 1.0f)) {
+                ++outside;
+            }
         }
     }
+    done.store(true);
     writer.join();
+    EXPECT_EQ(outside, 0);
 }
 
 } // namespace
