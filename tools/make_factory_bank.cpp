@@ -10,7 +10,7 @@
 // the editor's grid of 8192 steps (at most 8191/8192), levels 0..1, point
 // types 1..3 (stored as 0.25 x type) and 0 for a free slot.
 
-#include "product/swivelo/product/VstDocumentConverter.h"
+#include "audio/base/VstChunkLayout.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +19,7 @@
 
 namespace {
 
-typedef hx::VstDocumentConverter Layout;
+namespace Layout = hx::VstChunkLayout;
 
 // Parameter ids of the product graph.
 int const kIdLoopLength = 0;

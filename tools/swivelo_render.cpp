@@ -12,7 +12,7 @@
 #include "audio/base/ParameterMirror.h"
 #include "audio/base/VstDocument.h"
 #include "product/swivelo/product/Plugin.h"
-#include "product/swivelo/product/VstDocumentConverter.h"
+#include "shared/EngineConstants.h"
 #include "shared/Globals.h"
 #include "utility/BundleLookup.h"
 
@@ -191,8 +191,8 @@ int main(int argc, char** argv)
             plugin.setPpqPos(static_cast<float>(static_cast<double>(frame) * quartersPerFrame));
             plugin.setAllowSync(true);
             plugin.preProcess();
-            for (int offset = 0; offset < n; offset += hx::Plugin::MAX_BLOCK_FRAMES) {
-                int const m = std::min(hx::Plugin::MAX_BLOCK_FRAMES, n - offset);
+            for (int offset = 0; offset < n; offset += hx::EngineConstants::SUB_BLOCK_FRAMES) {
+                int const m = std::min(hx::EngineConstants::SUB_BLOCK_FRAMES, n - offset);
                 float* l = &left[frame + static_cast<size_t>(offset)];
                 float* r = &right[frame + static_cast<size_t>(offset)];
                 plugin.processInnerLoop(l, r, l, r, m);

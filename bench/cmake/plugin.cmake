@@ -1,3 +1,3 @@
 add_executable(swivelo_plugin_bench ${CMAKE_CURRENT_SOURCE_DIR}/PluginBench.cpp)
 target_include_directories(swivelo_plugin_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(swivelo_plugin_bench PRIVATE swivelo_core)
+target_link_libraries(swivelo_plugin_bench PRIVATE swivelo_product)

@@ -1,5 +1,5 @@
 # The editor: toolkit windows, controls and the host-window adoption, in a
-# library of its own so that the engine (swivelo_core) links wxBase only and
+# library of its own so that the engine (swivelo_engine) links wxBase only and
 # its tests need no display.
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl core base)
 find_package(OpenGL REQUIRED)
@@ -16,4 +16,4 @@ add_library(swivelo_editor STATIC
 target_include_directories(swivelo_editor PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(swivelo_editor PUBLIC ${wxWidgets_DEFINITIONS})
 target_include_directories(swivelo_editor SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
-target_link_libraries(swivelo_editor PUBLIC swivelo_core ${wxWidgets_LIBRARIES} OpenGL::GL X11::X11 PkgConfig::GTK3)
+target_link_libraries(swivelo_editor PUBLIC swivelo_engine ${wxWidgets_LIBRARIES} OpenGL::GL X11::X11 PkgConfig::GTK3)

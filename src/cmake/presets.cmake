@@ -14,6 +14,6 @@ function(swivelo_add_presets_library)
     ${dir}/StderrPresetUserInterface.cpp
     ${dir}/WebAccess.cpp)
   target_include_directories(swivelo_presets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(swivelo_presets PUBLIC swivelo_core ${wxWidgets_LIBRARIES})
+  target_link_libraries(swivelo_presets PUBLIC swivelo_engine ${wxWidgets_LIBRARIES})
 endfunction()
 swivelo_add_presets_library()

@@ -13,7 +13,7 @@ block()
   target_include_directories(swivelo_skins PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(swivelo_skins PUBLIC ${wxWidgets_DEFINITIONS})
   target_include_directories(swivelo_skins SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
-  target_link_libraries(swivelo_skins PUBLIC swivelo_core ${wxWidgets_LIBRARIES})
+  target_link_libraries(swivelo_skins PUBLIC swivelo_engine ${wxWidgets_LIBRARIES})
   # The generated images are sources of SkinImages.cpp.
   file(GLOB SWIVELO_SKIN_XPMS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/skins/*.xpm)
   set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/gui/base/SkinImages.cpp

@@ -25,7 +25,7 @@ add_executable(swivelo_editor_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxWindowTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/AudioControlTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/StringConverterTest.cpp)
-target_link_libraries(swivelo_editor_tests PRIVATE swivelo_gui_test_support swivelo_test_support)
+target_link_libraries(swivelo_editor_tests PRIVATE swivelo_gui_test_support swivelo_product swivelo_engine_test_support)
 swivelo_add_gui_tests(swivelo_editor_tests)
 
 # The toolkit's start and shut-down: no test main that starts it beforehand.

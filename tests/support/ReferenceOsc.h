@@ -1,8 +1,8 @@
 #pragma once
 
-// The oscillator's per-call algorithm exactly as it stood at commit 8d534ce,
-// before its loops were tuned for speed, kept frozen so that the tuned code
-// can be held to the same output bits. It reads every input from the ports
+// The oscillator's per-call algorithm exactly as the reviewed implementation
+// computed it, before its loops were tuned for speed, kept frozen so that the
+// tuned code (now and in later speed work) is held to the same output bits. It reads every input from the ports
 // of a live hx::Osc (the same buffers, read before the live one runs) and
 // keeps its own phase, so both run side by side over any scenario.
 //

@@ -4,7 +4,8 @@
 
 namespace hxtest {
 
-// The pan stage exactly as it stood at commit 8d534ce. `out` may be `in`.
+// The pan stage exactly as the reviewed implementation computed it, kept
+// frozen to hold later speed work to the same output bits. `out` may be `in`.
 inline void referencePan(float const* mod, float const* inLeft, float const* inRight, float* outLeft, float* outRight,
                          int samples, float sqrt2Float)
 {

@@ -35,6 +35,7 @@ public:
     }
     ParameterMirror* getAudioEditor() const { return m_audioEditor; }
 
+    // Host dispatcher thread, while the instance is built.
     void addOpcodeListener(OpcodeListener* listener)
     {
         hxassert(listener != 0);

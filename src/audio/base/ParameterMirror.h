@@ -10,6 +10,10 @@ namespace hx {
 class ParameterMirror
 {
 public:
+    // Any thread that writes a graph parameter: the host dispatcher thread
+    // (program changes, chunks), the host's automation thread (which may be
+    // the audio thread) or the toolkit thread (editor edits). Only store the
+    // value and flag it for the toolkit thread; no window is touched here.
     virtual void setParameter(int id, float value) = 0;
 };
 

@@ -8,6 +8,8 @@ namespace hx {
 class PropertyListener
 {
 public:
+    // The thread that set the property (the host dispatcher thread: sample
+    // rate, identity), synchronously inside setProperty.
     virtual void onPropertyChanged(PropertyEvent const& event) { (void)event; }
 };
 

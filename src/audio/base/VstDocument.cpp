@@ -3,6 +3,7 @@
 #include "audio/base/AudioGraph.h"
 #include "audio/base/Parameter.h"
 #include "product/swivelo/product/GlobalConstants.h"
+#include "product/swivelo/product/VstDocumentConverter.h"
 #include "shared/HxAssert.h"
 #include "utility/BundleLookup.h"
 
@@ -18,13 +19,14 @@ namespace hx {
 
 namespace {
 
-typedef VstDocumentConverter Layout;
+namespace Layout = VstChunkLayout;
 
 } // namespace
 
 VstDocument::VstDocument(Globals* globals, AudioGraph* audioGraph)
     : GlobalsProvider(globals)
     , m_audioGraph(audioGraph)
+    , m_converter(new VstDocumentConverter(globals))
     , m_bank()
     , m_bankChunkInFile(nullptr)
     , m_fileBuffer(nullptr)
@@ -55,6 +57,8 @@ VstDocument::VstDocument(Globals* globals, AudioGraph* audioGraph)
 
 VstDocument::~VstDocument()
 {
+    delete m_converter;
+    m_converter = nullptr;
     delete[] m_fileBuffer;
     m_fileBuffer = nullptr;
     m_bankChunkInFile = nullptr;
@@ -69,8 +73,7 @@ unsigned char* VstDocument::getProgramAddress(int index)
 bool VstDocument::setProgramChunk(void const* data, int byteSize, int index)
 {
     unsigned char* const program = getProgramAddress(index);
-    VstDocumentConverter converter(m_globals, this);
-    return converter.setProgramChunk(data, byteSize, program, Layout::VERSION);
+    return m_converter->setProgramChunk(data, byteSize, program, Layout::VERSION);
 }
 
 bool VstDocument::setBankChunk(void const* data, int byteSize)
@@ -78,8 +81,7 @@ bool VstDocument::setBankChunk(void const* data, int byteSize)
     if (data == nullptr) {
         return false;
     }
-    VstDocumentConverter converter(m_globals, this);
-    return converter.setBankChunk(data, byteSize, m_bank);
+    return m_converter->setBankChunk(data, byteSize, m_bank);
 }
 
 int VstDocument::getProgramChunk(void** data, int index)
@@ -136,8 +138,7 @@ float VstDocument::getParameter(int index, int id)
 
 int VstDocument::getParameterCount()
 {
-    VstDocumentConverter converter(m_globals, this);
-    return converter.PARAMETER_COUNT;
+    return Layout::PARAMETER_COUNT;
 }
 
 void VstDocument::copyGraphToProgram(int index)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "product/swivelo/product/VstDocumentConverter.h"
+#include "audio/base/VstChunkLayout.h"
 #include "shared/GlobalsProvider.h"
 
 #include <wx/string.h>
@@ -9,12 +9,14 @@ namespace hx {
 
 class AudioGraph;
 class Globals;
+class VstDocumentConverter;
 
 // The program store of one plug-in instance: 16 programs, each a name and the
 // plain values of all 624 parameters, held in exactly the layout of a current
 // bank chunk, so a chunk handed to the host is an address inside the store.
 // It starts with the factory programs of the bank file in the bundle's
-// resources folder, or zeroed without one.
+// resources folder, or zeroed without one. Chunks of older versions go
+// through the product's converter, made once with the store.
 //
 // Host dispatcher thread only; no locks. Program indices (0..15) and parameter
 // ids (0..623) are the caller's to keep in range: a wrong one is a
@@ -25,7 +27,7 @@ public:
     // A bank file is a 160-byte header, skipped unread, then a bank chunk.
     static constexpr int BANK_FILE_HEADER_SIZE = 160;
     // The largest bank file we ever need to read.
-    static constexpr int MAX_BANK_FILE_SIZE = BANK_FILE_HEADER_SIZE + VstDocumentConverter::BANK_CHUNK_SIZE;
+    static constexpr int MAX_BANK_FILE_SIZE = BANK_FILE_HEADER_SIZE + VstChunkLayout::BANK_CHUNK_SIZE;
 
     // Loads the default bank file of the plug-in's bundle (gBundleRef must
     // have been looked up by InitMachOLibrary, or the store starts zeroed).
@@ -75,7 +77,8 @@ private:
     unsigned char* getProgramAddress(int index);
 
     AudioGraph* m_audioGraph;
-    alignas(4) unsigned char m_bank[VstDocumentConverter::BANK_CHUNK_SIZE];
+    VstDocumentConverter* m_converter;
+    alignas(4) unsigned char m_bank[VstChunkLayout::BANK_CHUNK_SIZE];
     char* m_bankChunkInFile;
     char* m_fileBuffer;
     int m_fileSize;

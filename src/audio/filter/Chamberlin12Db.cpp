@@ -1,7 +1,7 @@
 #include "audio/filter/Chamberlin12Db.h"
 
 #include "audio/other/AudioMath.h"
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 
 #include <cmath>
 
@@ -33,10 +33,10 @@ Chamberlin12Db::Chamberlin12Db(Globals* globals, AudioNode* parent)
     , m_f(0.0)
     , m_q(0.0)
 {
-    m_inPortCutoff = createInPort(1, 512);
-    m_inPortResonance = createInPort(1, 512);
-    m_inPortAudio = createInPort(2, 512);
-    m_outPort = createOutPort(2, 512);
+    m_inPortCutoff = createInPort(1, EngineConstants::SUB_BLOCK_FRAMES);
+    m_inPortResonance = createInPort(1, EngineConstants::SUB_BLOCK_FRAMES);
+    m_inPortAudio = createInPort(2, EngineConstants::SUB_BLOCK_FRAMES);
+    m_outPort = createOutPort(2, EngineConstants::SUB_BLOCK_FRAMES);
     Chamberlin12Db::reset();
 }
 

@@ -1,7 +1,5 @@
 #include "audio/filter/Chamberlin12DbBp.h"
 
-#include "product/swivelo/product/GlobalConstants.h"
-
 namespace hx {
 
 Chamberlin12DbBp::Chamberlin12DbBp(Globals* globals, AudioNode* parent)

@@ -1,7 +1,5 @@
 #include "audio/filter/Chamberlin12DbHp.h"
 
-#include "product/swivelo/product/GlobalConstants.h"
-
 namespace hx {
 
 Chamberlin12DbHp::Chamberlin12DbHp(Globals* globals, AudioNode* parent)

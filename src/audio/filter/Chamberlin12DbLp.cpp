@@ -1,7 +1,5 @@
 #include "audio/filter/Chamberlin12DbLp.h"
 
-#include "product/swivelo/product/GlobalConstants.h"
-
 namespace hx {
 
 Chamberlin12DbLp::Chamberlin12DbLp(Globals* globals, AudioNode* parent)

@@ -1,7 +1,5 @@
 #include "audio/filter/Chamberlin12DbNotch.h"
 
-#include "product/swivelo/product/GlobalConstants.h"
-
 namespace hx {
 
 Chamberlin12DbNotch::Chamberlin12DbNotch(Globals* globals, AudioNode* parent)

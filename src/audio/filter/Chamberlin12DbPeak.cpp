@@ -1,7 +1,5 @@
 #include "audio/filter/Chamberlin12DbPeak.h"
 
-#include "product/swivelo/product/GlobalConstants.h"
-
 namespace hx {
 
 Chamberlin12DbPeak::Chamberlin12DbPeak(Globals* globals, AudioNode* parent)

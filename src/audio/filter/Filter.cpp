@@ -1,7 +1,5 @@
 #include "audio/filter/Filter.h"
 
-#include "product/swivelo/product/GlobalConstants.h"
-
 namespace hx {
 
 Filter::Filter(Globals* globals, AudioNode* parent)

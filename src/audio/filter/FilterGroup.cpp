@@ -5,7 +5,7 @@
 #include "audio/modulation/QuillbendVolumeModulation.h"
 #include "audio/other/Add2Stereo.h"
 #include "audio/other/Toggle2Ins.h"
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 #include "shared/HxAssert.h"
 
 #include <cmath>
@@ -34,25 +34,25 @@ FilterGroup::FilterGroup(Globals* globals, AudioNode* parent)
     , m_toggle2Ins(nullptr)
 {
     for (int i = 0; i < SLOT_COUNT; ++i) {
-        m_inPortCutoff[i] = createInPort(1, 512);
-        m_inPortResonance[i] = createInPort(1, 512);
+        m_inPortCutoff[i] = createInPort(1, EngineConstants::SUB_BLOCK_FRAMES);
+        m_inPortResonance[i] = createInPort(1, EngineConstants::SUB_BLOCK_FRAMES);
         m_inPortType[i] = createInPort(1, 1);
     }
     m_inPortRouting = createInPort(1, 1);
     for (int i = 0; i < SLOT_COUNT; ++i) {
         m_inPortVolume[i] = createInPort(1, 1);
         for (int k = 0; k < MOD_SOURCE_COUNT; ++k) {
-            m_inPortVolumeMod[i][k] = createInPort(1, 512);
+            m_inPortVolumeMod[i][k] = createInPort(1, EngineConstants::SUB_BLOCK_FRAMES);
             m_inPortVolumeModIntensity[i][k] = createInPort(1, 1);
         }
         m_inPortPan[i] = createInPort(1, 1);
         for (int k = 0; k < MOD_SOURCE_COUNT; ++k) {
-            m_inPortPanMod[i][k] = createInPort(1, 512);
+            m_inPortPanMod[i][k] = createInPort(1, EngineConstants::SUB_BLOCK_FRAMES);
             m_inPortPanModIntensity[i][k] = createInPort(1, 1);
         }
     }
-    m_inPortAudio = createInPort(2, 512);
-    m_outPort = createOutPort(2, 512);
+    m_inPortAudio = createInPort(2, EngineConstants::SUB_BLOCK_FRAMES);
+    m_outPort = createOutPort(2, EngineConstants::SUB_BLOCK_FRAMES);
 
     for (int i = 0; i < SLOT_COUNT; ++i) {
         m_serialFilter[i] = new FilterWrapper(globals, this);

@@ -7,7 +7,7 @@
 #include "audio/filter/Chamberlin12DbPeak.h"
 #include "audio/filter/OnePoleHp.h"
 #include "audio/filter/OnePoleLp.h"
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 #include "shared/HxAssert.h"
 
 namespace hx {
@@ -30,11 +30,11 @@ FilterWrapper::FilterWrapper(Globals* globals, AudioNode* parent)
     , m_peak(nullptr)
     , m_notch(nullptr)
 {
-    m_inPortCutoff = createInPort(1, 512);
-    m_inPortResonance = createInPort(1, 512);
+    m_inPortCutoff = createInPort(1, EngineConstants::SUB_BLOCK_FRAMES);
+    m_inPortResonance = createInPort(1, EngineConstants::SUB_BLOCK_FRAMES);
     m_inPortType = createInPort(1, 1);
-    m_inPortAudio = createInPort(2, 512);
-    m_outPort = createOutPort(2, 512);
+    m_inPortAudio = createInPort(2, EngineConstants::SUB_BLOCK_FRAMES);
+    m_outPort = createOutPort(2, EngineConstants::SUB_BLOCK_FRAMES);
 
     m_onePoleLp = new OnePoleLp(globals, this);
     m_onePoleHp = new OnePoleHp(globals, this);

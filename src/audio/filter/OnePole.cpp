@@ -1,6 +1,6 @@
 #include "audio/filter/OnePole.h"
 
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 
 namespace hx {
 
@@ -12,9 +12,9 @@ OnePole::OnePole(Globals* globals, AudioNode* parent)
     , m_stateLeft(0.0)
     , m_stateRight(0.0)
 {
-    m_inPortCutoff = createInPort(1, 512);
-    m_inPortAudio = createInPort(2, 512);
-    m_outPort = createOutPort(2, 512);
+    m_inPortCutoff = createInPort(1, EngineConstants::SUB_BLOCK_FRAMES);
+    m_inPortAudio = createInPort(2, EngineConstants::SUB_BLOCK_FRAMES);
+    m_outPort = createOutPort(2, EngineConstants::SUB_BLOCK_FRAMES);
 }
 
 OnePole::~OnePole() = default;

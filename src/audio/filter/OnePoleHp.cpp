@@ -1,7 +1,5 @@
 #include "audio/filter/OnePoleHp.h"
 
-#include "product/swivelo/product/GlobalConstants.h"
-
 namespace hx {
 
 OnePoleHp::OnePoleHp(Globals* globals, AudioNode* parent)

@@ -1,7 +1,5 @@
 #include "audio/filter/OnePoleLp.h"
 
-#include "product/swivelo/product/GlobalConstants.h"
-
 namespace hx {
 
 OnePoleLp::OnePoleLp(Globals* globals, AudioNode* parent)

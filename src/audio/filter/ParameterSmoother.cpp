@@ -1,7 +1,7 @@
 #include "audio/filter/ParameterSmoother.h"
 
 #include "audio/other/AudioMath.h"
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 
 #include <cmath>
 
@@ -14,8 +14,8 @@ ParameterSmoother::ParameterSmoother(Globals* globals, AudioNode* parent, float 
     , m_cutoff(cutoff)
     , m_state(0.0)
 {
-    m_inPort = createInPort(1, 512);
-    m_outPort = createOutPort(1, 512);
+    m_inPort = createInPort(1, EngineConstants::SUB_BLOCK_FRAMES);
+    m_outPort = createOutPort(1, EngineConstants::SUB_BLOCK_FRAMES);
 }
 
 void ParameterSmoother::process(int samples)

@@ -1,7 +1,5 @@
 #include "audio/modulation/CutoffModulationMasterLfos.h"
 
-#include "product/swivelo/product/GlobalConstants.h"
-
 namespace hx {
 
 CutoffModulationMasterLfos::CutoffModulationMasterLfos(Globals* globals, AudioNode* parent)

@@ -1,6 +1,7 @@
 #include "audio/modulation/PanModulation.h"
 
 #include "audio/other/AudioMath.h"
+#include "shared/EngineConstants.h"
 #include "shared/HxAssert.h"
 
 #include <cmath>
@@ -11,7 +12,7 @@ namespace {
 // Compiled into each instruction set's copy of the pass below.
 #define HX_PAN_INLINE __attribute__((always_inline)) inline
 
-const int kBlockFrames = 512;
+const int kBlockFrames = EngineConstants::SUB_BLOCK_FRAMES;
 // Frames the loops handle per vector step; kBlockFrames is a multiple.
 const int kVectorFrames = 8;
 

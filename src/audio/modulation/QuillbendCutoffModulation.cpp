@@ -1,7 +1,7 @@
 #include "audio/modulation/QuillbendCutoffModulation.h"
 
 #include "audio/modulation/ModulationControl.h"
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 
 namespace hx {
 
@@ -23,10 +23,10 @@ QuillbendCutoffModulation::QuillbendCutoffModulation(Globals* globals, AudioNode
     , m_outPort(nullptr)
 {
     for (int k = 0; k < SOURCE_COUNT; ++k) {
-        m_inPortMod[k] = createInPort(1, 512);
+        m_inPortMod[k] = createInPort(1, EngineConstants::SUB_BLOCK_FRAMES);
         m_inPortModIntensity[k] = createInPort(1, 1);
     }
-    m_outPort = createOutPort(1, 512);
+    m_outPort = createOutPort(1, EngineConstants::SUB_BLOCK_FRAMES);
 }
 
 QuillbendCutoffModulation::~QuillbendCutoffModulation() = default;

@@ -2,7 +2,7 @@
 
 #include "audio/modulation/ModulationControl.h"
 #include "audio/other/AudioMath.h"
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 #include "shared/HxAssert.h"
 
 #include <cmath>
@@ -28,18 +28,18 @@ float basePan(Port<float>* inPortPan)
 
 QuillbendPanModulation::QuillbendPanModulation(Globals* globals, AudioNode* parent)
     : AudioNode(globals, parent)
-    , m_inPortAudio(createInPort(2, 512))
+    , m_inPortAudio(createInPort(2, EngineConstants::SUB_BLOCK_FRAMES))
     , m_inPortMod()
     , m_inPortModIntensity()
     , m_inPortPan(nullptr)
     , m_outPort(nullptr)
 {
     for (int k = 0; k < SOURCE_COUNT; ++k) {
-        m_inPortMod[k] = createInPort(1, 512);
+        m_inPortMod[k] = createInPort(1, EngineConstants::SUB_BLOCK_FRAMES);
         m_inPortModIntensity[k] = createInPort(1, 1);
     }
     m_inPortPan = createInPort(1, 1);
-    m_outPort = createOutPort(2, 512);
+    m_outPort = createOutPort(2, EngineConstants::SUB_BLOCK_FRAMES);
 }
 
 QuillbendPanModulation::~QuillbendPanModulation() = default;

@@ -1,7 +1,5 @@
 #include "audio/modulation/QuillbendResonanceModulation.h"
 
-#include "product/swivelo/product/GlobalConstants.h"
-
 namespace hx {
 
 QuillbendResonanceModulation::QuillbendResonanceModulation(Globals* globals, AudioNode* parent)

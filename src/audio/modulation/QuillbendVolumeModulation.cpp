@@ -1,7 +1,7 @@
 #include "audio/modulation/QuillbendVolumeModulation.h"
 
 #include "audio/modulation/ModulationControl.h"
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 
 namespace hx {
 
@@ -24,18 +24,18 @@ float volume(Port<float>* inPortVolume)
 
 QuillbendVolumeModulation::QuillbendVolumeModulation(Globals* globals, AudioNode* parent)
     : AudioNode(globals, parent)
-    , m_inPortAudio(createInPort(2, 512))
+    , m_inPortAudio(createInPort(2, EngineConstants::SUB_BLOCK_FRAMES))
     , m_inPortMod()
     , m_inPortModIntensity()
     , m_inPortVolume(nullptr)
     , m_outPort(nullptr)
 {
     for (int k = 0; k < SOURCE_COUNT; ++k) {
-        m_inPortMod[k] = createInPort(1, 512);
+        m_inPortMod[k] = createInPort(1, EngineConstants::SUB_BLOCK_FRAMES);
         m_inPortModIntensity[k] = createInPort(1, 1);
     }
     m_inPortVolume = createInPort(1, 1);
-    m_outPort = createOutPort(2, 512);
+    m_outPort = createOutPort(2, EngineConstants::SUB_BLOCK_FRAMES);
 }
 
 QuillbendVolumeModulation::~QuillbendVolumeModulation() = default;

@@ -1,7 +1,5 @@
 #include "audio/modulation/ResonanceModulation.h"
 
-#include "product/swivelo/product/GlobalConstants.h"
-
 namespace hx {
 
 ResonanceModulation::ResonanceModulation(Globals* globals, AudioNode* parent)

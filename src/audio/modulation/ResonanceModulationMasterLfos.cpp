@@ -1,7 +1,5 @@
 #include "audio/modulation/ResonanceModulationMasterLfos.h"
 
-#include "product/swivelo/product/GlobalConstants.h"
-
 namespace hx {
 
 ResonanceModulationMasterLfos::ResonanceModulationMasterLfos(Globals* globals, AudioNode* parent)

@@ -2,7 +2,7 @@
 
 #include "audio/modulation/ModulationControl.h"
 #include "audio/modulation/ModulationLoops.h"
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 
 namespace hx {
 
@@ -35,17 +35,17 @@ void addBipolar(ModulationLoops::Terms& factors, Port<float>* source, float l)
 
 VolumeModulation::VolumeModulation(Globals* globals, AudioNode* parent)
     : AudioNode(globals, parent)
-    , m_inPortAudio(createInPort(1, 512))
-    , m_inPortEg1(createInPort(1, 512))
+    , m_inPortAudio(createInPort(1, EngineConstants::SUB_BLOCK_FRAMES))
+    , m_inPortEg1(createInPort(1, EngineConstants::SUB_BLOCK_FRAMES))
     , m_inPortEg1Intensity(createInPort(1, 1))
-    , m_inPortEg2(createInPort(1, 512))
+    , m_inPortEg2(createInPort(1, EngineConstants::SUB_BLOCK_FRAMES))
     , m_inPortEg2Intensity(createInPort(1, 1))
-    , m_inPortLfo1(createInPort(1, 512))
+    , m_inPortLfo1(createInPort(1, EngineConstants::SUB_BLOCK_FRAMES))
     , m_inPortLfo1Intensity(createInPort(1, 1))
-    , m_inPortLfo2(createInPort(1, 512))
+    , m_inPortLfo2(createInPort(1, EngineConstants::SUB_BLOCK_FRAMES))
     , m_inPortLfo2Intensity(createInPort(1, 1))
-    , m_inPortMult(createInPort(1, 512))
-    , m_outPort(createOutPort(1, 512))
+    , m_inPortMult(createInPort(1, EngineConstants::SUB_BLOCK_FRAMES))
+    , m_outPort(createOutPort(1, EngineConstants::SUB_BLOCK_FRAMES))
 {
 }
 

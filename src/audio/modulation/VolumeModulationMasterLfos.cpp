@@ -2,17 +2,17 @@
 
 #include "audio/modulation/ModulationControl.h"
 #include "audio/modulation/ModulationLoops.h"
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 
 namespace hx {
 
 VolumeModulationMasterLfos::VolumeModulationMasterLfos(Globals* globals, AudioNode* parent)
     : AudioNode(globals, parent)
-    , m_inPortLfo1(createInPort(1, 512))
+    , m_inPortLfo1(createInPort(1, EngineConstants::SUB_BLOCK_FRAMES))
     , m_inPortLfo1Intensity(createInPort(1, 1))
-    , m_inPortLfo2(createInPort(1, 512))
+    , m_inPortLfo2(createInPort(1, EngineConstants::SUB_BLOCK_FRAMES))
     , m_inPortLfo2Intensity(createInPort(1, 1))
-    , m_outPort(createOutPort(1, 512))
+    , m_outPort(createOutPort(1, EngineConstants::SUB_BLOCK_FRAMES))
 {
 }
 

@@ -1,12 +1,14 @@
 #include "audio/other/Add2Stereo.h"
 
+#include "shared/EngineConstants.h"
+
 namespace hx {
 
 Add2Stereo::Add2Stereo(Globals* globals, AudioNode* parent)
     : AudioNode(globals, parent)
-    , m_inPortAudio1(createInPort(2, 512))
-    , m_inPortAudio2(createInPort(2, 512))
-    , m_outPort(createOutPort(2, 512))
+    , m_inPortAudio1(createInPort(2, EngineConstants::SUB_BLOCK_FRAMES))
+    , m_inPortAudio2(createInPort(2, EngineConstants::SUB_BLOCK_FRAMES))
+    , m_outPort(createOutPort(2, EngineConstants::SUB_BLOCK_FRAMES))
 {
 }
 

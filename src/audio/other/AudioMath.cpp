@@ -1,14 +1,15 @@
 #include "audio/other/AudioMath.h"
 
+#include "product/swivelo/product/GlobalConstants.h"
+
 #include <cmath>
+#include <cstdlib>
 
 namespace hx {
 
 namespace {
 const double kPi = 3.141592653589793;
 const float kDefaultSamplerate = 44100.0f;
-// Length of a waveform's octave-0 table.
-const double kWaveSize = 8192.0;
 } // namespace
 
 AudioMath::AudioMath()
@@ -25,9 +26,9 @@ AudioMath::AudioMath()
         m_pow2[i] = m_pow2[i - 1] * 2;
     }
 
-    // Built by repeated multiplication in double from note 0 (a quarter tone
-    // above 6.875 Hz, i.e. 440 Hz five octaves and a tritone down), so note 69
-    // lands exactly on 440 Hz once rounded to float.
+    // Built by repeated multiplication in double from note 0 (three semitones,
+    // 2^0.25, above 6.875 Hz = 440 Hz / 64, i.e. 440 Hz five octaves and nine
+    // semitones down), so note 69 lands exactly on 440 Hz once rounded to float.
     double frequency = 6.875 * std::pow(2.0, 0.25);
     double const semitone = std::pow(2.0, 1.0 / 12.0);
     for (int note = 0; note < NOTE_COUNT; ++note) {
@@ -51,13 +52,19 @@ void AudioMath::updateDerivedValues()
 {
     double const rate = static_cast<double>(m_samplerate);
     m_piMultMinFilterCutoffDivSamplerate = (hx::GlobalConstants::MIN_FILTER_CUTOFF * m_pi) / rate;
-    m_waveSizeDivSamplerate = kWaveSize / rate;
+    m_waveSizeDivSamplerate = static_cast<double>(EngineConstants::TABLE_LENGTH) / rate;
 }
 
 double AudioMath::getCutoffMultiplicatorMultPi(double x) const
 {
     hxassert(m_piMultMinFilterCutoffDivSamplerate != 0);
     return m_piMultMinFilterCutoffDivSamplerate * std::pow(2.0, x * hx::GlobalConstants::FILTER_OCTAVES);
+}
+
+void AudioMath::failOctaveBound(int exponent)
+{
+    hxassert(exponent < hx::GlobalConstants::WAVE_OCTAVES_COUNT);
+    std::abort(); // not reached: the caller has seen the bound broken
 }
 
 } // namespace hx

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 #include "shared/HxAssert.h"
 
 namespace hx {
@@ -29,7 +29,9 @@ public:
 
     int getPow2(int exponent) const
     {
-        hxassert(exponent < hx::GlobalConstants::WAVE_OCTAVES_COUNT);
+        if (exponent >= EngineConstants::WAVE_OCTAVES_COUNT) {
+            failOctaveBound(exponent);
+        }
         return m_pow2[exponent];
     }
 
@@ -45,12 +47,15 @@ private:
     double m_pi;
     float m_sqrt2;
     float m_samplerate;
-    int m_pow2[hx::GlobalConstants::WAVE_OCTAVES_COUNT];
+    int m_pow2[EngineConstants::WAVE_OCTAVES_COUNT];
     float m_noteFrequency[NOTE_COUNT];
     double m_piMultMinFilterCutoffDivSamplerate;
     double m_waveSizeDivSamplerate;
 
     void updateDerivedValues();
+    // The assertion for an octave out of range, kept out of line: only the
+    // source file sees the product's name of the bound.
+    [[noreturn]] static void failOctaveBound(int exponent);
 };
 
 } // namespace hx

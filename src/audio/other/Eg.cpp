@@ -1,7 +1,7 @@
 #include "audio/other/Eg.h"
 
 #include "audio/other/AudioMath.h"
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 #include "shared/HxAssert.h"
 
 #include <algorithm>
@@ -50,7 +50,7 @@ Eg::Eg(Globals* globals, AudioNode* parent)
     , m_inPortDecay(createInPort(1, 1))
     , m_inPortSustain(createInPort(1, 1))
     , m_inPortRelease(createInPort(1, 1))
-    , m_outPort(createOutPort(1, 512))
+    , m_outPort(createOutPort(1, EngineConstants::SUB_BLOCK_FRAMES))
     , m_velocity(1.0f)
     , m_noteOnDelta(0)
     , m_noteOffDelta(0)
@@ -58,6 +58,7 @@ Eg::Eg(Globals* globals, AudioNode* parent)
     , m_stage(kStageFinished)
     , m_attackDelta(0.0)
     , m_decayDelta(0.0)
+    , m_decayTarget(0.0)
     , m_releaseMultiplier(0.0)
     , m_attackSamples(0)
     , m_decaySamples(0)
@@ -289,10 +290,20 @@ void Eg::processDecay()
         if (m_released) {
             applyNoteOff(m_decaySamples, false);
         }
+        m_decayTarget = target;
         m_stage = kStageDecay;
     }
     double const delta = m_decayDelta;
     if (renderStage(m_decaySamples, [delta](double level) { return level + delta; })) {
+        // The count is truncated (and the single-precision step may make it
+        // one short of an exact quotient), so the decay can stop up to a step
+        // above its target. A target below silence is where the envelope has
+        // to end: the level is snapped to it, or a leftover step (1/221 of
+        // full scale for the shortest decays) would be held until note-off.
+        // Audible targets keep the level the steps reached.
+        if (m_decayTarget < m_silenceLevel) {
+            m_level = m_decayTarget;
+        }
         processSustain();
     }
 }

@@ -77,6 +77,7 @@ private:
     int m_stage;
     double m_attackDelta;
     double m_decayDelta;
+    double m_decayTarget; // sustain x velocity, the level the decay heads for
     double m_releaseMultiplier;
     int m_attackSamples;
     int m_decaySamples;

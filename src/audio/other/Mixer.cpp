@@ -1,6 +1,7 @@
 #include "audio/other/Mixer.h"
 
 #include "audio/other/AudioMath.h"
+#include "shared/EngineConstants.h"
 #include "shared/HxAssert.h"
 
 #include <cmath>
@@ -9,16 +10,16 @@ namespace hx {
 
 Mixer::Mixer(Globals* globals, AudioNode* parent)
     : AudioNode(globals, parent)
-    , m_inPortAudio1(createInPort(1, 512))
+    , m_inPortAudio1(createInPort(1, EngineConstants::SUB_BLOCK_FRAMES))
     , m_inPortGain1(createInPort(1, 1))
     , m_inPortPan1(createInPort(1, 1))
-    , m_inPortAudio2(createInPort(1, 512))
+    , m_inPortAudio2(createInPort(1, EngineConstants::SUB_BLOCK_FRAMES))
     , m_inPortGain2(createInPort(1, 1))
     , m_inPortPan2(createInPort(1, 1))
-    , m_inPortAudio3(createInPort(1, 512))
+    , m_inPortAudio3(createInPort(1, EngineConstants::SUB_BLOCK_FRAMES))
     , m_inPortGain3(createInPort(1, 1))
     , m_inPortPan3(createInPort(1, 1))
-    , m_outPort(createOutPort(2, 512))
+    , m_outPort(createOutPort(2, EngineConstants::SUB_BLOCK_FRAMES))
 {
 }
 

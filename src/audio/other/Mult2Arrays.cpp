@@ -1,12 +1,14 @@
 #include "audio/other/Mult2Arrays.h"
 
+#include "shared/EngineConstants.h"
+
 namespace hx {
 
 Mult2Arrays::Mult2Arrays(Globals* globals, AudioNode* parent)
     : AudioNode(globals, parent)
-    , m_inPort1(createInPort(1, 512))
-    , m_inPort2(createInPort(1, 512))
-    , m_outPort(createOutPort(1, 512))
+    , m_inPort1(createInPort(1, EngineConstants::SUB_BLOCK_FRAMES))
+    , m_inPort2(createInPort(1, EngineConstants::SUB_BLOCK_FRAMES))
+    , m_outPort(createOutPort(1, EngineConstants::SUB_BLOCK_FRAMES))
 {
 }
 

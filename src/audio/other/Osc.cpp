@@ -2,6 +2,8 @@
 
 #include "audio/other/AudioMath.h"
 #include "audio/other/OscNoteValues.h"
+#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 #include "shared/HxAssert.h"
 
 #include <cmath>
@@ -11,15 +13,14 @@ namespace hx {
 
 namespace {
 
-const int kBlockFrames = 512;
-const int kWaveSize = 8192; // octave 0's table length
 const int kTypeBeat = 0;
 const int kTypeFixed = 1;
 const int kTypeNote = 2;
 const int kInterpolationModeMax = 4;
 const float kDefaultTempoInBpm = 120.0f;
-// Lower speed bound of octave 1, 44100 / 8192 Hz: at 44.1 kHz the speed at
-// which octave 0's table is read one sample per output sample.
+// Lower speed bound of octave 0, 44100 / 8192 Hz (slower speeds read octave 0
+// too; octave o starts above 2^o times it): at 44.1 kHz the speed at which
+// octave 0's table is read one sample per output sample.
 const float kOctaveBaseSpeedInHz = 5.38330078125f;
 // "Beat": a quarter note is 16 sixty-fourths and a minute 60 s, so
 // hz = tempo * 16 / (60 u) = tempo / (u * 3.75).
@@ -140,7 +141,7 @@ Osc::Osc(Globals* globals, AudioNode* parent)
     m_inPortType = createInPort(1, 1);
     m_inPortEnabled = createInPort(1, 1);
     for (int o = 0; o < GlobalConstants::WAVE_OCTAVES_COUNT; ++o) {
-        int const length = kWaveSize / getAudioMath()->getPow2(o);
+        int const length = EngineConstants::TABLE_LENGTH / getAudioMath()->getPow2(o);
         m_inPortWave[o] = createInPort(1, length);
         m_inPortWaveD0[o] = createInPort(1, length);
         m_inPortWaveD1[o] = createInPort(1, length);
@@ -155,9 +156,9 @@ Osc::Osc(Globals* globals, AudioNode* parent)
     m_inPortSpeed = createInPort(1, 1);
     m_inPortTranspose = createInPort(1, 1);
     m_inPortFine = createInPort(1, 1);
-    m_inPortPitchModulation = createInPort(1, kBlockFrames);
-    m_inPortPositionModulation = createInPort(1, kBlockFrames);
-    m_outPort = createOutPort(1, kBlockFrames);
+    m_inPortPitchModulation = createInPort(1, EngineConstants::SUB_BLOCK_FRAMES);
+    m_inPortPositionModulation = createInPort(1, EngineConstants::SUB_BLOCK_FRAMES);
+    m_outPort = createOutPort(1, EngineConstants::SUB_BLOCK_FRAMES);
 }
 
 Osc::~Osc() = default;
@@ -247,7 +248,8 @@ void Osc::processWave(long samples, int offset)
         // the weight of its own table falls from 1 to 0 and the next octave
         // takes over. 44100 whatever the sample rate; below octave 0's lower
         // bound the weights leave 0..1 and are used as they are.
-        reading.weightCurrent = 2.0 - hz / (audioMath->getPow2(oktave) * 44100.0 * (1.0 / 8192.0));
+        reading.weightCurrent =
+            2.0 - hz / (audioMath->getPow2(oktave) * 44100.0 * (1.0 / EngineConstants::TABLE_LENGTH));
         reading.weightNext = 1.0 - reading.weightCurrent;
     }
 

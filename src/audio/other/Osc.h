@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/base/AudioNode.h"
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 
 #include <cstdint>
 
@@ -62,11 +62,11 @@ public:
     Port<float>* m_inPortType;    // 1 x 1: 0 "Beat", 1 "Fixed", 2 note
     // Octave o's tables, 1 x (8192 >> o) each: the signal T, its slope D0 and
     // the cubic coefficients D1, D2, D3.
-    Port<float>* m_inPortWave[GlobalConstants::WAVE_OCTAVES_COUNT];
-    Port<float>* m_inPortWaveD0[GlobalConstants::WAVE_OCTAVES_COUNT];
-    Port<float>* m_inPortWaveD1[GlobalConstants::WAVE_OCTAVES_COUNT];
-    Port<float>* m_inPortWaveD2[GlobalConstants::WAVE_OCTAVES_COUNT];
-    Port<float>* m_inPortWaveD3[GlobalConstants::WAVE_OCTAVES_COUNT];
+    Port<float>* m_inPortWave[EngineConstants::WAVE_OCTAVES_COUNT];
+    Port<float>* m_inPortWaveD0[EngineConstants::WAVE_OCTAVES_COUNT];
+    Port<float>* m_inPortWaveD1[EngineConstants::WAVE_OCTAVES_COUNT];
+    Port<float>* m_inPortWaveD2[EngineConstants::WAVE_OCTAVES_COUNT];
+    Port<float>* m_inPortWaveD3[EngineConstants::WAVE_OCTAVES_COUNT];
     Port<float>* m_inPortInterpolation;      // 1 x 1: mode 0..4
     Port<float>* m_inPortTempo;              // 1 x 1: quarter notes per minute
     Port<float>* m_inPortLoopLength;         // 1 x 1: note value index 0..17 for "Beat"

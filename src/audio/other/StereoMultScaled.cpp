@@ -1,12 +1,14 @@
 #include "audio/other/StereoMultScaled.h"
 
+#include "shared/EngineConstants.h"
+
 namespace hx {
 
 StereoMultScaled::StereoMultScaled(Globals* globals, AudioNode* parent)
     : AudioNode(globals, parent)
-    , m_inPortAudio(createInPort(2, 512))
-    , m_inPortMod(createInPort(1, 512))
-    , m_outPort(createOutPort(2, 512))
+    , m_inPortAudio(createInPort(2, EngineConstants::SUB_BLOCK_FRAMES))
+    , m_inPortMod(createInPort(1, EngineConstants::SUB_BLOCK_FRAMES))
+    , m_outPort(createOutPort(2, EngineConstants::SUB_BLOCK_FRAMES))
 {
 }
 

@@ -1,14 +1,15 @@
 #include "audio/other/Toggle2Ins.h"
 
+#include "shared/EngineConstants.h"
 #include "shared/HxAssert.h"
 
 namespace hx {
 
 Toggle2Ins::Toggle2Ins(Globals* globals, AudioNode* parent)
     : AudioNode(globals, parent)
-    , m_inPortAudio1(createInPort(2, 512))
-    , m_inPortAudio2(createInPort(2, 512))
-    , m_outPort(createOutPort(2, 512))
+    , m_inPortAudio1(createInPort(2, EngineConstants::SUB_BLOCK_FRAMES))
+    , m_inPortAudio2(createInPort(2, EngineConstants::SUB_BLOCK_FRAMES))
+    , m_outPort(createOutPort(2, EngineConstants::SUB_BLOCK_FRAMES))
 {
 }
 

@@ -2,7 +2,6 @@
 
 #include "audio/base/AudioNode.h"
 #include "audio/other/WaveRender.h"
-#include "product/swivelo/product/GlobalConstants.h"
 #include "shared/EngineConstants.h"
 
 #include <atomic>
@@ -25,7 +24,7 @@ class Wave : public AudioNode
 {
 public:
     static constexpr int POINT_COUNT = 20;
-    static constexpr int OCTAVE_COUNT = hx::GlobalConstants::WAVE_OCTAVES_COUNT;
+    static constexpr int OCTAVE_COUNT = EngineConstants::WAVE_OCTAVES_COUNT;
     static constexpr int WAVE_BASIS_SAMPLES = WaveRender::RENDER_SAMPLES;
     static constexpr int OCTAVE0_SAMPLES = EngineConstants::TABLE_LENGTH;
     static constexpr int SIGNAL_FOR_GUI_SAMPLES = OCTAVE0_SAMPLES;

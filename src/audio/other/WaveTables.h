@@ -1,6 +1,6 @@
 #pragma once
 
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 
 namespace hx {
 
@@ -9,7 +9,7 @@ namespace hx {
 class WaveTables
 {
 public:
-    static constexpr int OCTAVE_COUNT = GlobalConstants::WAVE_OCTAVES_COUNT;
+    static constexpr int OCTAVE_COUNT = EngineConstants::WAVE_OCTAVES_COUNT;
 
     // The twelve octave tables of one kind and their lengths, 8192 >> o, all
     // multiples of 4.

@@ -9,6 +9,8 @@ namespace hx {
 class OpcodeListener
 {
 public:
+    // Toolkit thread, synchronously inside the editor's edit; the listener
+    // may call the host from here.
     virtual void onOpcode(OpcodeEvent& event) = 0;
 };
 

@@ -11,12 +11,16 @@ namespace hx {
 
 namespace {
 
-// FFTW's planner is not thread-safe (plan execution is): instances built on
-// different host threads take turns making and destroying their plans.
-std::mutex& plannerMutex()
+// FFTW's planner is not thread-safe (plan execution is), and it is one per
+// process: every plug-in in the host that uses FFTW plans with the same one,
+// so a lock of our own would order only our instances. FFTW's threads library
+// makes the planner itself take a process-wide lock around every plan made or
+// destroyed, by whichever library in the process calls it; we switch that on
+// once, before our first plan.
+void makePlannerThreadSafe()
 {
-    static std::mutex mutex;
-    return mutex;
+    static std::once_flag once;
+    std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
 }
 
 } // namespace
@@ -38,7 +42,7 @@ FFTReal::FFTReal(int length)
     std::fill(m_workIn, m_workIn + length, 0.0f);
     std::fill(m_workOut, m_workOut + length, 0.0f);
 
-    std::lock_guard<std::mutex> lock(plannerMutex());
+    makePlannerThreadSafe();
     // FFTW_ESTIMATE: planning must not take measurable time when a node is built.
     m_forwardPlan = fftwf_plan_r2r_1d(length, m_workIn, m_workOut, FFTW_R2HC, FFTW_ESTIMATE);
     m_inversePlan = fftwf_plan_r2r_1d(length, m_workIn, m_workOut, FFTW_HC2R, FFTW_ESTIMATE);
@@ -47,11 +51,8 @@ FFTReal::FFTReal(int length)
 
 FFTReal::~FFTReal()
 {
-    {
-        std::lock_guard<std::mutex> lock(plannerMutex());
-        fftwf_destroy_plan(m_forwardPlan);
-        fftwf_destroy_plan(m_inversePlan);
-    }
+    fftwf_destroy_plan(m_forwardPlan);
+    fftwf_destroy_plan(m_inversePlan);
     m_forwardPlan = nullptr;
     m_inversePlan = nullptr;
     fftwf_free(m_workIn);

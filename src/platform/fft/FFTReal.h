@@ -8,6 +8,8 @@ namespace hx {
 // Real-valued FFT of one power-of-two length N (4 .. 32768), single precision,
 // over FFTW. Plans and work buffers are made by the constructor (never call it
 // on the audio thread); the transforms allocate nothing and lock nothing.
+// Instances may be built and destroyed on several threads at once: FFTW's
+// planner is made thread-safe for the whole process before the first plan.
 //
 // Packed spectrum of N floats: element k (0 <= k <= N/2) is Re X[k], element
 // N/2 + k (0 < k < N/2) is Im X[k], with X[k] = sum_j x[j] e^(-2 pi i j k / N).

@@ -46,7 +46,10 @@ AudioEffect::~AudioEffect()
 {
     delete m_effEditor;
     m_effEditor = nullptr;
-    // A host that calls through a stale record finds no instance.
+    // The record is a member of this object and is freed with it: a host that
+    // calls through it after closing reads freed memory, whatever is written
+    // here. Clearing the back-pointer only makes such a call easier to spot
+    // while the memory has not been reused.
     m_aeffect.object = nullptr;
 }
 

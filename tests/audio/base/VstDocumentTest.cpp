@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -237,6 +239,45 @@ TEST_F(VstDocumentTest, BankChunksRoundTripAndRefusalsLeaveTheStore)
 
     ASSERT_TRUE(document->setBankChunk(saved.data(), Layout::BANK_CHUNK_SIZE));
     EXPECT_EQ(bankOf(*document), saved);
+}
+
+// Hosts restore chunks from threads with small stacks; the conversion of an
+// old bank (two banks of scratch, about 80 KB) must not live on the caller's
+// stack. A 64 KB stack holds the whole call with room to spare.
+TEST_F(VstDocumentTest, ChunkRestoresRunOnAThreadWithASmallStack)
+{
+    struct Job
+    {
+        VstDocument* document;
+        Bytes oldBank;
+        Bytes oldProgram;
+        bool bankTaken;
+        bool programTaken;
+    };
+    auto document = makeDocument();
+    Job job{document.get(), bank(0, 8, 0), program(1, "small stack", 3), false, false};
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 64 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        Job* const j = static_cast<Job*>(argument);
+        j->bankTaken = j->document->setBankChunk(j->oldBank.data(), static_cast<int>(j->oldBank.size()));
+        j->programTaken = j->document->setProgramChunk(j->oldProgram.data(), Layout::PROGRAM_CHUNK_SIZE, 15);
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attributes);
+
+    EXPECT_TRUE(job.bankTaken);
+    EXPECT_TRUE(job.programTaken);
+    Bytes const restored = bankOf(*document);
+    EXPECT_EQ(getInt32(restored.data()), 2);
+    EXPECT_EQ(name(programOf(*document, 8)), "P0"); // the eight old programs fill both halves
+    EXPECT_EQ(value(programOf(*document, 8), 100), valueFor(0, 100));
+    EXPECT_EQ(name(programOf(*document, 15)), "small stack");
+    EXPECT_EQ(value(programOf(*document, 15), 4), 0.0f); // "LFO Type" reset by the upgrade
 }
 
 TEST_F(VstDocumentTest, NamesAreBoundedAndZeroFilled)

@@ -1,5 +1,6 @@
-// The pan stage's output, bit for bit, against its loop as it stood at commit
-// 8d534ce (tests/support/ReferencePan.h), over control values inside and far
+// The pan stage's output, bit for bit, against the reviewed implementation's
+// loop, kept frozen in tests/support/ReferencePan.h to guard later speed
+// work, over control values inside and far
 // outside -1..1, non-finite ones included, for every block length and with
 // input and output in one buffer or apart.
 

@@ -303,6 +303,41 @@ TEST_F(EgTest, DecayEndingBelowSilenceEndsTheEnvelopeWithoutARelease)
     EXPECT_EQ(timeline.size(), 19968u) << "ends inside the block that the decay ends in";
 }
 
+// Sustain 0 ends the envelope when the decay's count runs out, whatever the
+// decay length: short decays stop up to a whole step (1/M of full scale)
+// above 0, which must not be held. Decay 0.05 at 44100 Hz: M = 221, and the
+// single-precision step makes the count 1 / (1/221) come out as 220.
+TEST_F(EgTest, SustainZeroEndsTheEnvelopeForEveryDecayLength)
+{
+    struct Case
+    {
+        float decay;
+        float velocity;
+        int decaySamples;         // trunc(velocity x M), one short where that is whole
+        double stepsPerFullScale; // M
+    };
+    for (Case const& c : {Case{0.05f, 1.0f, 220, 221.0}, Case{0.05f, 0.9f, 198, 221.0}, Case{0.0f, 1.0f, 1, 1.0},
+                          Case{0.01f, 0.5f, 4, 9.0}, Case{0.2f, 0.7f, 2470, 3529.0}}) {
+        SCOPED_TRACE("decay " + std::to_string(c.decay) + ", velocity " + std::to_string(c.velocity));
+        setControls({0.0f, 0.0f, c.decay, 0.0f, 1.0f});
+        eg.noteOn(c.velocity, 0);
+        std::vector<float> timeline;
+        // A held leftover would never end: a few blocks past the decay are enough.
+        for (int block = 0; block < c.decaySamples / 512 + 4 && !eg.isUnused(); ++block) {
+            std::vector<float> const samples = render(512);
+            timeline.insert(timeline.end(), samples.begin(), samples.end());
+        }
+        ASSERT_GE(timeline.size(), static_cast<size_t>(c.decaySamples));
+        for (int j = 0; j < c.decaySamples; ++j) {
+            ASSERT_NEAR(timeline[static_cast<size_t>(j)], c.velocity - j / c.stepsPerFullScale, 1e-6) << j;
+        }
+        for (size_t i = static_cast<size_t>(c.decaySamples); i < timeline.size(); ++i) {
+            ASSERT_EQ(timeline[i], 0.0f) << i;
+        }
+        EXPECT_TRUE(eg.isUnused());
+    }
+}
+
 TEST_F(EgTest, ReleaseControlZeroWritesOneSampleAtTheLevel)
 {
     // Attack 0 jumps to the velocity at once; sustain 1 holds it.

@@ -1,5 +1,6 @@
-// The oscillator's output and phase, bit for bit, against its algorithm as it
-// stood at commit 8d534ce (tests/support/ReferenceOsc.h), in all twenty
+// The oscillator's output and phase, bit for bit, against the reviewed
+// implementation's algorithm, kept frozen in tests/support/ReferenceOsc.h to
+// guard later speed work, in all twenty
 // combinations of interpolation mode and modulation variant, which the
 // product graph alone cannot reach, and at sample rates where a step spans
 // more than a whole table.

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -15,7 +17,7 @@ using hxtest::OscRig;
 using hxtest::tableLength;
 
 const double kSampleRate = 44100.0;
-const double kOctaveBase = 44100.0 / 8192.0; // 5.38330078125 Hz, lower bound of octave 1
+const double kOctaveBase = 44100.0 / 8192.0; // 5.38330078125 Hz, lower bound of octave 0
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
@@ -661,6 +663,41 @@ TEST(OscDeathTest, ProgrammingErrorsStop)
         EXPECT_DEATH(rig.osc.process(8), mode == 0.0f ? "failed assertion `\\(int\\)m_positionWave >= 0'"
                                                       : "failed assertion `phaseI >= 0'");
     }
+}
+
+// The threading contract's unlocked parameter values: a host or the editor
+// writes control ports while the audio thread processes. Every value the
+// oscillator reads is then one of the written ones. With no or linear
+// interpolation every output is a table value or lies between two, so it
+// stays within the tables' range, -1..1, whatever mix of settings a block
+// sees. Under ThreadSanitizer this also shows that nothing but the port
+// values themselves is shared.
+TEST(OscThreads, ControlWritesFromAnotherThreadWhileProcessing)
+{
+    OscRig rig;
+    int const blocks = 400;
+    std::atomic<bool> done{false};
+    std::thread writer([&rig, &done] {
+        for (int i = 0; !done.load(); ++i) {
+            rig.osc.m_inPortType->setValue(static_cast<float>(i % 2));
+            rig.osc.m_inPortSpeed->setValue(static_cast<float>(i % 7) / 6.0f);
+            rig.osc.m_inPortInterpolation->setValue(static_cast<float>(i % 2));
+            rig.osc.m_inPortLoopLength->setValue(static_cast<float>(i % 18));
+        }
+    });
+    int outside = 0;
+    for (int block = 0; block < blocks; ++block) {
+        rig.osc.process(64);
+        for (int i = 0; i < 64; ++i) {
+            float const value = rig.output()[i];
+            if (!(std::fabs(value) <= 1.0f)) {
+                ++outside;
+            }
+        }
+    }
+    done.store(true);
+    writer.join();
+    EXPECT_EQ(outside, 0);
 }
 
 } // namespace

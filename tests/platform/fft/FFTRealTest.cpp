@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fftw3.h>
+
+#include <atomic>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -129,6 +133,49 @@ TEST(FFTReal, HarmonicLandsInItsBin)
         }
         ASSERT_NEAR(spectrum[static_cast<size_t>(k)], expected, 0.05) << k;
     }
+}
+
+// Plug-in instances (ours and other FFTW users in the same host) make and
+// destroy plans on several threads at once. Each thread here builds
+// transforms of every size, alternating with plans made straight through
+// FFTW as another library in the process would, and checks that a cosine of
+// harmonic 1 lands in bin 1 with N/2 (tolerance 1e-3 x N in float).
+TEST(FFTReal, PlansAreMadeOnSeveralThreadsAtOnce)
+{
+    std::atomic<int> wrong{0};
+    auto work = [&wrong]() {
+        for (int round = 0; round < 8; ++round) {
+            for (int n = FFTReal::MIN_LENGTH; n <= 4096; n *= 2) {
+                FFTReal fft(n);
+                std::vector<float> x(static_cast<size_t>(n));
+                for (int j = 0; j < n; ++j) {
+                    x[static_cast<size_t>(j)] = static_cast<float>(std::cos(2.0 * kPi * j / n));
+                }
+                std::vector<float> spectrum(static_cast<size_t>(n));
+                fft.forward(x.data(), spectrum.data());
+                if (std::fabs(spectrum[1] - n / 2.0) > 1e-3 * n) {
+                    ++wrong;
+                }
+                // Another FFTW user's plan, made and destroyed meanwhile.
+                float* buffer = fftwf_alloc_real(static_cast<size_t>(n));
+                fftwf_plan other = fftwf_plan_r2r_1d(n, buffer, buffer, FFTW_R2HC, FFTW_ESTIMATE);
+                if (other == nullptr) {
+                    ++wrong;
+                } else {
+                    fftwf_destroy_plan(other);
+                }
+                fftwf_free(buffer);
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back(work);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(FFTRealDeathTest, LengthMustBeAPowerOfTwoInRange)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/EngineConstants.h"
+
 #include <wx/string.h>
 
 // Product constants. Internal linkage on purpose: every source file that
@@ -16,7 +18,7 @@ const double MIN_FILTER_CUTOFF = 50.0; // Hz
 const double OSC_FIXED_TYPE_MIN_SPEED = 0.02; // Hz
 
 // Octave tables per waveform: octave o holds 8192 >> o samples.
-constexpr int WAVE_OCTAVES_COUNT = 12;
+constexpr int WAVE_OCTAVES_COUNT = EngineConstants::WAVE_OCTAVES_COUNT;
 
 const char* const DEFAULT_VST_BANK_FILE = "VstBank.fxb";
 

@@ -6,6 +6,7 @@
 #include "audio/other/Wave.h"
 #include "gui/event/WaveControlListener.h"
 #include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 
 #include <cmath>
 #include <cstdint>
@@ -122,8 +123,8 @@ Plugin::Plugin(Globals* globals)
     m_parameterSpeed->getPort()->connect(m_osc->m_inPortSpeed, true);
     m_osc->m_outPort->connect(m_panModulation->m_inPortMod, true);
 
-    m_inPort = createInPort(2, MAX_BLOCK_FRAMES);
-    m_outPort = createOutPort(2, MAX_BLOCK_FRAMES);
+    m_inPort = createInPort(2, EngineConstants::SUB_BLOCK_FRAMES);
+    m_outPort = createOutPort(2, EngineConstants::SUB_BLOCK_FRAMES);
     m_inPort->connect(m_panModulation->m_inPortAudio, true);
     m_panModulation->m_outPort->connect(m_outPort, true);
 

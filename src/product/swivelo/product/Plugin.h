@@ -3,6 +3,7 @@
 #include "audio/base/AudioGraph.h"
 #include "audio/base/Parameter.h"
 #include "audio/other/WaveParameter.h"
+#include "shared/EngineConstants.h"
 
 #include <vector>
 
@@ -17,6 +18,10 @@ class WaveControlListener;
 // This product's graph: 624 parameters, ten drawn waveforms, the LFO and the
 // pan node. The wrapper drives it once per host block (timing, preProcess) and
 // per sub-block of at most 512 frames (processInnerLoop).
+//
+// Threads: the contract (which thread calls what, and which values are read
+// across threads without a lock, on purpose) is in the README's architecture
+// section, "Threads"; each entry point below names its thread.
 class Plugin : public AudioGraph
 {
 public:
@@ -26,7 +31,8 @@ public:
     static constexpr int FIRST_POINT_PARAMETER = 24;
     static constexpr int PARAMETERS_PER_WAVE = 3 * POINT_COUNT;
     static constexpr int PARAMETER_COUNT = FIRST_POINT_PARAMETER + WAVE_COUNT * PARAMETERS_PER_WAVE;
-    static constexpr int MAX_BLOCK_FRAMES = 512;
+    // Frames per processInnerLoop call at most: the engine's sub-block.
+    static constexpr int MAX_BLOCK_FRAMES = EngineConstants::SUB_BLOCK_FRAMES;
 
     typedef void (Plugin::*Setter)(long, float);
 
@@ -46,7 +52,7 @@ public:
     // Audio thread, n from 1 to 512. The buffers may alias (in place).
     void processInnerLoop(float* in0, float* in1, float* out0, float* out1, long n);
 
-    // MIDI is accepted and ignored.
+    // Audio thread (from the host's events). MIDI is accepted and ignored.
     void noteOn(long note, long velocity, long delta);
     void noteOff(long note, long delta);
     void allNotesOff(long delta);
@@ -56,9 +62,12 @@ public:
     virtual void resume();
     virtual void setWaveControlListener(WaveControlListener* listener);
 
+    // Toolkit thread, while drawing: read without a lock while the audio
+    // thread may rewrite it (see the README, "Threads").
     float* getWaveSignalForGui(int wave);
     int getWaveSignalForGuiSamples(int wave);
 
+    // Setters run by setParameter, on its thread.
     void setParameterUsedWave(long id, float value);
     void setParameterWaveParameter(long id, float value);
 

@@ -1,5 +1,6 @@
 #include "product/swivelo/product/VstDocumentConverter.h"
 
+#include "product/swivelo/product/Plugin.h"
 #include "shared/HxAssert.h"
 
 #include <cstdint>
@@ -7,15 +8,15 @@
 
 namespace hx {
 
-static_assert(VstDocumentConverter::PROGRAM_CHUNK_SIZE == 2524, "program chunk layout");
-static_assert(VstDocumentConverter::OLD_BANK_CHUNK_SIZE == 20196, "bank chunk layout, versions 0 and 1");
-static_assert(VstDocumentConverter::BANK_CHUNK_SIZE == 40388, "bank chunk layout, version 2");
+namespace Layout = VstChunkLayout;
+
+// A chunk holds one plain value per parameter of the graph, by id.
+static_assert(Layout::PARAMETER_COUNT == Plugin::PARAMETER_COUNT, "one chunk value per graph parameter");
 static_assert(sizeof(float) == 4 && sizeof(std::int32_t) == 4, "chunk numbers are 4 bytes wide");
 
 namespace {
 
 typedef unsigned char Byte;
-typedef VstDocumentConverter Layout;
 
 std::int32_t readInt32(Byte const* at)
 {
@@ -67,15 +68,25 @@ bool upgradeProgramOneStep(Byte* program)
 
 } // namespace
 
-VstDocumentConverter::VstDocumentConverter(Globals* globals, VstDocument* document)
+// Private copies the conversions work on: the source may be the destination
+// itself, and a chunk restore must not fail on (or throw for) lack of heap.
+struct VstDocumentConverter::Scratch
+{
+    Byte program[Layout::PROGRAM_CHUNK_SIZE];
+    Byte bank[Layout::BANK_CHUNK_SIZE];
+    Byte next[Layout::BANK_CHUNK_SIZE];
+};
+
+VstDocumentConverter::VstDocumentConverter(Globals* globals)
     : GlobalsProvider(globals)
-    , m_document(document)
+    , m_scratch(new Scratch())
 {
 }
 
 VstDocumentConverter::~VstDocumentConverter()
 {
-    m_document = nullptr;
+    delete m_scratch;
+    m_scratch = nullptr;
 }
 
 int VstDocumentConverter::getBankChunkSize(int version)
@@ -83,9 +94,9 @@ int VstDocumentConverter::getBankChunkSize(int version)
     switch (version) {
     case 0:
     case 1:
-        return OLD_BANK_CHUNK_SIZE;
+        return Layout::OLD_BANK_CHUNK_SIZE;
     case 2:
-        return BANK_CHUNK_SIZE;
+        return Layout::BANK_CHUNK_SIZE;
     default:
         return 0;
     }
@@ -93,19 +104,19 @@ int VstDocumentConverter::getBankChunkSize(int version)
 
 bool VstDocumentConverter::setProgramChunk(void const* source, int sourceSize, void* destination, int targetVersion)
 {
-    if (targetVersion < 0 || targetVersion > VERSION) {
+    if (targetVersion < 0 || targetVersion > Layout::VERSION) {
         hxassert(false);
     }
-    if (source == nullptr || sourceSize < PROGRAM_CHUNK_SIZE) {
+    if (source == nullptr || sourceSize < Layout::PROGRAM_CHUNK_SIZE) {
         return false;
     }
     // Every step works on this copy; only the last one writes the destination.
-    Byte program[PROGRAM_CHUNK_SIZE];
-    std::memcpy(program, source, PROGRAM_CHUNK_SIZE);
+    Byte* const program = m_scratch->program;
+    std::memcpy(program, source, Layout::PROGRAM_CHUNK_SIZE);
     for (;;) {
-        std::int32_t const version = readInt32(program + VERSION_OFFSET);
+        std::int32_t const version = readInt32(program + Layout::VERSION_OFFSET);
         if (version == targetVersion) {
-            std::memcpy(destination, program, PROGRAM_CHUNK_SIZE);
+            std::memcpy(destination, program, Layout::PROGRAM_CHUNK_SIZE);
             return true;
         }
         if (version > targetVersion || !upgradeProgramOneStep(program)) {
@@ -116,50 +127,48 @@ bool VstDocumentConverter::setProgramChunk(void const* source, int sourceSize, v
 
 bool VstDocumentConverter::setBankChunk(void const* source, int sourceSize, void* destination)
 {
-    if (source == nullptr || sourceSize < BANK_PROGRAMS_OFFSET) {
+    if (source == nullptr || sourceSize < Layout::BANK_PROGRAMS_OFFSET) {
         return false;
     }
     Byte const* const sourceBytes = static_cast<Byte const*>(source);
-    int const size = getBankChunkSize(readInt32(sourceBytes + VERSION_OFFSET));
+    int const size = getBankChunkSize(readInt32(sourceBytes + Layout::VERSION_OFFSET));
     if (size == 0 || sourceSize < size) {
         return false;
     }
-    // Private copies on the stack: the source may be the destination itself,
-    // and a chunk restore must not fail on (or throw for) lack of heap.
-    Byte bank[BANK_CHUNK_SIZE];
-    Byte next[BANK_CHUNK_SIZE];
+    Byte* const bank = m_scratch->bank;
+    Byte* const next = m_scratch->next;
     std::memcpy(bank, sourceBytes, static_cast<size_t>(size));
     for (;;) {
-        switch (readInt32(bank + VERSION_OFFSET)) {
+        switch (readInt32(bank + Layout::VERSION_OFFSET)) {
         case 2:
             // The programs of a current bank are taken as they stand; their
             // own version fields are neither read nor converted.
-            std::memcpy(destination, bank, BANK_CHUNK_SIZE);
+            std::memcpy(destination, bank, Layout::BANK_CHUNK_SIZE);
             return true;
         case 0: {
-            std::memset(next, 0, OLD_BANK_CHUNK_SIZE);
-            writeInt32(next + VERSION_OFFSET, 1);
-            for (int k = 0; k < OLD_PROGRAM_COUNT; ++k) {
-                if (!setProgramChunk(programInBank(bank, k), PROGRAM_CHUNK_SIZE, programInBank(next, k), 1)) {
+            std::memset(next, 0, Layout::OLD_BANK_CHUNK_SIZE);
+            writeInt32(next + Layout::VERSION_OFFSET, 1);
+            for (int k = 0; k < Layout::OLD_PROGRAM_COUNT; ++k) {
+                if (!setProgramChunk(programInBank(bank, k), Layout::PROGRAM_CHUNK_SIZE, programInBank(next, k), 1)) {
                     return false;
                 }
             }
-            std::memcpy(bank, next, OLD_BANK_CHUNK_SIZE);
+            std::memcpy(bank, next, Layout::OLD_BANK_CHUNK_SIZE);
             break;
         }
         case 1: {
             // Eight programs fill sixteen slots: the old bank appears twice.
-            std::memset(next, 0, BANK_CHUNK_SIZE);
-            writeInt32(next + VERSION_OFFSET, 2);
-            for (int k = 0; k < OLD_PROGRAM_COUNT; ++k) {
-                for (int slot : {k, k + OLD_PROGRAM_COUNT}) {
-                    if (!setProgramChunk(programInBank(bank, k), PROGRAM_CHUNK_SIZE, programInBank(next, slot),
-                                         VERSION)) {
+            std::memset(next, 0, Layout::BANK_CHUNK_SIZE);
+            writeInt32(next + Layout::VERSION_OFFSET, 2);
+            for (int k = 0; k < Layout::OLD_PROGRAM_COUNT; ++k) {
+                for (int slot : {k, k + Layout::OLD_PROGRAM_COUNT}) {
+                    if (!setProgramChunk(programInBank(bank, k), Layout::PROGRAM_CHUNK_SIZE, programInBank(next, slot),
+                                         Layout::VERSION)) {
                         return false;
                     }
                 }
             }
-            std::memcpy(bank, next, BANK_CHUNK_SIZE);
+            std::memcpy(bank, next, Layout::BANK_CHUNK_SIZE);
             break;
         }
         default:

@@ -1,48 +1,28 @@
 #pragma once
 
+#include "audio/base/VstChunkLayout.h"
 #include "shared/GlobalsProvider.h"
 
 namespace hx {
 
 class Globals;
-class VstDocument;
 
 // Brings program and bank chunks of the older versions 0 and 1 up to the
-// current version and writes them into the program store; refuses every other
-// version. Built on the stack by the store for one call.
+// current version (the layout is in VstChunkLayout) and refuses every other
+// version. The program store makes one when it is built and keeps it: the
+// converter's scratch (two banks and a program, about 80 KB) is allocated
+// once here instead of on the caller's stack, since hosts call chunk
+// restores from threads with small stacks.
 //
-// Chunk layout, every number 4 bytes in native byte order, no gaps:
-//   program (2524 bytes): int32 version, char[24] name, float32[624] plain values
-//   bank version 2 (40388 bytes): int32 version, 16 programs
-//   bank version 0 and 1 (20196 bytes): int32 version, 8 programs
 // A chunk comes from the host or a file, so it may sit at any address and be
 // shorter than it claims: it is only read with memcpy and only after its
 // byte count has been checked against what its version needs.
+//
+// Host dispatcher thread only (through the store); no locks.
 class VstDocumentConverter : public GlobalsProvider
 {
 public:
-    static constexpr int VERSION = 2;
-    static constexpr int PARAMETER_COUNT = 624;
-    static constexpr int PROGRAM_COUNT = 16;
-    // Programs in a bank of version 0 or 1.
-    static constexpr int OLD_PROGRAM_COUNT = 8;
-
-    static constexpr int NAME_SIZE = 24; // terminator included
-    static constexpr int MAX_NAME_LENGTH = NAME_SIZE - 1;
-    static constexpr int VERSION_OFFSET = 0;
-    static constexpr int NAME_OFFSET = 4;
-    static constexpr int VALUES_OFFSET = NAME_OFFSET + NAME_SIZE;
-    static constexpr int PROGRAM_CHUNK_SIZE = VALUES_OFFSET + 4 * PARAMETER_COUNT;
-    static constexpr int BANK_PROGRAMS_OFFSET = 4;
-    static constexpr int BANK_CHUNK_SIZE = BANK_PROGRAMS_OFFSET + PROGRAM_COUNT * PROGRAM_CHUNK_SIZE;
-    static constexpr int OLD_BANK_CHUNK_SIZE = BANK_PROGRAMS_OFFSET + OLD_PROGRAM_COUNT * PROGRAM_CHUNK_SIZE;
-
-    // Ids whose meaning changed with version 2 ("LFO Type" and "Speed"): an
-    // upgraded program plays "Beat" at speed 0.
-    static constexpr int LFO_TYPE_ID = 4;
-    static constexpr int SPEED_ID = 5;
-
-    VstDocumentConverter(Globals* globals, VstDocument* document);
+    explicit VstDocumentConverter(Globals* globals);
     virtual ~VstDocumentConverter();
     VstDocumentConverter(VstDocumentConverter const&) = delete;
     VstDocumentConverter& operator=(VstDocumentConverter const&) = delete;
@@ -65,7 +45,9 @@ public:
     static int getBankChunkSize(int version);
 
 private:
-    VstDocument* m_document;
+    struct Scratch;
+
+    Scratch* m_scratch;
 };
 
 } // namespace hx

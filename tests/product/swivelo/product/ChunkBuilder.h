@@ -1,6 +1,6 @@
 #pragma once
 
-#include "product/swivelo/product/VstDocumentConverter.h"
+#include "audio/base/VstChunkLayout.h"
 
 #include <cstdint>
 #include <cstring>
@@ -14,7 +14,7 @@ namespace hxtest {
 namespace chunk {
 
 typedef std::vector<unsigned char> Bytes;
-typedef hx::VstDocumentConverter Layout;
+namespace Layout = hx::VstChunkLayout;
 
 inline void putInt32(Bytes& bytes, std::size_t at, std::int32_t value)
 {

@@ -1,6 +1,6 @@
-// The product graph's output, bit for bit, against the oscillator and pan
-// stage as they stood at commit 8d534ce (tests/support/ReferenceOsc.h and
-// ReferencePan.h). The per-sample loops are tuned for speed; any change of a
+// The product graph's output, bit for bit, against the reviewed
+// implementation's oscillator and pan stage, kept frozen in
+// tests/support/ReferenceOsc.h and ReferencePan.h. The per-sample loops are tuned for speed; any change of a
 // single output bit, in any interpolation mode, speed type, tempo, song
 // position, block size or buffer layout, fails here.
 

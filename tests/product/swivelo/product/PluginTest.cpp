@@ -1,5 +1,6 @@
 #include "product/swivelo/product/Plugin.h"
 
+#include "audio/base/VstChunkLayout.h"
 #include "audio/other/Osc.h"
 #include "audio/other/Wave.h"
 #include "gui/event/WaveControlListener.h"
@@ -98,6 +99,14 @@ TEST_F(PluginFixture, ParameterNamesAndIds)
     EXPECT_EQ(*static_cast<int*>(plugin.getProperty(0, nullptr)), 0x4E565331);
     EXPECT_EQ(*static_cast<int*>(plugin.getProperty(3, nullptr)), 2);
     EXPECT_EQ(*static_cast<int*>(plugin.getProperty(4, nullptr)), 2);
+}
+
+// The chunk upgrade resets two parameters by id; they must be the graph's.
+TEST_F(PluginFixture, ChunkLayoutIdsAreTheGraphsParameters)
+{
+    EXPECT_EQ(plugin.getParameter(hx::VstChunkLayout::LFO_TYPE_ID), plugin.m_parameterLfoType);
+    EXPECT_EQ(plugin.getParameter(hx::VstChunkLayout::SPEED_ID), plugin.m_parameterSpeed);
+    EXPECT_EQ(plugin.getParameterCount(), hx::VstChunkLayout::PARAMETER_COUNT);
 }
 
 TEST_F(PluginFixture, UsedWaveRewiresAllSixtyTableInputs)

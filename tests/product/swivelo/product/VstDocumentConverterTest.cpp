@@ -20,7 +20,7 @@ class VstDocumentConverterTest : public ::testing::Test
 {
 protected:
     hx::Globals m_globals;
-    VstDocumentConverter m_converter{&m_globals, nullptr};
+    VstDocumentConverter m_converter{&m_globals};
 };
 
 // Expects `out` to be `in` upgraded to version 2: same name (bounded), same
@@ -189,12 +189,12 @@ TEST_F(VstDocumentConverterTest, NullBankIsRefused)
 
 TEST(VstDocumentConverterConstants, MatchTheChunkLayout)
 {
-    EXPECT_EQ(VstDocumentConverter::VERSION, 2);
-    EXPECT_EQ(VstDocumentConverter::PARAMETER_COUNT, 624);
-    EXPECT_EQ(VstDocumentConverter::PROGRAM_COUNT, 16);
-    EXPECT_EQ(VstDocumentConverter::PROGRAM_CHUNK_SIZE, 4 + 24 + 4 * 624);
-    EXPECT_EQ(VstDocumentConverter::BANK_CHUNK_SIZE, 4 + 16 * 2524);
-    EXPECT_EQ(VstDocumentConverter::OLD_BANK_CHUNK_SIZE, 4 + 8 * 2524);
+    EXPECT_EQ(Layout::VERSION, 2);
+    EXPECT_EQ(Layout::PARAMETER_COUNT, 624);
+    EXPECT_EQ(Layout::PROGRAM_COUNT, 16);
+    EXPECT_EQ(Layout::PROGRAM_CHUNK_SIZE, 4 + 24 + 4 * 624);
+    EXPECT_EQ(Layout::BANK_CHUNK_SIZE, 4 + 16 * 2524);
+    EXPECT_EQ(Layout::OLD_BANK_CHUNK_SIZE, 4 + 8 * 2524);
     EXPECT_EQ(VstDocumentConverter::getBankChunkSize(0), 20196);
     EXPECT_EQ(VstDocumentConverter::getBankChunkSize(1), 20196);
     EXPECT_EQ(VstDocumentConverter::getBankChunkSize(2), 40388);
@@ -204,7 +204,7 @@ TEST(VstDocumentConverterConstants, MatchTheChunkLayout)
 TEST(VstDocumentConverterDeathTest, UnknownTargetVersionIsAProgrammingError)
 {
     hx::Globals globals;
-    VstDocumentConverter converter(&globals, nullptr);
+    VstDocumentConverter converter(&globals);
     Bytes source = program(2, "x", 0);
     Bytes destination(Layout::PROGRAM_CHUNK_SIZE);
     EXPECT_DEATH(converter.setProgramChunk(source.data(), Layout::PROGRAM_CHUNK_SIZE, destination.data(), 3),
