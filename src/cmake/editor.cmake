@@ -14,12 +14,10 @@ add_library(swivelo_editor STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxWindow.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/AudioControl.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/StringConverter.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/BlankCursorHider.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/WaveControl.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/WaveControlGlCanvas.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/WaveControlGlCanvasFactory.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/WaveControlGlCanvasRotated.cpp
-
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/pointer/PlainPointerLayer.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/pointer/PointerLayers.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/pointer/X11PointerLayer.cpp)

@@ -1,6 +1,6 @@
 #include "gui/control/WaveControlGlCanvas.h"
 
-#include "gui/control/BlankCursorHider.h"
+#include "gui/base/Mouse.h"
 #include "gui/control/WaveControl.h"
 #include "shared/HxAssert.h"
 
@@ -60,7 +60,7 @@ WaveControlGlCanvas::WaveControlGlCanvas(wxWindow* parent, WaveControl* waveCont
 {
     hxassert(waveControl != 0);
     m_glContext = new wxGLContext(this);
-    m_mouse = new BlankCursorHider(this);
+    m_mouse = new Mouse;
 }
 
 WaveControlGlCanvas::~WaveControlGlCanvas()
@@ -70,13 +70,6 @@ WaveControlGlCanvas::~WaveControlGlCanvas()
     m_mouse = nullptr;
     delete m_glContext;
     m_glContext = nullptr;
-}
-
-void WaveControlGlCanvas::setCursorHider(CursorHider* cursorHider)
-{
-    hxassert(cursorHider != 0);
-    delete m_mouse;
-    m_mouse = cursorHider;
 }
 
 bool WaveControlGlCanvas::ProcessEvent(wxEvent& event)

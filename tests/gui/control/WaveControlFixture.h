@@ -4,13 +4,14 @@
 // product wires them, in a shown frame, with a view whose pointer is scripted.
 
 #include "gui/AudioEditor.h"
-#include "gui/control/CursorHider.h"
 #include "gui/control/WaveControl.h"
 #include "gui/control/WaveControlGlCanvasFactory.h"
 #include "gui/control/WaveControlGlCanvasRotated.h"
 #include "product/swivelo/product/Plugin.h"
 #include "shared/Globals.h"
 #include "support/RecordingListeners.h"
+#include "platform/pointer/PointerLayers.h"
+#include "support/gui/FakePointerLayer.h"
 #include "support/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,30 +29,11 @@ namespace hxtest {
 
 constexpr int kFirstPointId = hx::Plugin::FIRST_POINT_PARAMETER;
 
-// Counts hides and shows of the pointer.
-class CountingCursorHider : public hx::CursorHider
-{
-public:
-    explicit CountingCursorHider(int* hides, int* shows)
-        : m_hides(hides)
-        , m_shows(shows)
-    {
-    }
-    void hideCursor() override { ++*m_hides; }
-    void resetCursor() override { ++*m_shows; }
-
-private:
-    int* m_hides;
-    int* m_shows;
-};
-
 // What the scripted views share with the test.
 struct ViewScript
 {
     wxPoint position{0, 0};
     std::vector<wxPoint> warps;
-    int hides = 0;
-    int shows = 0;
     // Null: the renderer's own string.
     char const* vendor = nullptr;
     bool nullVendor = false;
@@ -69,7 +51,6 @@ public:
         : Base(model, model, -1, attribs, wxDefaultPosition, size, 0, "GLCanvas", wxNullPalette)
         , m_script(script)
     {
-        this->setCursorHider(new CountingCursorHider(&script->hides, &script->shows));
     }
     wxPoint getMousePosition() override { return m_script->position; }
     void warpPointer(int x, int y) override
@@ -145,6 +126,7 @@ protected:
         , editor(new hx::AudioEditor(&globals))
         , factory(&script)
     {
+        previousPointerLayer = hx::PointerLayers::install(&pointer);
         globals.setInfoLabelListener(&info);
         graph.setAudioEditor(editor.get());
         editor->setAudioGraph(&graph);
@@ -163,6 +145,7 @@ protected:
         editor.reset();
         frame->Destroy();
         pump();
+        hx::PointerLayers::install(previousPointerLayer);
     }
 
     void showFrame()
@@ -215,6 +198,9 @@ protected:
     RecordingOpcodeListener opcodes;
     RecordingInfoLabel info;
     ViewScript script;
+    // Counts the view's hides and shows of the pointer.
+    FakePointerLayer pointer;
+    hx::PointerLayer* previousPointerLayer = nullptr;
     ScriptedCanvasFactory factory;
     CountingWaveControl* control = nullptr;
 };

@@ -45,7 +45,7 @@ TEST_F(WaveControlGlCanvasTest, LeftPressOnAPointGrabsItAndReleaseEndsTheDragOnT
     EXPECT_EQ(control->m_selectedPointNumber, 3);
     EXPECT_TRUE(opcodes.events.empty());
     EXPECT_TRUE(view()->HasCapture());
-    EXPECT_EQ(script.hides, 1);
+    EXPECT_EQ(pointer.hides, 1);
     EXPECT_EQ(control->m_lastMousePosition, wxPoint(307, 138));
     // A second press while held is ignored.
     rightDown(wxPoint(100, 100));
@@ -56,7 +56,7 @@ TEST_F(WaveControlGlCanvasTest, LeftPressOnAPointGrabsItAndReleaseEndsTheDragOnT
     leftUp();
     EXPECT_FALSE(dragging());
     EXPECT_FALSE(view()->HasCapture());
-    EXPECT_EQ(script.shows, 1);
+    EXPECT_EQ(pointer.shows, 1);
     EXPECT_FALSE(control->m_showCrosshairs);
     EXPECT_EQ(control->m_selectedPointNumber, 3);
     ASSERT_FALSE(script.warps.empty());
@@ -88,7 +88,7 @@ TEST_F(WaveControlGlCanvasTest, PressesOnEmptySpaceInsertWithinThePeriodOnly)
         SCOPED_TRACE(::testing::Message() << (row.right ? "right " : "left ") << row.x);
         control->deactivateAllPoints(0);
         opcodes.events.clear();
-        script.hides = 0;
+        pointer.hides = 0;
         if (row.right) {
             rightDown(wxPoint(row.x, 200));
         } else {
@@ -96,7 +96,7 @@ TEST_F(WaveControlGlCanvasTest, PressesOnEmptySpaceInsertWithinThePeriodOnly)
         }
         auto const edits = takeEdits();
         EXPECT_EQ(dragging(), row.inserts);
-        EXPECT_EQ(script.hides, row.inserts ? 1 : 0);
+        EXPECT_EQ(pointer.hides, row.inserts ? 1 : 0);
         if (!row.inserts) {
             EXPECT_TRUE(edits.empty());
             continue;
@@ -131,7 +131,7 @@ TEST_F(WaveControlGlCanvasTest, RightPressOnAPointStepsItsTypeAndStartsNoDrag)
         EXPECT_FALSE(view()->HasCapture());
         EXPECT_EQ(control->m_selectedPointNumber, 5);
     }
-    EXPECT_EQ(script.hides, 0);
+    EXPECT_EQ(pointer.hides, 0);
 }
 
 TEST_F(WaveControlGlCanvasTest, DragStepsSendOnlyTheAxesThatMovedXFirst)
@@ -229,7 +229,7 @@ TEST_F(WaveControlGlCanvasTest, ReleasingOneOfTwoButtonsKeepsTheDrag)
     EXPECT_TRUE(dragging());
     send(wxEVT_RIGHT_UP, wxPoint(305, 136), false, false);
     EXPECT_FALSE(dragging());
-    EXPECT_EQ(script.hides, script.shows);
+    EXPECT_EQ(pointer.hides, pointer.shows);
 }
 
 TEST_F(WaveControlGlCanvasTest, LostCaptureAndReleaseMouseEndTheDrag)
@@ -244,8 +244,8 @@ TEST_F(WaveControlGlCanvasTest, LostCaptureAndReleaseMouseEndTheDrag)
     view()->releaseMouse();
     EXPECT_FALSE(dragging());
     view()->releaseMouse();
-    EXPECT_EQ(script.hides, 2);
-    EXPECT_EQ(script.shows, 2);
+    EXPECT_EQ(pointer.hides, 2);
+    EXPECT_EQ(pointer.shows, 2);
 }
 
 TEST_F(WaveControlGlCanvasTest, HoverMarksThePointAndLeavingClearsItButNotADrag)
@@ -272,7 +272,7 @@ TEST_F(WaveControlGlCanvasTest, PressOnAFullWaveShowsTheMessageAndStaysIdle)
     leftDown(wxPoint(400, 100));
     EXPECT_FALSE(dragging());
     EXPECT_FALSE(view()->HasCapture());
-    EXPECT_EQ(script.hides, 0);
+    EXPECT_EQ(pointer.hides, 0);
     EXPECT_EQ(info.log.back(), "set:Cannot create a new point as the maximum number of points is reached.");
 }
 
@@ -287,8 +287,9 @@ TEST_F(WaveControlGlCanvasTest, DestroyingTheViewDuringADragEndsIt)
     EXPECT_FALSE(dragging());
     EXPECT_FALSE(control->m_showCrosshairs);
     EXPECT_EQ(wxWindow::GetCapture(), nullptr);
-    EXPECT_EQ(script.hides, 1);
-    EXPECT_EQ(script.shows, 1);
+    EXPECT_EQ(pointer.hides, 1);
+    EXPECT_EQ(pointer.shows, 1);
+    EXPECT_EQ(pointer.hiddenCount(), 0);
     EXPECT_EQ(info.log, std::vector<std::string>{"revert"});
     // A new view starts idle and takes presses again.
     control->ShowOpenGL(true);
