@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <algorithm>
-#include <array>
 #include <random>
 
 namespace {
@@ -75,9 +75,9 @@ TEST_F(WaveControlCommandsTest, LevelCommandsSendOneEditPerSlotWithTheirFormula)
         {"divPrecise", [](hx::WaveControl& c) { c.waveDiv(true); }, [&](float y) { return y / fine; }},
         {"divMove", [](hx::WaveControl& c) { c.waveDivMove(false); }, divMove(coarse)},
         {"divMovePrecise", [](hx::WaveControl& c) { c.waveDivMove(true); }, divMove(fine)},
-        {"mult", [](hx::WaveControl& c) { c.waveMult(false); },
-         [&](float y) { return std::min(1.0f, coarse * y); }},
-        {"multPrecise", [](hx::WaveControl& c) { c.waveMult(true); }, [&](float y) { return std::min(1.0f, fine * y); }},
+        {"mult", [](hx::WaveControl& c) { c.waveMult(false); }, [&](float y) { return std::min(1.0f, coarse * y); }},
+        {"multPrecise", [](hx::WaveControl& c) { c.waveMult(true); },
+         [&](float y) { return std::min(1.0f, fine * y); }},
     };
     int const wave = 3;
     control->setVisibleWave(wave);
@@ -194,7 +194,9 @@ TEST_F(WaveControlCommandsTest, PresetsClearAllSlotsThenSendTheirPoints)
         {"sine",
          [](hx::WaveControl& c) { c.waveSine(); },
          {{0.0f, 0.5f, 0.75f}, {0.25f * m, 1.0f, 0.25f}, {0.5f * m, 0.5f, 0.75f}, {0.75f * m, 0.0f, 0.25f}}},
-        {"triangle", [](hx::WaveControl& c) { c.waveTriangle(); }, {{0.25f * m, 1.0f, 0.75f}, {0.75f * m, 0.0f, 0.75f}}},
+        {"triangle",
+         [](hx::WaveControl& c) { c.waveTriangle(); },
+         {{0.25f * m, 1.0f, 0.75f}, {0.75f * m, 0.0f, 0.75f}}},
         {"flatBottom", [](hx::WaveControl& c) { c.waveFlatBottom(); }, {{0.0f, 0.0f, 0.75f}}},
         {"saw", [](hx::WaveControl& c) { c.waveSaw(); }, {{0.0f, 1.0f, 0.75f}, {m, 0.0f, 0.75f}}},
         {"square",

@@ -84,14 +84,14 @@ TEST_P(WaveControlDrawingTest, GridLinesOfTheRotatedView)
     } const rows[] = {
         {"period start", 72, 30, wxColour(120, 120, 120)},
         {"period end", 538, 30, wxColour(120, 120, 120)},
-        {"quarter of the period", 72 + 116, 30, wxColour(205, 205, 205)},  // 72 + 466 / 4 = 188.5
-        {"sixteenth", 72 + 29, 30, wxColour(236, 236, 236)},               // 72 + 29.125
-        {"sixty-fourth", 79, 30, wxColour(248, 248, 248)},                 // 72 + 7.28
+        {"quarter of the period", 72 + 116, 30, wxColour(205, 205, 205)}, // 72 + 466 / 4 = 188.5
+        {"sixteenth", 72 + 29, 30, wxColour(236, 236, 236)},              // 72 + 29.125
+        {"sixty-fourth", 79, 30, wxColour(248, 248, 248)},                // 72 + 7.28
         {"level 1", 300, 7, wxColour(205, 205, 205)},
         {"level 0.5", 300, 136, wxColour(205, 205, 205)},
         {"level 0", 300, 265, wxColour(205, 205, 205)},
-        {"level 0.75", 300, 71, wxColour(236, 236, 236)},                  // 7 + 64.5
-        {"level 0.95", 300, 19, wxColour(248, 248, 248)},                  // 7 + 12.9
+        {"level 0.75", 300, 71, wxColour(236, 236, 236)}, // 7 + 64.5
+        {"level 0.95", 300, 19, wxColour(248, 248, 248)}, // 7 + 12.9
         {"outside the period the levels go on", 20, 136, wxColour(205, 205, 205)},
     };
     for (auto const& row : rows) {
@@ -192,7 +192,8 @@ TEST_P(WaveControlDrawingTest, LineSmoothingFollowsTheVendor)
     EXPECT_EQ(view()->m_canGlLineSmooth, lower.find("nvidia") != std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vendors, WaveControlDrawingTest, ::testing::Values("Mesa/X.org", "NVIDIA Corporation", "nViDiA"));
+INSTANTIATE_TEST_SUITE_P(Vendors, WaveControlDrawingTest,
+                         ::testing::Values("Mesa/X.org", "NVIDIA Corporation", "nViDiA"));
 
 class WaveControlPaintFailureTest : public hxtest::WaveControlFixture
 {

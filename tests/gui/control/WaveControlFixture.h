@@ -7,10 +7,10 @@
 #include "gui/control/WaveControl.h"
 #include "gui/control/WaveControlGlCanvasFactory.h"
 #include "gui/control/WaveControlGlCanvasRotated.h"
+#include "platform/pointer/PointerLayers.h"
 #include "product/swivelo/product/Plugin.h"
 #include "shared/Globals.h"
 #include "support/RecordingListeners.h"
-#include "platform/pointer/PointerLayers.h"
 #include "support/gui/FakePointerLayer.h"
 #include "support/gui/GuiTestSupport.h"
 

@@ -123,7 +123,8 @@ TEST_F(WaveControlGlCanvasTest, RightPressOnAPointStepsItsTypeAndStartsNoDrag)
         SCOPED_TRACE(row.type);
         putPoint(0, 5, 0.25f, 0.75f, row.type);
         opcodes.events.clear();
-        rightDown(wxPoint(static_cast<int>(control->paramXToGuiX(0.25f)), static_cast<int>(control->paramYToGuiY(0.75f))));
+        rightDown(
+            wxPoint(static_cast<int>(control->paramXToGuiX(0.25f)), static_cast<int>(control->paramYToGuiY(0.75f))));
         auto const edits = takeEdits();
         ASSERT_EQ(edits.size(), 1u);
         EXPECT_EQ(edits[0], std::make_pair(kFirstPointId + 17, row.sent));
@@ -311,8 +312,8 @@ TEST_F(WaveControlRotatedPointerTest, WarpAndReadBackSwapTheAxes)
     globals.setInfoLabelListener(&info);
     hx::AudioEditor editor(&globals);
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "rotated", wxPoint(0, 0), wxSize(400, 700));
-    auto* control = new hx::WaveControl(&globals, &editor, frame, kFirstPointId, 20, 24, 610, 272, false, 0.0f, 1.0f,
-                                        true, false);
+    auto* control =
+        new hx::WaveControl(&globals, &editor, frame, kFirstPointId, 20, 24, 610, 272, false, 0.0f, 1.0f, true, false);
     frame->Show();
     ASSERT_TRUE(hxtest::pumpUntil([&] { return control->getGlCanvas()->IsShownOnScreen(); }));
     hx::WaveControlGlCanvas* view = control->getGlCanvas();

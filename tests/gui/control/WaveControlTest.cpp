@@ -54,12 +54,9 @@ TEST_F(WaveControlTest, ConversionsFollowTheMarginsAndTheGrid)
         float x;
         float y;
     } const back[] = {
-        {72, 0.0f, -65.0f / 258.0f + 1.0f},
-        {538, 1.0f, 0.0f},
-        {0, -72.0f / 466.0f, 1.0f},
-        {7, -65.0f / 466.0f, 1.0f},
-        {265, 193.0f / 466.0f, 0.0f},
-        {136, 64.0f / 466.0f, 0.5f},
+        {72, 0.0f, -65.0f / 258.0f + 1.0f}, {538, 1.0f, 0.0f},
+        {0, -72.0f / 466.0f, 1.0f},         {7, -65.0f / 466.0f, 1.0f},
+        {265, 193.0f / 466.0f, 0.0f},       {136, 64.0f / 466.0f, 0.5f},
         {300, 228.0f / 466.0f, 0.0f},
     };
     for (auto const& row : back) {
@@ -75,8 +72,17 @@ TEST_F(WaveControlTest, TypeCodesAndSaturatingConversions)
     {
         float type;
         int code;
-    } const rows[] = {{0.0f, 0},  {0.2f, 0}, {0.25f, 1}, {0.5f, 2},   {0.75f, 3}, {1.0f, 3},
-                      {1.25f, 3}, {kHuge, 3}, {kNaN, 0},  {-0.25f, -1}, {-kHuge, std::numeric_limits<int>::min()}};
+    } const rows[] = {{0.0f, 0},
+                      {0.2f, 0},
+                      {0.25f, 1},
+                      {0.5f, 2},
+                      {0.75f, 3},
+                      {1.0f, 3},
+                      {1.25f, 3},
+                      {kHuge, 3},
+                      {kNaN, 0},
+                      {-0.25f, -1},
+                      {-kHuge, std::numeric_limits<int>::min()}};
     for (auto const& row : rows) {
         SCOPED_TRACE(row.type);
         EXPECT_EQ(control->paramTypeToWaveType(row.type), row.code);
@@ -185,8 +191,8 @@ TEST_F(WaveControlTest, NearestPointWithinFivePixelsLowerSlotOnTies)
         int dx;
         int dy;
         int expected;
-    } const rows[] = {{0, 0, 4},  {5, 0, 4},  {0, -5, 4}, {6, 0, -1}, {3, 4, 4},
-                      {4, 4, 4},  {-4, -4, 4}, {5, 3, 4},  {5, 4, -1}, {0, 6, -1}};
+    } const rows[] = {{0, 0, 4}, {5, 0, 4},   {0, -5, 4}, {6, 0, -1}, {3, 4, 4},
+                      {4, 4, 4}, {-4, -4, 4}, {5, 3, 4},  {5, 4, -1}, {0, 6, -1}};
     for (auto const& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.dx << "," << row.dy);
         EXPECT_EQ(control->getNearestPoint(0, 305 + row.dx, 136 + row.dy), row.expected);
