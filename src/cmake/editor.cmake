@@ -8,11 +8,23 @@ pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 
 add_library(swivelo_editor STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/AudioEditor.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/Bitmaps.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/Font.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/Mouse.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/ToolkitThread.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WindowStyle.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxApplication.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxWindow.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/AudioControl.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/Button.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/HorizontalSwitch.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/InfoLabel.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/Knob.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/Label.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/Menu.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/MouseMovable.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/ParamDisplay.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/PopupMenu.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/StringConverter.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/pointer/PlainPointerLayer.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/pointer/PointerLayers.cpp
