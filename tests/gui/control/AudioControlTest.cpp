@@ -1,7 +1,7 @@
 #include "gui/control/AudioControl.h"
 
-#include "gui/TestControls.h"
 #include "gui/AudioEditor.h"
+#include "gui/TestControls.h"
 #include "product/swivelo/product/Plugin.h"
 #include "shared/Globals.h"
 #include "support/gui/GuiTestSupport.h"
