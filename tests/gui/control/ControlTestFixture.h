@@ -14,6 +14,7 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+// Xlib last: its macros (None, Bool, ...) would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>
