@@ -12,6 +12,7 @@
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/panel.h>
 #include <wx/utils.h>
 
 // Xlib last: its macros (None, Bool, ...) would break the headers above.
@@ -179,6 +180,9 @@ protected:
     {
         graph.setAudioEditor(editor.get());
         editor->setAudioGraph(&graph);
+        // A frame stretches a sole child over its client area; a second child
+        // keeps every control at the size it gives itself.
+        new wxPanel(frame, wxID_ANY, wxPoint(318, 0), wxSize(1, 1));
         frame->Show();
         pumpUntil([this] { return frame->IsShownOnScreen(); });
         pump();
