@@ -8,8 +8,6 @@ pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 
 add_library(swivelo_editor STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/AudioEditor.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/Bitmaps.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/Font.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/Mouse.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/ToolkitThread.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WindowStyle.cpp
@@ -32,4 +30,4 @@ add_library(swivelo_editor STATIC
 target_include_directories(swivelo_editor PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(swivelo_editor PUBLIC ${wxWidgets_DEFINITIONS})
 target_include_directories(swivelo_editor SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
-target_link_libraries(swivelo_editor PUBLIC swivelo_core ${wxWidgets_LIBRARIES} OpenGL::GL X11::X11 X11::Xfixes PkgConfig::GTK3)
+target_link_libraries(swivelo_editor PUBLIC swivelo_core swivelo_skins ${wxWidgets_LIBRARIES} OpenGL::GL X11::X11 X11::Xfixes PkgConfig::GTK3)
