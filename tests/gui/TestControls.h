@@ -22,8 +22,8 @@ inline std::string entry(std::string const& tag, char const* what, int id, float
 class OneValueControl : public hx::AudioControl
 {
 public:
-    OneValueControl(hx::Globals* globals, hx::AudioEditor* editor, wxWindow* parent, int parameterId, CallLog* log, std::string tag,
-                    float scale = 1.0f, int* deleted = nullptr)
+    OneValueControl(hx::Globals* globals, hx::AudioEditor* editor, wxWindow* parent, int parameterId, CallLog* log,
+                    std::string tag, float scale = 1.0f, int* deleted = nullptr)
         : hx::AudioControl(globals, editor, parent, parameterId, wxPoint(0, 0))
         , m_log(log)
         , m_tag(std::move(tag))
@@ -70,8 +70,8 @@ private:
 class ManyValueControl : public hx::AudioControl
 {
 public:
-    ManyValueControl(hx::Globals* globals, hx::AudioEditor* editor, wxWindow* parent, int parameterId, CallLog* log, std::string tag,
-                     int* deleted = nullptr)
+    ManyValueControl(hx::Globals* globals, hx::AudioEditor* editor, wxWindow* parent, int parameterId, CallLog* log,
+                     std::string tag, int* deleted = nullptr)
         : hx::AudioControl(globals, editor, parent, parameterId, wxPoint(0, 0))
         , m_log(log)
         , m_tag(std::move(tag))

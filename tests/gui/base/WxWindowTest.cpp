@@ -135,8 +135,8 @@ TEST(WxWindow, AdoptsTheHostWindowAndDetachesWithoutDestroyingIt)
     XWindowAttributes attributes{};
     EXPECT_TRUE(hxtest::pumpUntil([&] {
         XSync(host.display, False);
-        return XGetWindowAttributes(host.display, own, &attributes) != 0 && attributes.map_state == IsViewable
-               && attributes.width == kEditorWidth && attributes.height == kEditorHeight;
+        return XGetWindowAttributes(host.display, own, &attributes) != 0 && attributes.map_state == IsViewable &&
+               attributes.width == kEditorWidth && attributes.height == kEditorHeight;
     }));
     EXPECT_EQ(host.parentOf(own), child);
     EXPECT_EQ(attributes.width, kEditorWidth);
