@@ -148,6 +148,15 @@ TEST_F(HorizontalSwitchTest, AValueFromAnotherThreadWaitsForTheToolkitThread)
     EXPECT_EQ(control->getCurrentIndex(), 0);
     wxTheApp->ProcessIdle();
     EXPECT_EQ(control->getCurrentIndex(), 2);
+    // Without idle events (a host that pumps only pending events), the
+    // editor's own call applies them.
+    std::thread again([this] { editor->setParameter(kParameterId, 1.0f); });
+    again.join();
+    EXPECT_EQ(control->getCurrentIndex(), 2);
+    editor->applyPendingValues();
+    EXPECT_EQ(control->getCurrentIndex(), 1);
+    editor->applyPendingValues(); // nothing pending: no change
+    EXPECT_EQ(control->getCurrentIndex(), 1);
 }
 
 } // namespace
