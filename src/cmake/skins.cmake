@@ -2,7 +2,7 @@
 # compiled-in skin images, plus the program that draws those images.
 block()
   find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
-  pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+  pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo fontconfig)
 
   add_library(swivelo_skins STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/Bitmaps.cpp

@@ -11,6 +11,7 @@
 #include "Xpm.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdio>
@@ -650,6 +651,7 @@ Rgb drawKnobStrip(Rgb const& base)
         cairo_arc(cr, cx, cy, 7.2, 0, 2 * kPi);
         cairo_set_source(cr, cap);
         cairo_fill(cr);
+        cairo_pattern_destroy(cap);
         cairo_set_line_width(cr, 2.0);
         setColour(cr, rgb(0xf2f2f0));
         cairo_move_to(cr, cx + 3.0 * std::cos(angle), cy + 3.0 * std::sin(angle));
@@ -1051,5 +1053,9 @@ int main(int argc, char** argv)
     }
     if (!pngDir.empty())
         writeEditorPreview(pngDir + "/editor_preview.png", quantised);
+    // Hands cairo's font caches back, so a leak checker sees only what we
+    // kept ourselves.
+    cairo_debug_reset_static_data();
+    FcFini();
     return failures == 0 ? 0 : 1;
 }
