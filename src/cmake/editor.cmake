@@ -12,8 +12,10 @@ add_library(swivelo_editor STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxApplication.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxWindow.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/AudioControl.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/Splash.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/SplashClickArea.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/StringConverter.cpp)
 target_include_directories(swivelo_editor PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(swivelo_editor PUBLIC ${wxWidgets_DEFINITIONS})
 target_include_directories(swivelo_editor SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
-target_link_libraries(swivelo_editor PUBLIC swivelo_core ${wxWidgets_LIBRARIES} OpenGL::GL X11::X11 PkgConfig::GTK3)
+target_link_libraries(swivelo_editor PUBLIC swivelo_core swivelo_skins ${wxWidgets_LIBRARIES} OpenGL::GL X11::X11 PkgConfig::GTK3)
