@@ -12,9 +12,14 @@ add_library(swivelo_editor STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxApplication.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxWindow.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/AudioControl.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/StringConverter.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/BlankCursorHider.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/WaveControl.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/WaveControlGlCanvas.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/WaveControlGlCanvasFactory.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/WaveControlGlCanvasRotated.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/Splash.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/SplashClickArea.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/StringConverter.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/SplashClickArea.cpp)
 target_include_directories(swivelo_editor PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(swivelo_editor PUBLIC ${wxWidgets_DEFINITIONS})
 target_include_directories(swivelo_editor SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
