@@ -7,6 +7,8 @@
 #include "gui/base/WxApplication.h"
 #include "gui/base/WxWindow.h"
 #include "gui/control/AudioControl.h"
+#include "gui/control/Button.h"
+#include "gui/control/InfoLabel.h"
 #include "gui/control/Splash.h"
 
 #include <wx/frame.h>
@@ -84,6 +86,7 @@ AudioEditor::AudioEditor(Globals* globals)
     : GlobalsProvider(globals)
     , m_audioGraph(nullptr)
     , m_vstPlugin(nullptr)
+    , m_infoLabel(nullptr)
     , m_toolkitEntered(false)
     , m_bitmaps(nullptr)
     , m_width(0)
@@ -127,6 +130,15 @@ AudioEditor::~AudioEditor()
 {
     // Deleted at once, not through the toolkit's deferred destruction: the
     // graph may still mirror a value, and it must find no control half gone.
+    for (Button*& button : m_buttons) {
+        delete button;
+        button = nullptr;
+    }
+    m_buttons.clear();
+    // The information line is owned here once set; when it was also
+    // registered as a control it goes with the controls.
+    bool infoLabelIsControl =
+        std::find(m_ownedControls.begin(), m_ownedControls.end(), m_infoLabel) != m_ownedControls.end();
     m_audioControls.clear();
     for (AudioControl*& control : m_ownedControls) {
         delete control;
@@ -135,6 +147,10 @@ AudioEditor::~AudioEditor()
     m_ownedControls.clear();
     delete m_splash;
     m_splash = nullptr;
+    if (!infoLabelIsControl) {
+        delete m_infoLabel;
+    }
+    m_infoLabel = nullptr;
     // The toolkit destroys the windows still inside it (the logo area).
     delete m_appPanel;
     m_appPanel = nullptr;
@@ -157,10 +173,59 @@ AudioEditor::~AudioEditor()
     }
 }
 
-void AudioEditor::buttonClicked(int) {}
-void AudioEditor::buttonShiftClicked(int) {}
-void AudioEditor::buttonEntered(int) {}
-void AudioEditor::buttonLeft(int) {}
+void AudioEditor::runButtonHandler(std::vector<ButtonHandler> const& handlers, int id)
+{
+    if (id < 0 || static_cast<size_t>(id) >= handlers.size() || handlers[id] == nullptr) {
+        return;
+    }
+    (this->*handlers[id])();
+}
+
+void AudioEditor::buttonClicked(int id)
+{
+    runButtonHandler(m_buttonClickedHandlers, id);
+}
+
+void AudioEditor::buttonShiftClicked(int id)
+{
+    if (id < 0 || static_cast<size_t>(id) >= m_buttonShiftClickedHandlers.size()) {
+        return;
+    }
+    if (m_buttonShiftClickedHandlers[id] == nullptr) {
+        buttonClicked(id);
+        return;
+    }
+    runButtonHandler(m_buttonShiftClickedHandlers, id);
+}
+
+void AudioEditor::buttonEntered(int id)
+{
+    runButtonHandler(m_buttonEnteredHandlers, id);
+}
+
+void AudioEditor::buttonLeft(int id)
+{
+    runButtonHandler(m_buttonLeftHandlers, id);
+}
+
+void AudioEditor::addButton(int x, int y, char const* const* xpm, ButtonHandler clicked, ButtonHandler shiftClicked,
+                            ButtonHandler entered, ButtonHandler left, wxWindow* parent, wxString info, wxRect subImage,
+                            int states, bool horizontal)
+{
+    if (parent == nullptr) {
+        parent = m_appPanel;
+    }
+    hxassert(parent != 0);
+    int id = static_cast<int>(m_buttons.size());
+    bool whole = subImage.x == 0 && subImage.y == 0 && subImage.width == 0 && subImage.height == 0;
+    wxBitmap* image = whole ? Bitmaps::getInstance()->getBitmap(xpm) : Bitmaps::getInstance()->getBitmap(xpm, subImage);
+    hxassert(image != 0);
+    m_buttons.push_back(new Button(getGlobals(), this, parent, this, x, y, image, id, info, states, horizontal));
+    m_buttonClickedHandlers.push_back(clicked);
+    m_buttonShiftClickedHandlers.push_back(shiftClicked);
+    m_buttonEnteredHandlers.push_back(entered);
+    m_buttonLeftHandlers.push_back(left);
+}
 
 bool AudioEditor::open(void* nativeWindow)
 {
@@ -341,9 +406,26 @@ void AudioEditor::showAppPanel()
     m_appPanel->Show(true);
 }
 
-void AudioEditor::infoLabelChanged(wxString) {}
-void AudioEditor::infoLabelShowTempText(wxString) {}
-void AudioEditor::infoLabelRevertTempText() {}
+void AudioEditor::infoLabelChanged(wxString text)
+{
+    if (m_infoLabel != nullptr) {
+        m_infoLabel->SetLabel(text);
+    }
+}
+
+void AudioEditor::infoLabelShowTempText(wxString text)
+{
+    if (m_infoLabel != nullptr) {
+        m_infoLabel->showTempText(text);
+    }
+}
+
+void AudioEditor::infoLabelRevertTempText()
+{
+    if (m_infoLabel != nullptr) {
+        m_infoLabel->revertTempText();
+    }
+}
 
 void AudioEditor::registerAudioControl(int id, AudioControl* control)
 {

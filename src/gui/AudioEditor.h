@@ -21,7 +21,9 @@ namespace hx {
 class AudioControl;
 class AudioGraph;
 class Bitmaps;
+class Button;
 class ImagePanel;
+class InfoLabel;
 class Splash;
 class VstPlugin;
 class WxWindow;
@@ -51,12 +53,31 @@ public:
     AudioEditor(AudioEditor const&) = delete;
     AudioEditor& operator=(AudioEditor const&) = delete;
 
-    // Toolkit event thread. The command buttons' handlers; the product editor
-    // gives them their meaning, here they do nothing.
+    // A command button's handler: a member function of the editor (the
+    // product editor passes its own, converted), or null for none.
+    typedef void (AudioEditor::*ButtonHandler)();
+
+    // Toolkit event thread: run the handler registered for the button id and
+    // event. A Shift-click without a handler of its own runs the click's
+    // handler; an id no button has is ignored.
     void buttonClicked(int id) override;
     void buttonShiftClicked(int id) override;
     void buttonEntered(int id) override;
     void buttonLeft(int id) override;
+
+    // Toolkit thread, while the product editor builds its panel: makes one
+    // command button with the next id (0 for the first). A null parent means
+    // the editor's background panel; a subImage of all zeros takes the whole
+    // image.
+    void addButton(int x, int y, char const* const* xpm, ButtonHandler clicked, ButtonHandler shiftClicked,
+                   ButtonHandler entered, ButtonHandler left, wxWindow* parent, wxString info, wxRect subImage,
+                   int states, bool horizontal);
+    std::vector<Button*> const& getButtons() const { return m_buttons; }
+
+    // Toolkit thread, once: the information line (owned by the editor from
+    // then on).
+    void setInfoLabel(InfoLabel* infoLabel) { m_infoLabel = infoLabel; }
+    InfoLabel* getInfoLabel() const { return m_infoLabel; }
 
     // Host user-interface thread. Deletes every owned control, in order of
     // first registration.
@@ -110,8 +131,9 @@ public:
     // Toolkit event thread: an edit made with a control, forwarded to the graph.
     virtual void setParameterAutomated(int id, float value);
 
-    // Toolkit event thread. The information line's texts; the product editor
-    // gives them their meaning, here they do nothing.
+    // Any thread (through the Globals): the information line's texts, handed
+    // to the line, which takes them to the toolkit thread. Ignored while no
+    // line is set.
     void infoLabelChanged(wxString text) override;
     void infoLabelShowTempText(wxString text) override;
     void infoLabelRevertTempText() override;
@@ -172,6 +194,14 @@ protected:
     std::vector<AudioControl*> m_ownedControls;
     AudioGraph* m_audioGraph;
     VstPlugin* m_vstPlugin;
+    // The command buttons; a button's id is its index. The four handler
+    // vectors have the same length.
+    std::vector<Button*> m_buttons;
+    std::vector<ButtonHandler> m_buttonClickedHandlers;
+    std::vector<ButtonHandler> m_buttonShiftClickedHandlers;
+    std::vector<ButtonHandler> m_buttonEnteredHandlers;
+    std::vector<ButtonHandler> m_buttonLeftHandlers;
+    InfoLabel* m_infoLabel;
 
     // Window half.
     bool m_toolkitEntered;
@@ -184,6 +214,9 @@ protected:
     Splash* m_splash;
     wxWindow* m_presetsPanel;
     WxWindow* m_hostWindow;
+
+private:
+    void runButtonHandler(std::vector<ButtonHandler> const& handlers, int id);
 };
 
 } // namespace hx
