@@ -282,6 +282,15 @@ void AudioEditor::close()
     releaseHostWindow();
 }
 
+void AudioEditor::idle()
+{
+    if (m_rootPanel == nullptr) {
+        return;
+    }
+    wxIdleEvent event;
+    m_rootPanel->SendIdleEvents(event);
+}
+
 void AudioEditor::releaseHostWindow()
 {
     if (m_hostWindow == nullptr) {

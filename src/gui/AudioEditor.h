@@ -93,6 +93,12 @@ public:
     // host may destroy it afterwards.
     virtual void close();
 
+    // Host user-interface thread (the editor bridge's idle call): lets every
+    // window of the editor take what other threads stored for it, by sending
+    // the toolkit's idle event through the window tree. Hosts that never run
+    // the toolkit's own loop reach the editor this way.
+    virtual void idle();
+
     // Host user-interface thread: moves the root panel down by the offset
     // rule when the host's own child windows are taller than the editor. The
     // argument is not consulted; the window is the one the wrapper holds.

@@ -2,6 +2,7 @@
 # windows under a display (Xvfb in CI) with a stand-in host window.
 add_executable(swivelo_product_editor_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/AudioEditorWindowTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/SplashTest.cpp)
-target_link_libraries(swivelo_product_editor_tests PRIVATE swivelo_gui_test_support swivelo_test_support)
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/SplashTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/product/swivelo/product/VstPluginGuiTest.cpp)
+target_link_libraries(swivelo_product_editor_tests PRIVATE swivelo_product_editor swivelo_gui_test_support swivelo_test_support)
 swivelo_add_gui_tests(swivelo_product_editor_tests)
