@@ -6,3 +6,10 @@ add_executable(swivelo_product_editor_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/product/swivelo/product/VstPluginGuiTest.cpp)
 target_link_libraries(swivelo_product_editor_tests PRIVATE swivelo_product_editor swivelo_gui_test_support swivelo_test_support)
 swivelo_add_gui_tests(swivelo_product_editor_tests)
+
+# The screenshot tool runs as a host would run the editor and checks that the
+# PNG it wrote is the editor's size.
+add_test(NAME gui.Screenshot.WritesTheWholeEditor
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-with-display.sh $<TARGET_FILE:swivelo_screenshot>
+    ${CMAKE_BINARY_DIR}/editor-screenshot.png --program 12)
+set_tests_properties(gui.Screenshot.WritesTheWholeEditor PROPERTIES PASS_REGULAR_EXPRESSION "499 x 669")
