@@ -5,6 +5,7 @@
 #include "gui/base/Bitmaps.h"
 #include "gui/base/ImagePanel.h"
 #include "gui/base/SkinImages.h"
+#include "gui/base/ToolkitThread.h"
 #include "gui/control/InfoLabel.h"
 #include "gui/control/Knob.h"
 #include "gui/control/Label.h"
@@ -19,7 +20,6 @@
 #include "shared/HxAssert.h"
 
 #include <wx/panel.h>
-#include <wx/thread.h>
 
 #include <cmath>
 
@@ -114,11 +114,20 @@ VstPluginGui::VstPluginGui(Globals* globals, AudioGraph* plugin)
     , m_lfoTypePending(false)
     , m_lfoTypeValue(0.0f)
 {
-    if (m_appPanel == nullptr) {
-        // No display: the editor routes values but has no windows.
-        return;
+    if (m_appPanel != nullptr) {
+        buildPanel();
     }
+    // Also without windows (no display): the graph and the shell send texts
+    // through the Globals, which must find a listener.
+    getGlobals()->setInfoLabelListener(this);
+    if (m_splash != nullptr) {
+        m_splash->display();
+    }
+}
 
+void VstPluginGui::buildPanel()
+{
+    Globals* globals = getGlobals();
     Menu* interpolation = addMenu(m_plugin->m_parameterInterpolation, 316, 434, bmp_menu_quality_xpm, nullptr);
     interpolation->addEntry("No Interpolation");
     interpolation->addEntry("Linear Interpolation");
@@ -170,15 +179,12 @@ VstPluginGui::VstPluginGui(Globals* globals, AudioGraph* plugin)
 
     m_infoLabel = new InfoLabel(globals, this, m_appPanel, 320, 479, 140, 80, "", bmp_background_xpm, 13,
                                 static_cast<wxAlignment>(0), kMenuText, true);
-    getGlobals()->setInfoLabelListener(this);
 
     // What other threads flag is applied when the toolkit next idles.
     m_rootPanel->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         applyPendingUpdates();
         event.Skip();
     });
-
-    m_splash->display();
 }
 
 VstPluginGui::~VstPluginGui()
@@ -244,7 +250,7 @@ void VstPluginGui::setParameter(int id, float value)
     if (id < 0 || static_cast<size_t>(id) >= m_parameterHandlers.size() || m_parameterHandlers[id] == nullptr) {
         return;
     }
-    if (wxThread::IsMain()) {
+    if (ToolkitThread::isCurrent()) {
         (this->*m_parameterHandlers[id])(id, value);
         return;
     }
@@ -269,7 +275,7 @@ void VstPluginGui::pluginBypassed(bool bypassed)
     if (m_waveControl == nullptr) {
         return;
     }
-    if (wxThread::IsMain()) {
+    if (ToolkitThread::isCurrent()) {
         m_waveControl->pluginBypassed(bypassed);
         return;
     }

@@ -104,6 +104,9 @@ public:
     bool isWaveRepaintPending() const { return m_waveRepaintPending.load(std::memory_order_acquire); }
 
 private:
+    // Toolkit thread: every control of the panel, the logo, the link and the
+    // information line.
+    void buildPanel();
     Menu* addMenu(Parameter* parameter, int x, int y, char const* const* xpm, ParameterHandler handler);
     void addKnob(Parameter* parameter, wxString label, int x, int y, StringConverter converter,
                  ParameterHandler handler);

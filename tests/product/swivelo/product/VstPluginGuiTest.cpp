@@ -178,6 +178,13 @@ TEST(VstPluginGuiLayout, BuildsEveryControlOnARealGraph)
     EXPECT_EQ(gui.getInfoLabel()->GetRect(), wxRect(320, 479, 140, 80));
     EXPECT_EQ(gui.getInfoLabel()->GetLabel(), "");
     EXPECT_EQ(instance.globals.getInfoLabelListener(), static_cast<hx::InfoLabelListener*>(&gui));
+
+    // A button's help text, with an empty line before the SHIFT-click hint.
+    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
+    gui.getButtons()[2]->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_EQ(gui.getInfoLabel()->GetLabel(), "Narrow pan modulation.\n\nSHIFT-click for precise adjustments.");
+    wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
+    gui.getButtons()[2]->GetEventHandler()->ProcessEvent(leave);
     EXPECT_TRUE(gui.getSplash()->IsShown());
     EXPECT_FALSE(gui.getAppPanel()->IsShown());
     EXPECT_EQ(gui.getWidth(), kWidth);
