@@ -27,6 +27,10 @@ MouseMovable::~MouseMovable()
         m_mouse->resetCursor();
         m_mouse->endRelative();
         m_dragging = false;
+        // The owning window still exists: its toolkit part goes after this.
+        if (m_audioControl->HasCapture()) {
+            m_audioControl->ReleaseMouse();
+        }
     }
     delete m_mouse;
     m_mouse = nullptr;

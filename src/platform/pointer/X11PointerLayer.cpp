@@ -1,5 +1,6 @@
 #include "platform/pointer/X11PointerLayer.h"
 
+#include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
 namespace hx {

@@ -2,7 +2,9 @@
 
 #include "platform/pointer/PointerLayer.h"
 
-#include <X11/Xlib.h>
+// The X11 types by their own declarations, so that including this header
+// does not bring Xlib's macros (None, Bool, Status, ...) into every user.
+struct _XDisplay;
 
 namespace hx {
 
@@ -16,7 +18,7 @@ public:
     // Toolkit thread. `display` is the toolkit's own connection (not owned);
     // hides and warps go through it so they are ordered with the toolkit's
     // own requests.
-    explicit X11PointerLayer(Display* display);
+    explicit X11PointerLayer(_XDisplay* display);
     X11PointerLayer(X11PointerLayer const&) = delete;
     X11PointerLayer& operator=(X11PointerLayer const&) = delete;
     // Toolkit thread: shows the pointer as often as it is still hidden.
@@ -36,8 +38,8 @@ public:
     PointerPoint queryPosition(PointerPoint fallback) const;
 
 private:
-    Display* m_display;
-    Window m_root;
+    _XDisplay* m_display;
+    unsigned long m_root; // an X Window id
     bool m_haveXFixes;
     int m_hiddenCount;
     bool m_relative;
