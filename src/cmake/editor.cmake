@@ -14,7 +14,6 @@ add_library(swivelo_editor STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxApplication.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxWindow.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/AudioControl.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/BlankCursorHider.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/Button.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/HorizontalSwitch.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/InfoLabel.cpp

@@ -62,11 +62,12 @@ public:
     void setSpectrograph(int wave, float* data, int count);
     // Toolkit event thread: the next margin of the zoom cycle.
     void zoomWidth();
-    // Size of the view window: (W, H), or (H, W) when rotated.
+    // Any thread: size of the view window, (W, H), or (H, W) when rotated.
     wxSize getRealSize() const;
 
-    // Conversions between parameter units, the position grid and view pixels.
-    // Float to integer conversions saturate, NaN giving 0.
+    // Any thread (arithmetic only): conversions between parameter units, the
+    // position grid and view pixels. Float to integer conversions saturate,
+    // NaN giving 0.
     static int toIntSaturated(double value);
     int paramTypeToWaveType(float type) const;
     float waveTypeToParamType(int type) const;

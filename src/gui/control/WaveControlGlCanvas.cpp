@@ -1,6 +1,6 @@
 #include "gui/control/WaveControlGlCanvas.h"
 
-#include "gui/control/BlankCursorHider.h"
+#include "gui/base/Mouse.h"
 #include "gui/control/WaveControl.h"
 #include "shared/HxAssert.h"
 
@@ -42,11 +42,11 @@ wxBEGIN_EVENT_TABLE(WaveControlGlCanvas, wxGLCanvas)
     EVT_PAINT(WaveControlGlCanvas::eventOnPaint)
     EVT_ERASE_BACKGROUND(WaveControlGlCanvas::eventOnEraseBackground)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-WaveControlGlCanvas::WaveControlGlCanvas(wxWindow* parent, WaveControl* waveControl, int id, int const* attribList,
-                                         wxPoint const& pos, wxSize const& size, long style, wxString const& name,
-                                         wxPalette const& palette)
+    WaveControlGlCanvas::WaveControlGlCanvas(wxWindow* parent, WaveControl* waveControl, int id, int const* attribList,
+                                             wxPoint const& pos, wxSize const& size, long style, wxString const& name,
+                                             wxPalette const& palette)
     : wxGLCanvas(parent, id, attribList, pos, size, style, name, palette)
     , m_canGlLineSmooth(false)
     , m_waveControl(waveControl)
@@ -60,7 +60,7 @@ WaveControlGlCanvas::WaveControlGlCanvas(wxWindow* parent, WaveControl* waveCont
 {
     hxassert(waveControl != 0);
     m_glContext = new wxGLContext(this);
-    m_mouse = new BlankCursorHider(this);
+    m_mouse = new Mouse;
 }
 
 WaveControlGlCanvas::~WaveControlGlCanvas()
@@ -70,13 +70,6 @@ WaveControlGlCanvas::~WaveControlGlCanvas()
     m_mouse = nullptr;
     delete m_glContext;
     m_glContext = nullptr;
-}
-
-void WaveControlGlCanvas::setCursorHider(CursorHider* cursorHider)
-{
-    hxassert(cursorHider != 0);
-    delete m_mouse;
-    m_mouse = cursorHider;
 }
 
 bool WaveControlGlCanvas::ProcessEvent(wxEvent& event)
@@ -306,8 +299,7 @@ void WaveControlGlCanvas::eventOnPaint(wxPaintEvent&)
         return;
     }
     // Errors left by earlier users of the context are not this frame's.
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     wxSize const size = m_waveControl->getRealSize();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
@@ -328,8 +320,7 @@ void WaveControlGlCanvas::eventOnPaint(wxPaintEvent&)
     if (error != GL_NO_ERROR) {
         // A broken frame is dropped, not shown; the next paint tries again.
         std::fprintf(stderr, "Waveform view: OpenGL error 0x%x, frame skipped\n", static_cast<unsigned>(error));
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        while (glGetError() != GL_NO_ERROR) {}
         ++m_skippedFrameCount;
         return;
     }

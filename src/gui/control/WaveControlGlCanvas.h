@@ -6,7 +6,7 @@
 
 namespace hx {
 
-class CursorHider;
+class Mouse;
 class WaveControl;
 
 // The OpenGL view of the waveform control: draws the visible wave and turns
@@ -82,12 +82,8 @@ public:
 protected:
     // The renderer's vendor string; null when there is no current context.
     virtual char const* getGlVendor();
-    // Takes ownership of the pointer hider, replacing the one made by the
-    // constructor.
-    void setCursorHider(CursorHider* cursorHider);
-
     WaveControl* m_waveControl;
-    CursorHider* m_mouse;
+    Mouse* m_mouse;
     wxGLContext* m_glContext;
 
 private:

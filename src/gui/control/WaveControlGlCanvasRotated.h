@@ -15,6 +15,7 @@ public:
                                wxPalette const& palette);
     ~WaveControlGlCanvasRotated() override;
 
+    // Toolkit event thread: the screen operations with x and y exchanged.
     void drawGlVertex2f(float x, float y) override;
     void drawGlVertex2i(int x, int y) override;
     wxPoint getMousePosition() override;
