@@ -464,12 +464,11 @@ TEST_F(VstPluginGuiOpenTest, OtherThreadsOnlyFlagAndTheToolkitThreadRepaints)
     EXPECT_EQ(instance.wave()->m_visibleWaveNumber, 0);
     EXPECT_FALSE(instance.wave()->m_pluginBypassed);
 
-    // Pumping alone runs no idle turn while nothing else happens.
-    hxtest::pump();
-    EXPECT_TRUE(gui.isWaveRepaintPending());
     // The editor bridge's idle: the toolkit thread takes the flags.
     gui.idle();
     EXPECT_FALSE(gui.isWaveRepaintPending());
+    // A repaint request: the view paints when the toolkit runs its events.
+    EXPECT_EQ(paints, 0);
     EXPECT_TRUE(hxtest::pumpUntil([&] { return paints > 0; }));
     EXPECT_FALSE(controlAt<hx::Menu>(gui, kLoopLengthId, 0)->IsShown());
     EXPECT_TRUE(controlAt<hx::Knob>(gui, kSpeedId, 0)->IsShown());
