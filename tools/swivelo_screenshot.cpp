@@ -10,6 +10,8 @@
 // size.
 
 #include "audio/base/VstDocument.h"
+#include "gui/base/Bitmaps.h"
+#include "gui/base/SkinImages.h"
 #include "gui/control/Splash.h"
 #include "gui/control/WaveControl.h"
 #include "gui/control/WaveControlGlCanvas.h"
@@ -119,6 +121,21 @@ bool grab(Display* display, Window window, int width, int height, wxImage& pictu
     return true;
 }
 
+// Pixels of the rectangle in which two pictures differ.
+int differingPixels(wxImage const& a, wxImage const& b, wxRect const& rect)
+{
+    int count = 0;
+    for (int y = rect.y; y < rect.GetBottom(); ++y) {
+        for (int x = rect.x; x < rect.GetRight(); ++x) {
+            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                a.GetBlue(x, y) != b.GetBlue(x, y)) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
 int run(Options const& options)
 {
     std::string const image = options.bundle + "/Contents/x86_64-linux/Swivelo.so";
@@ -190,8 +207,13 @@ int run(Options const& options)
         editor->getRootPanel()->Update();
         settle(300);
         wxImage picture;
+        wxImage const background = hx::Bitmaps::getInstance()->getBitmap(hx::bmp_background_xpm)->ConvertToImage();
+        // The waveform view's field: drawn by the view, not the background.
+        wxRect const waveField(20, 24, 272, 610);
         if (!grab(display, host, width, height, picture)) {
             std::fprintf(stderr, "could not read the host window\n");
+        } else if (differingPixels(picture, background, waveField) < waveField.width * waveField.height / 4) {
+            std::fprintf(stderr, "the waveform view was not drawn\n");
         } else if (!picture.SaveFile(options.output, wxBITMAP_TYPE_PNG)) {
             std::fprintf(stderr, "could not write %s\n", options.output.c_str());
         } else {
