@@ -509,6 +509,13 @@ void AudioEditor::endEdit(int id)
     m_audioGraph->endEdit(id);
 }
 
+void AudioEditor::applyPendingValues()
+{
+    for (AudioControl* control : m_ownedControls) {
+        control->applyPendingValue();
+    }
+}
+
 void AudioEditor::setVisible(int id, bool show)
 {
     auto found = m_audioControls.find(id);

@@ -172,6 +172,10 @@ public:
     AudioGraph* getAudioGraph() const { return m_audioGraph; }
     VstPlugin* getVstPlugin() const { return m_vstPlugin; }
 
+    // Toolkit thread (the host's editor idle): shows every value that reached
+    // a control from another thread since the last call.
+    void applyPendingValues();
+
     // Toolkit thread: shows or hides, activates or deactivates every control of
     // the id. An id without controls is ignored.
     void setVisible(int id, bool show);

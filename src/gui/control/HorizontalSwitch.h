@@ -36,7 +36,7 @@ public:
     // Any thread: position (bounded) to host value.
     float getValueNormalized(float value) override;
     // Toolkit thread: applies a value stored from another thread.
-    void applyPendingValue();
+    void applyPendingValue() override;
 
     int getCurrentIndex() const { return m_currentIndex; }
     // The position a value selects: bounded to 0..n-1, NaN as 0.

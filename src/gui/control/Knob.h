@@ -31,7 +31,7 @@ public:
     // Toolkit thread: repaints, changed or not.
     void setActive(bool active) override;
     // Toolkit thread: applies a value stored from another thread.
-    void applyPendingValue();
+    void applyPendingValue() override;
 
     int getFrameOffset() const { return m_frameOffset; }
     // The frame a value shows: clamped to the strip, NaN as frame 0.

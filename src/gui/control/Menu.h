@@ -39,7 +39,7 @@ public:
     // Any thread: entry index to host value, index / entries.
     float getValueNormalized(float value) override;
     // Toolkit thread: applies a value stored from another thread.
-    void applyPendingValue();
+    void applyPendingValue() override;
 
     int getMenuItemCount() const { return m_menuItemCount; }
     // The entry index a value shows: bounded to the entries, NaN as 0.

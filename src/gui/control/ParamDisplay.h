@@ -30,7 +30,7 @@ public:
     // Toolkit thread.
     float getValue() override { return m_value; }
     // Toolkit thread: applies a value stored from another thread.
-    void applyPendingValue();
+    void applyPendingValue() override;
 
     // Toolkit event thread.
     virtual void eventOnMouseDown(wxMouseEvent& event);

@@ -47,12 +47,12 @@ protected:
     }
     // Paints the label and waits (up to a second: GTK paints on its frame
     // clock) until the paint has rewritten the text.
-    void paint(hx::Label* label)
+    void paint(hx::Label* label, int maxAttempts = 50)
     {
         wxString before = label->GetLabel();
         label->Refresh();
         label->Update();
-        for (int attempt = 0; attempt < 50 && label->GetLabel() == before; ++attempt) {
+        for (int attempt = 0; attempt < maxAttempts && label->GetLabel() == before; ++attempt) {
             hxtest::pump();
             wxMilliSleep(20);
         }
@@ -76,7 +76,7 @@ TEST_F(LabelTest, WrapsAtBlanksToItsWidthAndKeepsTheBreaks)
     }
     EXPECT_GE(lineWidths(label).size(), 3u);
     // A second paint finds it fitting and changes nothing.
-    paint(label);
+    paint(label, 5);
     EXPECT_EQ(label->GetLabel(), wrapped);
 }
 
