@@ -284,9 +284,12 @@ void AudioEditor::close()
 
 void AudioEditor::idle()
 {
+    applyPendingValues();
     if (m_rootPanel == nullptr) {
         return;
     }
+    // The product's own flags (and anything else a window keeps for its idle
+    // turn) ride on the toolkit's idle event.
     wxIdleEvent event;
     m_rootPanel->SendIdleEvents(event);
 }

@@ -94,9 +94,10 @@ public:
     virtual void close();
 
     // Host user-interface thread (the editor bridge's idle call): lets every
-    // window of the editor take what other threads stored for it, by sending
-    // the toolkit's idle event through the window tree. Hosts that never run
-    // the toolkit's own loop reach the editor this way.
+    // window of the editor take what other threads stored for it: the
+    // controls' pending values, then the toolkit's idle event sent through the
+    // window tree. Hosts that never run the toolkit's own loop reach the
+    // editor this way.
     virtual void idle();
 
     // Host user-interface thread: moves the root panel down by the offset
