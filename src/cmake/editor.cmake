@@ -32,6 +32,8 @@ add_library(swivelo_editor STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/MouseMovable.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/ParamDisplay.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/PopupMenu.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/Splash.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/SplashClickArea.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/StringConverter.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/WaveControl.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/WaveControlGlCanvas.cpp
