@@ -90,6 +90,10 @@ public:
     AudioGraph* getAudioGraph() const { return m_audioGraph; }
     VstPlugin* getVstPlugin() const { return m_vstPlugin; }
 
+    // Any thread: the editor's size in pixels (its background image's).
+    int getWidth() const { return m_width; }
+    int getHeight() const { return m_height; }
+
     // Toolkit thread: shows or hides, activates or deactivates every control of
     // the id. An id without controls is ignored.
     void setVisible(int id, bool show);
@@ -107,6 +111,8 @@ protected:
     std::vector<AudioControl*> m_ownedControls;
     AudioGraph* m_audioGraph;
     VstPlugin* m_vstPlugin;
+    int m_width = 0;
+    int m_height = 0;
 };
 
 } // namespace hx

@@ -1,0 +1,51 @@
+# The plug-in shell's tests.
+#
+#   swivelo_standin_module   a module built exactly like Swivelo.so, with a
+#                            stand-in editor, in a bundle of its own beside a
+#                            copy of the factory bank
+#   swivelo_shell_tests      VstPlugin and VstEditor in-process (GUI)
+#   swivelo_plugin_host_tests  the offline test host loading the modules with
+#                            dlopen: the stand-in always, Swivelo.so once built
+find_package(X11 REQUIRED)
+set(SWIVELO_SHELL_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/wrapper/vst)
+set(SWIVELO_STANDIN_BUNDLE_DIR ${CMAKE_BINARY_DIR}/StandIn.vst)
+
+add_library(swivelo_standin_module MODULE
+  ${SWIVELO_SHELL_TEST_DIR}/plugin/StandInEditor.cpp
+  ${SWIVELO_SHELL_TEST_DIR}/plugin/StandInEntry.cpp)
+target_include_directories(swivelo_standin_module PRIVATE ${SWIVELO_SHELL_TEST_DIR}/plugin)
+target_link_libraries(swivelo_standin_module PRIVATE swivelo_shell)
+swivelo_vst_module(swivelo_standin_module)
+swivelo_keep_loaded(swivelo_standin_module)
+set_target_properties(swivelo_standin_module PROPERTIES
+  OUTPUT_NAME StandIn
+  LIBRARY_OUTPUT_DIRECTORY ${SWIVELO_STANDIN_BUNDLE_DIR}/Contents/x86_64-linux)
+add_dependencies(swivelo_standin_module swivelo_factory_bank)
+add_custom_command(TARGET swivelo_standin_module POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SWIVELO_STANDIN_BUNDLE_DIR}/Contents/Resources
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${SWIVELO_FACTORY_BANK_FILE} ${SWIVELO_STANDIN_BUNDLE_DIR}/Contents/Resources/
+  VERBATIM)
+
+add_executable(swivelo_shell_tests
+  ${SWIVELO_SHELL_TEST_DIR}/VstPluginTest.cpp
+  ${SWIVELO_SHELL_TEST_DIR}/plugin/StandInEditor.cpp)
+target_include_directories(swivelo_shell_tests PRIVATE ${SWIVELO_SHELL_TEST_DIR}/plugin)
+target_link_libraries(swivelo_shell_tests PRIVATE swivelo_shell swivelo_gui_test_support swivelo_test_support)
+add_dependencies(swivelo_shell_tests swivelo_factory_bank)
+target_compile_definitions(swivelo_shell_tests PRIVATE SWIVELO_BUILT_BUNDLE_DIR="${SWIVELO_BUNDLE_DIR}")
+swivelo_add_gui_tests(swivelo_shell_tests)
+
+set(SWIVELO_TEST_MODULES "$<TARGET_FILE:swivelo_standin_module>")
+if(SWIVELO_HAVE_PLUGIN_MODULE)
+  list(APPEND SWIVELO_TEST_MODULES ${SWIVELO_PLUGIN_MODULE_FILE})
+endif()
+string(REPLACE ";" "," SWIVELO_TEST_MODULE_LIST "${SWIVELO_TEST_MODULES}")
+
+add_executable(swivelo_plugin_host_tests ${SWIVELO_SHELL_TEST_DIR}/PluginHostTest.cpp)
+target_link_libraries(swivelo_plugin_host_tests PRIVATE swivelo_test_support GTest::gtest_main X11::X11)
+target_compile_definitions(swivelo_plugin_host_tests PRIVATE SWIVELO_TEST_MODULE_LIST="${SWIVELO_TEST_MODULE_LIST}")
+add_dependencies(swivelo_plugin_host_tests swivelo_standin_module)
+if(SWIVELO_HAVE_PLUGIN_MODULE)
+  add_dependencies(swivelo_plugin_host_tests Swivelo)
+endif()
+swivelo_add_gui_tests(swivelo_plugin_host_tests)
