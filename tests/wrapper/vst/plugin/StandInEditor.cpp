@@ -11,6 +11,8 @@
 #include <wx/panel.h>
 #include <wx/thread.h>
 
+#include <gtk/gtk.h>
+
 namespace hxtest {
 
 namespace {
@@ -74,6 +76,8 @@ StandInEditor::~StandInEditor()
         control = nullptr;
     }
     m_ownedControls.clear();
+    delete m_container;
+    m_container = nullptr;
     delete m_frame;
     m_frame = nullptr;
     if (m_toolkitEntered) {
@@ -87,6 +91,7 @@ bool StandInEditor::open(void* nativeWindow)
         return false;
     }
     close();
+    delete m_container;
     m_container = new wxNativeContainerWindow();
     if (!m_container->Create(static_cast<wxNativeContainerWindowId>(reinterpret_cast<uintptr_t>(nativeWindow)))) {
         delete m_container;
@@ -98,17 +103,28 @@ bool StandInEditor::open(void* nativeWindow)
     m_panel->Move(0, 0);
     m_panel->Show();
     m_panel->Refresh();
+    m_open = true;
     return true;
 }
 
 void StandInEditor::close()
 {
-    if (m_container == nullptr) {
+    if (m_container == nullptr || !m_open) {
         return;
     }
+    m_open = false;
     m_panel->Reparent(m_frame);
-    delete m_container;
-    m_container = nullptr;
+    // The host destroys its window after close: the wrapper leaves it for the
+    // root window now and is deleted later, when that can no longer touch
+    // the host's window.
+    m_container->Hide();
+    GdkWindow* const gdkWindow = gtk_widget_get_window(m_container->GetHandle());
+    if (gdkWindow != nullptr) {
+        gdk_window_reparent(gdkWindow, gdk_get_default_root_window(), 0, 0);
+        // Done at the server before close returns: the host destroys its
+        // window next, on its own connection, with every child still in it.
+        gdk_display_sync(gdk_window_get_display(gdkWindow));
+    }
 }
 
 void StandInEditor::infoLabelChanged(wxString text)
@@ -122,7 +138,7 @@ void StandInEditor::waveDisplayChanged()
     if (!wxThread::IsMain()) {
         ++waveNoticesOffToolkitThread;
     }
-    if (m_panel != nullptr && m_container != nullptr) {
+    if (m_panel != nullptr && m_open) {
         m_panel->Refresh();
     }
 }

@@ -58,6 +58,7 @@ private:
     wxFrame* m_frame;
     wxPanel* m_panel;
     wxNativeContainerWindow* m_container;
+    bool m_open = false;
     std::atomic<int> m_paints;
 };
 
