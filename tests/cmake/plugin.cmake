@@ -49,3 +49,22 @@ if(SWIVELO_HAVE_PLUGIN_MODULE)
   add_dependencies(swivelo_plugin_host_tests Swivelo)
 endif()
 swivelo_add_gui_tests(swivelo_plugin_host_tests)
+
+# The main job through the plug-in: the offline test host renders the factory
+# programs through a module (Swivelo.so by default) into a WAV file.
+add_executable(swivelo_plugin_render ${PROJECT_SOURCE_DIR}/tools/swivelo_plugin_render.cpp)
+target_link_libraries(swivelo_plugin_render PRIVATE swivelo_test_support)
+target_compile_definitions(swivelo_plugin_render PRIVATE SWIVELO_DEFAULT_PLUGIN_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
+set_target_properties(swivelo_plugin_render PROPERTIES OUTPUT_NAME swivelo-plugin-render RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+foreach(module ${SWIVELO_TEST_MODULES})
+  string(FIND "${module}" "standin" standin)
+  if(standin GREATER -1)
+    set(name StandIn)
+  else()
+    set(name Swivelo)
+  endif()
+  add_test(NAME RenderThroughModule.${name}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-with-display.sh $<TARGET_FILE:swivelo_plugin_render>
+      ${CMAKE_BINARY_DIR}/render-through-${name}.wav --module ${module} --seconds-per-program 0.1)
+  set_tests_properties(RenderThroughModule.${name} PROPERTIES PASS_REGULAR_EXPRESSION "program 15 .*wrote")
+endforeach()
