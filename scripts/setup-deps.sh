@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   xvfb xauth
+  libcairo2-dev fonts-liberation
 )
 
 missing=()

@@ -6,6 +6,15 @@
 # parallel, here or in another build on the same machine, never race for one
 # as xvfb-run -a can. Listing the tests needs no display at all.
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+# Under LeakSanitizer, the toolkit libraries' lifetime caches are not ours.
+export LSAN_OPTIONS="suppressions=$here/lsan-gui.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# --no-display: run the command with no display at all.
+if [ "${1:-}" = "--no-display" ]; then
+  shift
+  unset DISPLAY WAYLAND_DISPLAY
+  exec "$@"
+fi
 for arg in "$@"; do
   if [ "$arg" = "--gtest_list_tests" ]; then
     exec "$@"

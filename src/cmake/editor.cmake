@@ -8,12 +8,32 @@ pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 
 add_library(swivelo_editor STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/AudioEditor.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/Mouse.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/ToolkitThread.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WindowStyle.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxApplication.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxWindow.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/AudioControl.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/StringConverter.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/Button.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/HorizontalSwitch.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/InfoLabel.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/Knob.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/Label.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/Menu.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/MouseMovable.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/ParamDisplay.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/PopupMenu.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/Splash.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/SplashClickArea.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/StringConverter.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/WaveControl.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/WaveControlGlCanvas.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/WaveControlGlCanvasFactory.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/WaveControlGlCanvasRotated.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/pointer/PlainPointerLayer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/pointer/PointerLayers.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/pointer/X11PointerLayer.cpp)
 target_include_directories(swivelo_editor PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(swivelo_editor PUBLIC ${wxWidgets_DEFINITIONS})
 target_include_directories(swivelo_editor SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
-target_link_libraries(swivelo_editor PUBLIC swivelo_core ${wxWidgets_LIBRARIES} OpenGL::GL X11::X11 PkgConfig::GTK3)
+target_link_libraries(swivelo_editor PUBLIC swivelo_core swivelo_skins ${wxWidgets_LIBRARIES} OpenGL::GL X11::X11 X11::Xfixes PkgConfig::GTK3)

@@ -15,7 +15,8 @@ function(swivelo_add_gui_tests target)
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
     TEST_PREFIX "gui."
-    PROPERTIES ENVIRONMENT "GTEST_DEATH_TEST_STYLE=threadsafe")
+    PROPERTIES ENVIRONMENT "GTEST_DEATH_TEST_STYLE=threadsafe"
+    ${ARGN})
 endfunction()
 
 add_executable(swivelo_editor_tests
@@ -30,9 +31,9 @@ swivelo_add_gui_tests(swivelo_editor_tests)
 # The toolkit's start and shut-down: no test main that starts it beforehand.
 add_executable(swivelo_editor_app_tests ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxApplicationTest.cpp)
 target_link_libraries(swivelo_editor_app_tests PRIVATE swivelo_editor GTest::gtest_main)
-swivelo_add_gui_tests(swivelo_editor_app_tests)
+# The test without a display runs on its own, below.
+swivelo_add_gui_tests(swivelo_editor_app_tests TEST_FILTER "-*WithoutADisplay*")
 # Without any display, starting the toolkit must fail and say so.
 add_test(NAME gui.WxApplication.WithoutADisplay
-  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-    $<TARGET_FILE:swivelo_editor_app_tests> --gtest_filter=*WithoutADisplay*)
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-with-display.sh --no-display $<TARGET_FILE:swivelo_editor_app_tests> --gtest_filter=*WithoutADisplay*)
 set_tests_properties(gui.WxApplication.WithoutADisplay PROPERTIES FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")

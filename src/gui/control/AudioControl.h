@@ -53,6 +53,10 @@ public:
 
     // Toolkit thread.
     virtual void setActive(bool active);
+    // Toolkit thread: shows a value that setValue stored from another thread
+    // (see PendingValue); nothing by default. Controls also do it when the
+    // toolkit goes idle; the editor's idle call does it for all of them.
+    virtual void applyPendingValue();
 
     // Toolkit event thread: reports an edit made with the control to the
     // editor. The forms with a value store it in the control first.

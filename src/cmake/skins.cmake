@@ -1,0 +1,38 @@
+# Skins: the bitmap cache, the editor's font, the image panel and the
+# compiled-in skin images, plus the program that draws those images.
+block()
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+  pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+
+  add_library(swivelo_skins STATIC
+    ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/Bitmaps.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/BitmapsDestroyer.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/Font.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/ImagePanel.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/SkinImages.cpp)
+  target_include_directories(swivelo_skins PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(swivelo_skins PUBLIC ${wxWidgets_DEFINITIONS})
+  target_include_directories(swivelo_skins SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
+  target_link_libraries(swivelo_skins PUBLIC swivelo_core ${wxWidgets_LIBRARIES})
+  # The generated images are sources of SkinImages.cpp.
+  file(GLOB SWIVELO_SKIN_XPMS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/skins/*.xpm)
+  set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/gui/base/SkinImages.cpp
+    PROPERTIES OBJECT_DEPENDS "${SWIVELO_SKIN_XPMS}")
+
+  # The artwork generator. The XPM files it writes are committed; run the
+  # target swivelo_regenerate_skins after changing a drawing, and the test
+  # SkinArtworkReproducible proves the committed files are its output.
+  add_executable(swivelo_make_skins
+    ${PROJECT_SOURCE_DIR}/tools/artwork/make_skins.cpp
+    ${PROJECT_SOURCE_DIR}/tools/artwork/Xpm.cpp)
+  target_link_libraries(swivelo_make_skins PRIVATE PkgConfig::CAIRO)
+  set_target_properties(swivelo_make_skins PROPERTIES OUTPUT_NAME swivelo-make-skins
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  add_custom_target(swivelo_regenerate_skins
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/skins-preview ${PROJECT_SOURCE_DIR}/docs
+    COMMAND swivelo_make_skins --out ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/skins --png ${CMAKE_BINARY_DIR}/skins-preview
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/skins-preview/editor_preview.png ${PROJECT_SOURCE_DIR}/docs/editor-preview.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/skins-preview/bmp_splash.png ${PROJECT_SOURCE_DIR}/docs/about-preview.png
+    COMMENT "Drawing the skin images into src/gui/base/skins"
+    VERBATIM)
+endblock()

@@ -1,0 +1,12 @@
+#include "gui/base/ToolkitThread.h"
+
+#include <wx/thread.h>
+
+namespace hx {
+
+bool ToolkitThread::isCurrent()
+{
+    return wxThread::IsMain();
+}
+
+} // namespace hx

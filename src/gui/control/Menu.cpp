@@ -1,0 +1,162 @@
+#include "gui/control/Menu.h"
+
+#include "gui/base/Bitmaps.h"
+#include "gui/base/ToolkitThread.h"
+#include "gui/control/PopupMenu.h"
+#include "shared/HxAssert.h"
+
+#include <cmath>
+
+namespace hx {
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(Menu, Label)
+    EVT_LEFT_DOWN(Menu::eventOnLeftDown)
+    EVT_RIGHT_DOWN(Menu::eventOnRightDown)
+    EVT_MOUSE_CAPTURE_LOST(Menu::eventOnMouseCaptureLost)
+    EVT_IDLE(Menu::eventOnIdle)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    namespace
+{
+
+    // Absorbs the rounding of i / n in single precision, so that the host value
+    // of entry i always rasters back to i.
+    constexpr float kRasterEpsilon = 0.00001f;
+
+} // namespace
+
+Menu::Menu(Globals* globals, AudioEditor* editor, wxWindow* parent, int parameterId, int x, int y, int fontSize,
+           char const* const* xpm, int states, int textX, int textY, wxColour colourNormal, wxColour colourMouseOver,
+           wxColour colourInactive, wxColour colourInactiveMouseOver)
+    : Label(globals, editor, parent, x, y, "menu", xpm, states, fontSize, static_cast<wxAlignment>(0), parameterId,
+            textX, textY, colourNormal, colourMouseOver, colourInactive, colourInactiveMouseOver, false)
+    , m_popupMenu(nullptr)
+    , m_selectionMade(false)
+    , m_popupY(0)
+    , m_menuItemCount(0)
+{
+    wxBitmap* background = Bitmaps::getInstance()->getBitmap(xpm);
+    hxassert(background != 0);
+    m_popupY = background->GetHeight() / states;
+    m_popupMenu = new hx::PopupMenu(globals, this);
+}
+
+Menu::~Menu()
+{
+    delete m_popupMenu;
+    m_popupMenu = nullptr;
+}
+
+void Menu::addEntry(wxString text)
+{
+    if (text == "-") {
+        m_popupMenu->AppendSeparator();
+        return;
+    }
+    m_popupMenu->Append(m_menuItemCount + 1, text, wxEmptyString);
+    ++m_menuItemCount;
+}
+
+wxString Menu::entryText(int index) const
+{
+    return m_popupMenu->GetLabel(index + 1);
+}
+
+int Menu::entryIndexFor(float value) const
+{
+    if (std::isnan(value) || value < 0.0f) {
+        return 0;
+    }
+    if (value >= static_cast<float>(m_menuItemCount - 1)) {
+        return m_menuItemCount - 1;
+    }
+    return static_cast<int>(value + 1.0f) - 1;
+}
+
+void Menu::entrySelected(int index)
+{
+    if (index < 0 || index >= m_menuItemCount) {
+        return;
+    }
+    SetLabel(entryText(index));
+    beginEdit();
+    updateAudioEditor(static_cast<float>(index));
+    endEdit();
+    m_selectionMade = true;
+}
+
+void Menu::setValue(float value)
+{
+    if (!ToolkitThread::isCurrent()) {
+        m_pending.store(value);
+        return;
+    }
+    storeValue(value);
+}
+
+void Menu::storeValue(float value)
+{
+    hxassert(m_menuItemCount > 0);
+    SetLabel(entryText(entryIndexFor(value)));
+}
+
+void Menu::applyPendingValue()
+{
+    float value = 0.0f;
+    if (m_pending.take(value)) {
+        storeValue(value);
+    }
+}
+
+float Menu::getValueRastered(float normalized)
+{
+    // The host's value is bounded to 0..1 first, so every index lies among
+    // the entries.
+    float bounded = std::isnan(normalized) ? 0.0f : std::min(std::max(normalized, 0.0f), 1.0f);
+    int r = static_cast<int>((bounded + kRasterEpsilon) * static_cast<float>(m_menuItemCount));
+    if (r == m_menuItemCount) {
+        r = m_menuItemCount - 1;
+    }
+    return static_cast<float>(r);
+}
+
+float Menu::getValueNormalized(float value)
+{
+    hxassert(m_menuItemCount > 0);
+    return value / static_cast<float>(m_menuItemCount);
+}
+
+void Menu::eventOnLeftDown(wxMouseEvent&)
+{
+    if (HasCapture()) {
+        ReleaseMouse();
+        return;
+    }
+    m_selectionMade = false;
+    wxWindow::PopupMenu(m_popupMenu, 0, m_popupY);
+    if (!m_selectionMade) {
+        CaptureMouse();
+    }
+}
+
+void Menu::eventOnRightDown(wxMouseEvent&)
+{
+    if (HasCapture()) {
+        ReleaseMouse();
+    }
+}
+
+void Menu::eventOnMouseCaptureLost(wxMouseCaptureLostEvent&)
+{
+    // The toolkit has taken the capture already; nothing to release.
+}
+
+void Menu::eventOnIdle(wxIdleEvent& event)
+{
+    applyPendingValue();
+    event.Skip();
+}
+
+} // namespace hx

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "gui/AudioEditor.h"
+#include "gui/control/StringConverter.h"
+#include "gui/event/WaveControlListener.h"
+
+#include <atomic>
+#include <vector>
+
+namespace hx {
+
+class AudioGraph;
+class Menu;
+class Parameter;
+class Plugin;
+class SplashClickArea;
+class WaveControl;
+
+// This product's editor: the editor base with every control of the panel laid
+// out on the background (five menus, the speed knob with its caption and value
+// display, the waveform editor, fourteen command buttons, the logo, the update
+// link and the information line), and the product's rules on top of the
+// parameter routing: which wave the waveform editor shows, and which of
+// "Loop Length" and the speed controls the LFO type shows.
+//
+// Threads: the windows are touched only on the toolkit thread. Values that
+// reach setParameter on another thread (host automation, a program change off
+// the user-interface thread) and the waveform notices of the audio thread
+// only store and raise an atomic flag; the toolkit thread applies them at its
+// next idle event (the toolkit's own, or the one idle() sends).
+class VstPluginGui : public AudioEditor, public WaveControlListener
+{
+public:
+    typedef void (VstPluginGui::*ParameterHandler)(int id, float value);
+
+    // Host user-interface thread (the plug-in factory). `plugin` must be the
+    // product's graph.
+    VstPluginGui(Globals* globals, AudioGraph* plugin);
+    VstPluginGui(VstPluginGui const&) = delete;
+    VstPluginGui& operator=(VstPluginGui const&) = delete;
+    // Host user-interface thread.
+    ~VstPluginGui() override;
+
+    // Host user-interface thread (the editor bridge).
+    bool open(void* nativeWindow) override;
+    void close() override;
+
+    // Any thread that stores a graph parameter: the controls of the id get
+    // the value, then the id's product handler runs (on the toolkit thread at
+    // once, from other threads at the toolkit thread's next idle).
+    void setParameter(int id, float value) override;
+
+    // Audio thread, after a waveform recomputation: raises the repaint flag
+    // and nothing else (no allocation, no lock, no toolkit call).
+    void waveDisplayChanged() override;
+    // Host dispatcher thread, with suspend (true) and resume (false).
+    void pluginBypassed(bool bypassed) override;
+
+    // Toolkit thread (the root panel's idle event): applies what other
+    // threads flagged (the waveform repaint, the bypass look, the visible
+    // wave, the LFO type).
+    void applyPendingUpdates();
+
+    // The "Visible Wave" value as the waveform editor takes it: truncated and
+    // clamped to 0..9, NaN as 0.
+    static int boundVisibleWave(float value);
+    // The "LFO Type" value as the oscillator reads it: "Fixed" (true) from 1
+    // on, "Beat" below 1 and for NaN.
+    static bool isFixedLfoType(float value);
+
+    // Toolkit thread: the product handlers.
+    void setVisibleWave(int id, float value);
+    void setLfoType(int id, float value);
+
+    // Toolkit event thread: the command buttons' click and SHIFT-click
+    // handlers, each one command of the waveform editor.
+    void zoomWidth();
+    void waveMirrorXAxis();
+    void waveScaleDiv();
+    void waveScaleDivPrecise();
+    void waveScaleMult();
+    void waveScaleMultPrecise();
+    void waveDiv();
+    void waveDivPrecise();
+    void waveDivMove();
+    void waveDivMovePrecise();
+    void waveMoveLeft();
+    void waveMoveLeftPrecise();
+    void waveMoveRight();
+    void waveMoveRightPrecise();
+    void waveFlat();
+    void waveSine();
+    void waveTriangle();
+    void waveRandom();
+    void waveCopy();
+    void wavePaste();
+
+    // Read access for the shell and for tests.
+    Plugin* getPlugin() const { return m_plugin; }
+    bool isOpen() const { return m_isOpen; }
+    std::vector<ParameterHandler> const& getParameterHandlers() const { return m_parameterHandlers; }
+    WaveControl* getWaveControl() const { return m_waveControl; }
+    SplashClickArea* getSplashClickArea() const { return m_splashClickArea; }
+    bool isWaveRepaintPending() const { return m_waveRepaintPending.load(std::memory_order_acquire); }
+
+private:
+    // Toolkit thread: every control of the panel, the logo, the link and the
+    // information line.
+    void buildPanel();
+    Menu* addMenu(Parameter* parameter, int x, int y, char const* const* xpm, ParameterHandler handler);
+    void addKnob(Parameter* parameter, wxString label, int x, int y, StringConverter converter,
+                 ParameterHandler handler);
+
+    Plugin* m_plugin;
+    bool m_isOpen;
+    std::vector<ParameterHandler> m_parameterHandlers;
+    WaveControl* m_waveControl;
+    SplashClickArea* m_splashClickArea;
+
+    // Flagged by other threads, taken by idle(). A float travels as its bits.
+    std::atomic<bool> m_waveRepaintPending;
+    std::atomic<int> m_bypassPending; // -1 none, else 0 or 1
+    std::atomic<bool> m_visibleWavePending;
+    std::atomic<float> m_visibleWaveValue;
+    std::atomic<bool> m_lfoTypePending;
+    std::atomic<float> m_lfoTypeValue;
+};
+
+} // namespace hx
