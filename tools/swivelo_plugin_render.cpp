@@ -177,7 +177,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not write %s\n", options.output.c_str());
         return 1;
     }
-    std::printf("wrote %s through %s: %.1f s of stereo at %d Hz\n", options.output.c_str(),
-                options.module.c_str(), static_cast<double>(total) / kSampleRate, kSampleRate);
+    std::printf("wrote %s through %s: %.1f s of stereo at %d Hz\n", options.output.c_str(), options.module.c_str(),
+                static_cast<double>(total) / kSampleRate, kSampleRate);
     return 0;
 }

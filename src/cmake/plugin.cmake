@@ -4,6 +4,9 @@
 #                  instance factory; links the editor and the engine.
 #   Swivelo        Swivelo.vst/Contents/x86_64-linux/Swivelo.so, the entry
 #                  and the product editor; exports only the entry names.
+# swivelo_vst_module() comes from vstabi.cmake, which sorts after this file.
+include(${CMAKE_CURRENT_LIST_DIR}/vstabi.cmake)
+
 swivelo_collect(SWIVELO_SHELL_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/wrapper/vst/*.cpp)
 add_library(swivelo_shell STATIC ${SWIVELO_SHELL_SOURCES})
 target_link_libraries(swivelo_shell PUBLIC swivelo_editor ${CMAKE_DL_LIBS})
@@ -30,7 +33,7 @@ set(SWIVELO_PLUGIN_MODULE_FILE ${SWIVELO_BUNDLE_BINARY_DIR}/Swivelo.so CACHE INT
 
 if(SWIVELO_HAVE_PLUGIN_MODULE)
   add_library(Swivelo MODULE ${CMAKE_CURRENT_SOURCE_DIR}/platform/vst/entry/VstPluginMain.cpp)
-  if(TARGET swivelo_product_editor OR EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/product_editor.cmake)
+  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/product_editor.cmake)
     target_link_libraries(Swivelo PRIVATE swivelo_shell swivelo_product_editor)
   else()
     target_sources(Swivelo PRIVATE ${SWIVELO_PRODUCT_EDITOR_SOURCE})

@@ -68,6 +68,9 @@ void VstEditor::idle()
     if (m_relay != nullptr) {
         m_relay->deliverPending();
     }
+    // The editor takes what other threads stored for it, then the toolkit
+    // paints and handles input.
+    m_audioEditor->idle();
     pumpToolkit(MAX_IDLE_ITERATIONS);
 }
 
