@@ -10,6 +10,7 @@ add_executable(swivelo_controls_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/KnobTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/LabelTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/MenuTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/platform/pointer/PlainPointerLayerTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/platform/pointer/X11PointerLayerTest.cpp)
 target_link_libraries(swivelo_controls_tests PRIVATE swivelo_gui_test_support X11::Xtst X11::Xfixes)
 # The registration helper comes from editor.cmake, which sorts after this
