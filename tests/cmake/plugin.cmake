@@ -68,3 +68,19 @@ foreach(module ${SWIVELO_TEST_MODULES})
       ${CMAKE_BINARY_DIR}/render-through-${name}.wav --module ${module} --seconds-per-program 0.1)
   set_tests_properties(RenderThroughModule.${name} PROPERTIES PASS_REGULAR_EXPRESSION "program 15 .*wrote")
 endforeach()
+
+# The install rule: the bundle lands under <prefix>/lib/vst, and the installed
+# module still finds its factory bank and renders.
+if(SWIVELO_HAVE_PLUGIN_MODULE)
+  set(SWIVELO_TEST_INSTALL_PREFIX ${CMAKE_BINARY_DIR}/test-install)
+  add_test(NAME InstallBundle
+    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${SWIVELO_TEST_INSTALL_PREFIX})
+  set_tests_properties(InstallBundle PROPERTIES FIXTURES_SETUP installed_bundle)
+  add_test(NAME RenderThroughInstalledBundle
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-with-display.sh $<TARGET_FILE:swivelo_plugin_render>
+      ${CMAKE_BINARY_DIR}/render-through-installed.wav --program 2 --seconds-per-program 0.1
+      --module ${SWIVELO_TEST_INSTALL_PREFIX}/lib/vst/Swivelo.vst/Contents/x86_64-linux/Swivelo.so)
+  set_tests_properties(RenderThroughInstalledBundle PROPERTIES
+    FIXTURES_REQUIRED installed_bundle
+    PASS_REGULAR_EXPRESSION "program  2 +[^\n]*[A-Za-z][^\n]*\nwrote")
+endif()
