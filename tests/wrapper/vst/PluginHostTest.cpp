@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,8 @@
 #include <vector>
 
 // Xlib last: its macros (None, Bool, Status) clash with the test framework's names.
+#include <dlfcn.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -587,6 +590,23 @@ TEST_P(PluginHostTest, NoEffectWithoutDisplayOrCallbackOrHostVersion)
     setenv("DISPLAY", display.c_str(), 1);
     TestHost again(*module);
     EXPECT_NE(again.effect(), nullptr) << "a later entry with a display builds again";
+}
+
+// A host process that runs GTK 2: the entry must not start GTK 3 beside it
+// (GTK would abort the whole process); it returns no effect and says why.
+TEST_P(PluginHostTest, NoEffectInAHostThatRunsTheOlderToolkit)
+{
+    EXPECT_EXIT(
+        {
+            void* const older = dlopen("libgtk-x11-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+            if (older == nullptr) {
+                std::fprintf(stderr, "GTK 2 is not installed\n");
+                std::exit(3);
+            }
+            TestHost host(*module);
+            std::exit(host.effect() == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "GTK 2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, PluginHostTest, ::testing::ValuesIn(modulePaths()),
