@@ -84,3 +84,13 @@ if(SWIVELO_HAVE_PLUGIN_MODULE)
     FIXTURES_REQUIRED installed_bundle
     PASS_REGULAR_EXPRESSION "program  2 +[^\n]*[A-Za-z][^\n]*\nwrote")
 endif()
+
+# The shell's processing-thread calls allocate nothing. Its own executable:
+# the allocation counter replaces the global allocation functions.
+add_executable(swivelo_shell_realtime_tests
+  ${SWIVELO_SHELL_TEST_DIR}/ShellRealtimeTest.cpp
+  ${SWIVELO_SHELL_TEST_DIR}/plugin/StandInEditor.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/realtime/AllocationCounter.cpp)
+target_include_directories(swivelo_shell_realtime_tests PRIVATE ${SWIVELO_SHELL_TEST_DIR}/plugin)
+target_link_libraries(swivelo_shell_realtime_tests PRIVATE swivelo_shell swivelo_gui_test_support swivelo_test_support)
+swivelo_add_gui_tests(swivelo_shell_realtime_tests)

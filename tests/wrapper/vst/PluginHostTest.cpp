@@ -412,11 +412,11 @@ TEST_P(PluginHostTest, HostileInputEndsWithFiniteOutput)
     double const tempos[] = {120.0, 0.0, -60.0, 1e9, std::nan(""), HUGE_VAL, 0.5, 999.0, 1.0, 300.0};
     double const positions[] = {0.0, -1.0, 1e300, std::nan(""), -HUGE_VAL, 12345.678};
     float const values[] = {0.0f, 1.0f, 0.5f, nan, inf, -inf, -1.0f, 2.0f, 1e-30f, 1e30f};
-    // Never effClose (the host's own end) nor the editor opcodes, which take a
-    // real window.
-    int const opcodes[] = {0,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 16, 17, 18, 20, 21, 22, 23,  24,
-                           25, 26, 27, 28, 29, 30, 33, 34, 35, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52,  53,
-                           56, 58, 59, 60, 62, 63, 64, 65, 66, 67, 68, 69, 71, 72, 75, 76, 77, 78, 79, 200, -1};
+    // Never effClose, the host's own end; the editor opcodes come with null
+    // pointers like all others.
+    int const opcodes[] = {0,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 19, 16, 17, 18, 20, 21,  22,
+                           23, 24, 25, 26, 27, 28, 29, 30, 33, 34, 35, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51,  52,
+                           53, 56, 58, 59, 60, 62, 63, 64, 65, 66, 67, 68, 69, 71, 72, 75, 76, 77, 78, 79, 200, -1};
     std::vector<float> l(6000), r(6000);
     std::uniform_int_distribution<int> pick(0, 99);
     for (int step = 0; step < 3000; ++step) {
