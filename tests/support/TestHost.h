@@ -30,7 +30,7 @@ public:
     };
 
     // Calls the entry; effect() is null when it returned no effect.
-    // audioMaster false hands the entry a null callback.
+    // withCallback false hands the entry a null callback.
     explicit TestHost(VstModule const& module, bool withCallback = true);
     // Closes the effect (effClose) if it is still open.
     ~TestHost();
