@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the plug-in bundle and runs the main job:
 # a generated stereo signal processed through the plug-in with its factory
-# bank, written as a WAV file.
+# bank, written as a WAV file. The plug-in is loaded from the built bundle
+# (Swivelo.vst/Contents/x86_64-linux/Swivelo.so) by the offline test host, as
+# a host loads it; its factory builds the editor, so the job runs on a
+# virtual X display when there is none.
 # Usage: scripts/run.sh [output.wav]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,8 +14,10 @@ mkdir -p "$(dirname "$out")"
 bash scripts/setup-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-if [ -x build/tools/swivelo-render ]; then
-  build/tools/swivelo-render "$out"
+
+module=build/Swivelo.vst/Contents/x86_64-linux/Swivelo.so
+if [ -n "${DISPLAY:-}" ]; then
+  build/tools/swivelo-plugin-render "$out" --module "$module"
 else
-  echo "run: the renderer is not built yet; the build above is what stands" >&2
+  xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/swivelo-plugin-render "$out" --module "$module"
 fi

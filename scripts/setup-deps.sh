@@ -8,6 +8,7 @@ PACKAGES=(
   libwxgtk3.2-dev libwxgtk-gl3.2-1
   libgl-dev libglu1-mesa-dev libx11-dev
   libgtk-3-dev libxfixes-dev libxtst-dev fonts-liberation
+  libgtk2.0-0
   libfftw3-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev

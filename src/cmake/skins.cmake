@@ -15,7 +15,10 @@ block()
   target_include_directories(swivelo_skins SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
   target_link_libraries(swivelo_skins PUBLIC swivelo_engine ${wxWidgets_LIBRARIES})
   # The generated images are sources of SkinImages.cpp.
-  file(GLOB SWIVELO_SKIN_XPMS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/skins/*.xpm)
+  set(SWIVELO_SKIN_XPMS)
+  foreach(image background splash knob_on logo_mouse_over wave_buttons menu menu_quality)
+    list(APPEND SWIVELO_SKIN_XPMS ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/skins/bmp_${image}.xpm)
+  endforeach()
   set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/gui/base/SkinImages.cpp
     PROPERTIES OBJECT_DEPENDS "${SWIVELO_SKIN_XPMS}")
 

@@ -1,0 +1,91 @@
+#include "wrapper/vst/VstEditor.h"
+
+#include "gui/AudioEditor.h"
+#include "shared/HxAssert.h"
+#include "wrapper/vst/WaveDisplayRelay.h"
+
+#include <gtk/gtk.h>
+#include <wx/app.h>
+
+namespace hx {
+
+VstEditor::VstEditor(Globals*, AudioEditor* audioEditor, WaveDisplayRelay* relay)
+    : AEffEditor(nullptr)
+    , m_rect{0, 0, 0, 0}
+    , m_audioEditor(audioEditor)
+    , m_relay(relay)
+{
+    hxassert(m_audioEditor != 0);
+}
+
+VstEditor::~VstEditor() {}
+
+AudioEffect* VstEditor::getEffect()
+{
+    // The bridge is made without an effect; nothing asks it for one.
+    return nullptr;
+}
+
+bool VstEditor::getRect(ERect** rect)
+{
+    m_rect.top = 0;
+    m_rect.left = 0;
+    m_rect.bottom = static_cast<int16_t>(m_audioEditor->getHeight());
+    m_rect.right = static_cast<int16_t>(m_audioEditor->getWidth());
+    if (rect != nullptr) {
+        *rect = &m_rect;
+    }
+    return false;
+}
+
+bool VstEditor::open(void* ptr)
+{
+    if (ptr == nullptr) {
+        return false;
+    }
+    m_systemWindow = ptr;
+    bool const opened = m_audioEditor->open(ptr);
+    if (!opened) {
+        // Nothing is shown in the host's window: stay closed.
+        m_systemWindow = nullptr;
+    }
+    return opened;
+}
+
+void VstEditor::close()
+{
+    m_systemWindow = nullptr;
+    m_audioEditor->close();
+}
+
+bool VstEditor::isOpen()
+{
+    return m_systemWindow != nullptr;
+}
+
+void VstEditor::idle()
+{
+    if (m_relay != nullptr) {
+        m_relay->deliverPending();
+    }
+    // The editor takes what other threads stored for it, then the toolkit
+    // paints and handles input.
+    m_audioEditor->idle();
+    pumpToolkit(MAX_IDLE_ITERATIONS);
+}
+
+int VstEditor::pumpToolkit(int maxIterations)
+{
+    if (wxTheApp == nullptr) {
+        return 0;
+    }
+    int iterations = 0;
+    while (iterations < maxIterations && gtk_events_pending()) {
+        gtk_main_iteration_do(FALSE);
+        ++iterations;
+    }
+    wxTheApp->ProcessPendingEvents();
+    return iterations;
+}
+
+} // namespace hx

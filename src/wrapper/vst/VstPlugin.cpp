@@ -1,0 +1,514 @@
+#include "wrapper/vst/VstPlugin.h"
+
+#include "audio/base/Parameter.h"
+#include "audio/base/Port.h"
+#include "audio/base/VstDocument.h"
+#include "gui/AudioEditor.h"
+#include "product/swivelo/product/GlobalConstants.h"
+#include "product/swivelo/product/Plugin.h"
+#include "product/swivelo/product/VstGlobalConstants.h"
+#include "shared/Globals.h"
+#include "utility/BundleLookup.h"
+#include "wrapper/vst/VstEditor.h"
+#include "wrapper/vst/WaveDisplayRelay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+namespace hx {
+
+namespace {
+
+// Parameter ids of the product graph's settings, in registration order.
+enum SettingId
+{
+    kIdLoopLength = 0,
+    kIdUsedWave = 1,
+    kIdVisibleWave = 2,
+    kIdInterpolation = 3,
+    kIdLfoType = 4,
+    kIdSpeed = 5
+};
+
+// Last entries of the settings' menus: 18 loop lengths, ten waveforms, three
+// interpolations, two LFO types.
+constexpr float kLastLoopLength = 17.0f;
+constexpr float kLastWave = static_cast<float>(Plugin::WAVE_COUNT - 1);
+constexpr float kLastInterpolation = 2.0f;
+constexpr float kLastLfoType = 1.0f;
+// A point's type is stored as 0.25 times the type (0 empty, 1..3).
+constexpr float kPointTypeStep = 0.25f;
+constexpr float kLastPointType = 3.0f;
+
+// MIDI status nibbles (channel and top bit masked off with 0x70).
+constexpr int kMidiNoteOff = 0x00;
+constexpr int kMidiNoteOn = 0x10;
+constexpr int kMidiControlChange = 0x30;
+constexpr int kMidiAllSoundOff = 123;
+constexpr int kMidiMonoModeOn = 126;
+
+float clampFinite(float value, float low, float high)
+{
+    if (std::isnan(value)) {
+        return 0.0f;
+    }
+    return std::min(std::max(value, low), high);
+}
+
+// Copies one channel for the pass-through calls; in == out is a no-op.
+void copyChannel(float const* in, float* out, int frames)
+{
+    if (in != out) {
+        std::memmove(out, in, static_cast<std::size_t>(frames) * sizeof(float));
+    }
+}
+
+} // namespace
+
+VstPlugin::VstPlugin(Globals* globals, Plugin* audioGraph, AudioEditor* audioEditor, audioMasterCallback audioMaster)
+    : GlobalsProvider(globals)
+    , AudioEffectX(audioMaster, PROGRAM_COUNT, PARAMETER_COUNT)
+    , m_audioGraph(audioGraph)
+    , m_editor(audioEditor)
+    , m_document(nullptr)
+    , m_vstTimeInfo(nullptr)
+    , m_currentProgram(0)
+    , m_setProgramMutex(false)
+    , m_resumeCount(0)
+    , m_processCount(0)
+    , m_tempoInBpm(DEFAULT_TEMPO_BPM)
+    , m_ppqPos(0.0f)
+    , m_waveDisplayRelay(nullptr)
+{
+    hxassert(audioGraph != 0);
+    hxassert(audioEditor != 0);
+    hxassert(audioMaster != 0);
+
+    InitMachOLibrary();
+    m_audioGraph->addOpcodeListener(this);
+
+    int channels = 0;
+    m_audioGraph->getProperty(AudioGraph::kPropertyNumInputs, &channels);
+    setNumInputs(channels);
+    m_audioGraph->getProperty(AudioGraph::kPropertyNumOutputs, &channels);
+    setNumOutputs(channels);
+
+    canProcessReplacing(true);
+    isSynth(false);
+    programsAreChunks(true);
+    int uniqueId = 0;
+    m_audioGraph->getProperty(AudioGraph::kPropertyUniqueId, &uniqueId);
+    setUniqueID(uniqueId);
+    m_aeffect.version = VENDOR_VERSION;
+
+    // The product editor is also the waveform's listener; through the relay,
+    // its notices from the processing thread reach it on the toolkit thread.
+    m_waveDisplayRelay = new WaveDisplayRelay(dynamic_cast<WaveControlListener*>(m_editor));
+    m_audioGraph->setWaveControlListener(m_waveDisplayRelay);
+    suspend();
+
+    setEditor(new VstEditor(globals, m_editor, m_waveDisplayRelay));
+    m_document = new VstDocument(globals, m_audioGraph);
+    hxassert(m_audioGraph->getParameterCount() == m_document->getParameterCount());
+
+    m_audioGraph->setAudioEditor(m_editor);
+    m_editor->setAudioGraph(m_audioGraph);
+    m_editor->setVstPlugin(this);
+
+    setProgram(0);
+}
+
+VstPlugin::~VstPlugin()
+{
+    // A host that closes the effect with its editor still open: take the
+    // editor out of the host's window before it goes.
+    if (m_effEditor != nullptr && m_effEditor->isOpen()) {
+        m_effEditor->close();
+    }
+    delete m_document;
+    m_document = nullptr;
+    delete m_audioGraph;
+    m_audioGraph = nullptr;
+    delete m_editor;
+    m_editor = nullptr;
+    delete m_waveDisplayRelay;
+    m_waveDisplayRelay = nullptr;
+    Globals* const globals = getGlobals();
+    delete globals;
+    ExitMachOLibrary();
+    // The base deletes the editor bridge, which no longer reaches the editor.
+}
+
+// ---- identity and lifecycle ----
+
+void VstPlugin::suspend()
+{
+    m_audioGraph->suspend();
+}
+
+void VstPlugin::resume()
+{
+    AudioEffectX::resume();
+    if (m_resumeCount < 2) {
+        infoLabelChanged(GlobalConstants::WELCOME_TEXT);
+        ++m_resumeCount;
+    } else {
+        infoLabelChanged("Plugin is activated.");
+    }
+    m_audioGraph->resume();
+}
+
+void VstPlugin::setSampleRate(float sampleRate)
+{
+    // A rate that is not finite or not above 0 would poison every frequency
+    // computed from it: the previous rate stays.
+    if (!std::isfinite(sampleRate) || sampleRate <= 0.0f) {
+        return;
+    }
+    AudioEffectX::setSampleRate(sampleRate);
+    m_audioGraph->setProperty(AudioGraph::kPropertySampleRate, &sampleRate);
+}
+
+bool VstPlugin::getVendorString(char* text)
+{
+    std::strcpy(text, "Norvantis");
+    return true;
+}
+
+bool VstPlugin::getProductString(char* text)
+{
+    std::snprintf(text, kTextScratchBytes, "Norvantis %s", VstGlobalConstants::productName.c_str());
+    return true;
+}
+
+bool VstPlugin::getEffectName(char* name)
+{
+    std::snprintf(name, kTextScratchBytes, "%s", VstGlobalConstants::productName.c_str());
+    return true;
+}
+
+int VstPlugin::getVendorVersion()
+{
+    return VENDOR_VERSION;
+}
+
+int VstPlugin::getPlugCategory()
+{
+    return kPlugCategEffect;
+}
+
+bool VstPlugin::getOutputProperties(int index, VstPinProperties* properties)
+{
+    if (index < 0 || index > 1 || properties == nullptr) {
+        return false;
+    }
+    std::snprintf(properties->label, sizeof properties->label, "%s %d", VstGlobalConstants::productName.c_str(),
+                  index + 1);
+    properties->flags = kVstPinIsActive | kVstPinIsStereo;
+    return true;
+}
+
+int VstPlugin::canDo(char* text)
+{
+    if (text == nullptr) {
+        return 0;
+    }
+    if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0 ||
+        std::strcmp(text, "receiveVstTimeInfo") == 0) {
+        return 1;
+    }
+    if (std::strcmp(text, "midiProgramNames") == 0) {
+        return -1;
+    }
+    return 0;
+}
+
+void VstPlugin::getParameterLabel(int, char* label)
+{
+    std::strcpy(label, "[value]");
+}
+
+void VstPlugin::getParameterDisplay(int index, char* text)
+{
+    constexpr int kDisplayCharacters = 4;
+    float2string(getParameter(index), text, kDisplayCharacters);
+}
+
+void VstPlugin::getParameterName(int index, char* text)
+{
+    // An unknown index reads nothing from the registry: its name is empty.
+    if (index < 0 || index >= m_audioGraph->getParameterCount()) {
+        text[0] = '\0';
+        return;
+    }
+    // The dispatcher hands a scratch buffer and cuts to the host's size.
+    std::snprintf(text, kTextScratchBytes, "%s", m_audioGraph->getParameter(index)->getPort()->getName().c_str());
+}
+
+// ---- processing, parameters and MIDI ----
+
+void VstPlugin::passTimingToGraph()
+{
+    m_vstTimeInfo = getTimeInfo(TIME_INFO_REQUEST);
+    if (m_vstTimeInfo == nullptr) {
+        // No answer: the last good timing stays, and nothing re-locks the
+        // phase to a position we do not know.
+        m_audioGraph->setTempoInBpm(m_tempoInBpm);
+        m_audioGraph->setPpqPos(m_ppqPos);
+        m_audioGraph->setAllowSync(false);
+        return;
+    }
+    double const tempo = m_vstTimeInfo->tempo;
+    if (std::isfinite(tempo) && tempo >= MIN_TEMPO_BPM && tempo <= MAX_TEMPO_BPM) {
+        m_tempoInBpm = static_cast<float>(tempo);
+    }
+    double const ppq = m_vstTimeInfo->ppqPos;
+    float const ppqFloat = static_cast<float>(ppq);
+    m_ppqPos = std::isfinite(ppq) && std::isfinite(ppqFloat) ? ppqFloat : 0.0f;
+    m_audioGraph->setTempoInBpm(m_tempoInBpm);
+    m_audioGraph->setPpqPos(m_ppqPos);
+    m_audioGraph->setAllowSync((m_vstTimeInfo->flags & kVstTransportPlaying) != 0);
+}
+
+void VstPlugin::processReplacing(float** inputs, float** outputs, int sampleFrames)
+{
+    passTimingToGraph();
+    m_audioGraph->preProcess();
+
+    if (m_processCount < PASS_THROUGH_CALLS) {
+        ++m_processCount;
+        if (sampleFrames > 0) {
+            copyChannel(inputs[0], outputs[0], sampleFrames);
+            copyChannel(inputs[1], outputs[1], sampleFrames);
+        }
+        return;
+    }
+    if (sampleFrames <= 0) {
+        return;
+    }
+    int const full = sampleFrames / SUB_BLOCK_FRAMES;
+    int const rest = sampleFrames - SUB_BLOCK_FRAMES * full;
+    for (int k = 0; k < full; ++k) {
+        std::size_t const offset = static_cast<std::size_t>(SUB_BLOCK_FRAMES) * static_cast<std::size_t>(k);
+        m_audioGraph->processInnerLoop(inputs[0] + offset, inputs[1] + offset, outputs[0] + offset, outputs[1] + offset,
+                                       SUB_BLOCK_FRAMES);
+        m_audioGraph->setAllowSync(false);
+    }
+    if (rest > 0) {
+        std::size_t const offset = static_cast<std::size_t>(SUB_BLOCK_FRAMES) * static_cast<std::size_t>(full);
+        m_audioGraph->processInnerLoop(inputs[0] + offset, inputs[1] + offset, outputs[0] + offset, outputs[1] + offset,
+                                       rest);
+    }
+}
+
+void VstPlugin::process(float** inputs, float** outputs, int sampleFrames)
+{
+    processReplacing(inputs, outputs, sampleFrames);
+}
+
+int VstPlugin::processEvents(VstEvents* events)
+{
+    if (events == nullptr || events->numEvents <= 0) {
+        return 1;
+    }
+    // The list is declared with two entries but holds numEvents of them: walk
+    // it through a pointer to its first entry, not through the declared array.
+    VstEvent* const* const list =
+        reinterpret_cast<VstEvent* const*>(reinterpret_cast<char const*>(events) + offsetof(VstEvents, events));
+    for (int32_t i = 0; i < events->numEvents; ++i) {
+        VstEvent const* const event = list[i];
+        if (event == nullptr || event->type != kVstMidiType) {
+            continue;
+        }
+        VstMidiEvent const* const midi = reinterpret_cast<VstMidiEvent const*>(event);
+        int const status = static_cast<unsigned char>(midi->midiData[0]) & 0x70;
+        int const note = static_cast<unsigned char>(midi->midiData[1]) & 0x7F;
+        int const data2 = static_cast<unsigned char>(midi->midiData[2]) & 0x7F;
+        long const delta = midi->deltaFrames;
+        if (status == kMidiNoteOn && data2 > 0) {
+            m_audioGraph->noteOn(note, data2, delta);
+        } else if (status == kMidiNoteOn || status == kMidiNoteOff) {
+            m_audioGraph->noteOff(note, delta);
+        } else if (status == kMidiControlChange && (note == kMidiAllSoundOff || note == kMidiMonoModeOn)) {
+            m_audioGraph->allNotesOff(delta);
+        }
+    }
+    return 1;
+}
+
+bool VstPlugin::isHostParameter(int index) const
+{
+    if (index < 0 || index >= m_audioGraph->getParameterCount()) {
+        return false;
+    }
+    return m_audioGraph->getParameter(index)->isHostSettable();
+}
+
+void VstPlugin::setParameter(int index, float value)
+{
+    if (!isHostParameter(index)) {
+        return;
+    }
+    float const normalized = clampFinite(value, 0.0f, 1.0f);
+    float const plain = m_editor->getParameterRastered(index, normalized);
+    m_audioGraph->setParameter(index, boundPlainValue(index, plain));
+}
+
+float VstPlugin::getParameter(int index)
+{
+    if (index < 0 || index >= m_audioGraph->getParameterCount()) {
+        return 0.0f;
+    }
+    float const plain = m_audioGraph->getParameter(index)->getPort()->getValue();
+    return clampFinite(m_editor->getParameterNormalized(index, plain), 0.0f, 1.0f);
+}
+
+bool VstPlugin::canParameterBeAutomated(int index)
+{
+    return index >= 0 && index < m_audioGraph->getParameterCount();
+}
+
+void VstPlugin::setParameterForcedAndRastered(int index, float value)
+{
+    if (index < 0 || index >= m_audioGraph->getParameterCount()) {
+        return;
+    }
+    m_audioGraph->setParameter(index, boundPlainValue(index, value));
+}
+
+void VstPlugin::onOpcode(OpcodeEvent& event)
+{
+    switch (event.opcode) {
+    case kEventOpcode_SetParameterAutomated:
+        // A control's own conversion decides the host value; the host is
+        // only ever told a value within 0..1.
+        automate(event.index, clampFinite(m_editor->getParameterNormalized(event.index, event.value), 0.0f, 1.0f));
+        break;
+    case kEventOpcode_BeginEdit:
+        beginEdit(event.index);
+        break;
+    case kEventOpcode_EndEdit:
+        endEdit(event.index);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- programs and chunks ----
+
+float VstPlugin::boundPlainValue(int id, float value)
+{
+    switch (id) {
+    case kIdLoopLength:
+        return clampFinite(value, 0.0f, kLastLoopLength);
+    case kIdUsedWave:
+    case kIdVisibleWave:
+        return clampFinite(value, 0.0f, kLastWave);
+    case kIdInterpolation:
+        return clampFinite(value, 0.0f, kLastInterpolation);
+    case kIdLfoType:
+        return clampFinite(value, 0.0f, kLastLfoType);
+    case kIdSpeed:
+        return clampFinite(value, 0.0f, 1.0f);
+    default:
+        break;
+    }
+    if (id < Plugin::FIRST_POINT_PARAMETER) {
+        // The reserved parameters: nothing reads them, NaN still goes.
+        return std::isnan(value) ? 0.0f : value;
+    }
+    int const component = (id - Plugin::FIRST_POINT_PARAMETER) % 3; // X, Y, Type
+    if (component < 2) {
+        return clampFinite(value, 0.0f, 1.0f);
+    }
+    float const type = std::round(clampFinite(value, 0.0f, kLastPointType * kPointTypeStep) / kPointTypeStep);
+    return type * kPointTypeStep;
+}
+
+int VstPlugin::getProgram()
+{
+    return m_currentProgram;
+}
+
+void VstPlugin::setProgram(int index)
+{
+    bool expected = false;
+    if (!m_setProgramMutex.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) {
+        return;
+    }
+    if (index >= 0 && index < PROGRAM_COUNT) {
+        if (index != m_currentProgram) {
+            copyCurrentProgramToDocument();
+        }
+        m_currentProgram = index;
+        m_curProgram = index;
+        int const count = m_document->getParameterCount();
+        for (int id = 0; id < count; ++id) {
+            m_audioGraph->setParameter(id, boundPlainValue(id, m_document->getParameter(index, id)));
+        }
+    }
+    m_setProgramMutex.store(false, std::memory_order_release);
+}
+
+void VstPlugin::copyCurrentProgramToDocument()
+{
+    m_document->copyGraphToProgram(m_currentProgram);
+}
+
+bool VstPlugin::copyProgram(int)
+{
+    return false;
+}
+
+void VstPlugin::setProgramName(char* name)
+{
+    m_document->setProgramName(m_currentProgram, name);
+}
+
+void VstPlugin::getProgramName(char* name)
+{
+    m_document->getProgramName(m_currentProgram, name);
+}
+
+bool VstPlugin::getProgramNameIndexed(int, int index, char* text)
+{
+    if (index < 0 || index >= PROGRAM_COUNT) {
+        return false;
+    }
+    m_document->getProgramName(index, text);
+    return true;
+}
+
+int VstPlugin::getChunk(void** data, bool isPreset)
+{
+    copyCurrentProgramToDocument();
+    if (isPreset) {
+        return m_document->getProgramChunk(data, m_currentProgram);
+    }
+    return m_document->getBankChunk(data);
+}
+
+int VstPlugin::setChunk(void* data, int byteSize, bool isPreset)
+{
+    bool loaded;
+    if (isPreset) {
+        loaded = m_document->setProgramChunk(data, byteSize, m_currentProgram);
+        if (!loaded) {
+            infoLabelChanged("Could not load preset. It was made with a newer version.");
+        }
+    } else {
+        loaded = m_document->setBankChunk(data, byteSize);
+        if (!loaded) {
+            infoLabelChanged("Could not load bank. It was made with a newer version.");
+        }
+    }
+    // Loaded or not, the graph and the editor show the stored current program.
+    setProgram(m_currentProgram);
+    return loaded ? 1 : 0;
+}
+
+} // namespace hx

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "gui/event/OpcodeListener.h"
+#include "platform/vst/AudioEffectX.h"
+#include "shared/GlobalsProvider.h"
+
+#include <atomic>
+
+namespace hx {
+
+class AudioEditor;
+class Globals;
+class Plugin;
+class VstDocument;
+class WaveDisplayRelay;
+
+// The effect the host talks to. It owns one plug-in instance (the Globals, the
+// product graph, the product editor and the program store), wires them
+// together, and translates the host's calls into calls on them. It holds no
+// signal processing of its own.
+//
+// Everything a host hands in is bounded here once, before the graph or the
+// editor sees it: parameter values, tempo, song position, block lengths,
+// event lists, chunk contents.
+class VstPlugin : public GlobalsProvider, public AudioEffectX, public OpcodeListener
+{
+public:
+    static constexpr int PROGRAM_COUNT = 16;
+    static constexpr int PARAMETER_COUNT = 624;
+    static constexpr int VENDOR_VERSION = 2;
+    // Longest run the graph takes at once (its port buffers).
+    static constexpr int SUB_BLOCK_FRAMES = 512;
+    // The time-information flags for a valid song position (512) and tempo (1024).
+    static constexpr int TIME_INFO_REQUEST = kVstPpqPosValid | kVstTempoValid;
+    static constexpr float DEFAULT_TEMPO_BPM = 120.0f;
+    static constexpr float MIN_TEMPO_BPM = 1.0f;
+    static constexpr float MAX_TEMPO_BPM = 999.0f;
+    // Calls at the start of an instance's life that pass the input through.
+    static constexpr int PASS_THROUGH_CALLS = 4;
+
+    // Host loading thread, inside the factory only, which passes non-null
+    // objects. Takes ownership of globals, audioGraph and audioEditor.
+    VstPlugin(Globals* globals, Plugin* audioGraph, AudioEditor* audioEditor, audioMasterCallback audioMaster);
+    // Host dispatcher thread (effClose).
+    ~VstPlugin() override;
+
+    // Host dispatcher thread.
+    void suspend() override;
+    void resume() override;
+    void setSampleRate(float sampleRate) override;
+
+    // Processing thread.
+    void processReplacing(float** inputs, float** outputs, int sampleFrames) override;
+    int processEvents(VstEvents* events) override;
+
+    // Any host thread that automates or reads.
+    void setParameter(int index, float value) override;
+    float getParameter(int index) override;
+
+    // Host dispatcher thread.
+    int getProgram() override;
+    void setProgram(int index) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(int index, char* label) override;
+    void getParameterDisplay(int index, char* text) override;
+    void getParameterName(int index, char* text) override;
+    int getChunk(void** data, bool isPreset) override;
+    int setChunk(void* data, int byteSize, bool isPreset) override;
+    bool canParameterBeAutomated(int index) override;
+    bool getProgramNameIndexed(int category, int index, char* text) override;
+    bool getOutputProperties(int index, VstPinProperties* properties) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    int getVendorVersion() override;
+    int canDo(char* text) override;
+    int getPlugCategory() override;
+
+    // Toolkit event thread, inside an edit made in the editor.
+    void onOpcode(OpcodeEvent& event) override;
+
+    // Processing thread: the accumulating form does what processReplacing does.
+    void process(float** inputs, float** outputs, int sampleFrames);
+    // Host dispatcher thread: programs are not copied.
+    bool copyProgram(int destination);
+    // Host dispatcher thread: stores the graph's values into the current program.
+    void copyCurrentProgramToDocument();
+    // Host dispatcher thread: a plain value straight into the graph, unchecked
+    // against the host-settable flag and unconverted (bounded all the same).
+    void setParameterForcedAndRastered(int index, float value);
+
+    // A plain value from a program or bank chunk, bounded to what parameter id
+    // takes: NaN is 0, menu indices lie within their lists, the speed
+    // and point positions lie within 0..1, point types are 0, 0.25, 0.5 or 0.75.
+    static float boundPlainValue(int id, float value);
+
+    // For tests and the editor bridge.
+    Plugin* getAudioGraph() const { return m_audioGraph; }
+    AudioEditor* getAudioEditor() const { return m_editor; }
+    VstDocument* getDocument() const { return m_document; }
+    WaveDisplayRelay* getWaveDisplayRelay() const { return m_waveDisplayRelay; }
+    int getProcessCount() const { return m_processCount; }
+
+private:
+    bool isHostParameter(int index) const;
+    void passTimingToGraph();
+
+    Plugin* m_audioGraph;
+    AudioEditor* m_editor;
+    VstDocument* m_document;
+    VstTimeInfo* m_vstTimeInfo;
+    int m_currentProgram;
+    // Set while a selection runs; a selection that arrives meanwhile (from a
+    // second host thread) is dropped.
+    std::atomic<bool> m_setProgramMutex;
+    int m_resumeCount;
+    int m_processCount;
+
+    // The last good timing from the host, kept when a block brings none.
+    float m_tempoInBpm;
+    float m_ppqPos;
+    // Carries the waveform display notices from the processing thread to the
+    // toolkit thread (the editor bridge's idle).
+    WaveDisplayRelay* m_waveDisplayRelay;
+};
+
+} // namespace hx

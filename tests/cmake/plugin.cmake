@@ -1,0 +1,100 @@
+# The plug-in shell's tests.
+#
+#   swivelo_standin_module   a module built exactly like Swivelo.so, with a
+#                            stand-in editor, in a bundle of its own beside a
+#                            copy of the factory bank
+#   swivelo_shell_tests      VstPlugin and VstEditor in-process (GUI)
+#   swivelo_plugin_host_tests  the offline test host loading the modules with
+#                            dlopen: the stand-in always, Swivelo.so once built
+find_package(X11 REQUIRED)
+
+# The offline test host: loads a module with dlopen and drives its effect
+# record as a host does. The main job's renderer uses it too.
+add_library(swivelo_host_test_support STATIC
+  support/TestHost.cpp
+  support/VstModule.cpp)
+target_include_directories(swivelo_host_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(swivelo_host_test_support PUBLIC ${CMAKE_DL_LIBS})
+
+set(SWIVELO_SHELL_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/wrapper/vst)
+set(SWIVELO_STANDIN_BUNDLE_DIR ${CMAKE_BINARY_DIR}/StandIn.vst)
+
+add_library(swivelo_standin_module MODULE
+  ${SWIVELO_SHELL_TEST_DIR}/plugin/StandInEditor.cpp
+  ${SWIVELO_SHELL_TEST_DIR}/plugin/StandInEntry.cpp)
+target_include_directories(swivelo_standin_module PRIVATE ${SWIVELO_SHELL_TEST_DIR}/plugin)
+target_link_libraries(swivelo_standin_module PRIVATE swivelo_shell)
+swivelo_vst_module(swivelo_standin_module)
+swivelo_keep_loaded(swivelo_standin_module)
+set_target_properties(swivelo_standin_module PROPERTIES
+  OUTPUT_NAME StandIn
+  LIBRARY_OUTPUT_DIRECTORY ${SWIVELO_STANDIN_BUNDLE_DIR}/Contents/x86_64-linux)
+add_dependencies(swivelo_standin_module swivelo_factory_bank)
+add_custom_command(TARGET swivelo_standin_module POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SWIVELO_STANDIN_BUNDLE_DIR}/Contents/Resources
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${SWIVELO_FACTORY_BANK_FILE} ${SWIVELO_STANDIN_BUNDLE_DIR}/Contents/Resources/
+  VERBATIM)
+
+add_executable(swivelo_shell_tests
+  ${SWIVELO_SHELL_TEST_DIR}/VstPluginTest.cpp
+  ${SWIVELO_SHELL_TEST_DIR}/plugin/StandInEditor.cpp)
+target_include_directories(swivelo_shell_tests PRIVATE ${SWIVELO_SHELL_TEST_DIR}/plugin)
+target_link_libraries(swivelo_shell_tests PRIVATE swivelo_shell swivelo_gui_test_support swivelo_engine_test_support swivelo_vst_test_support)
+add_dependencies(swivelo_shell_tests swivelo_factory_bank)
+target_compile_definitions(swivelo_shell_tests PRIVATE SWIVELO_BUILT_BUNDLE_DIR="${SWIVELO_BUNDLE_DIR}")
+swivelo_add_gui_tests(swivelo_shell_tests)
+
+set(SWIVELO_TEST_MODULES "$<TARGET_FILE:swivelo_standin_module>" ${SWIVELO_PLUGIN_MODULE_FILE})
+string(REPLACE ";" "," SWIVELO_TEST_MODULE_LIST "${SWIVELO_TEST_MODULES}")
+
+add_executable(swivelo_plugin_host_tests ${SWIVELO_SHELL_TEST_DIR}/PluginHostTest.cpp)
+target_link_libraries(swivelo_plugin_host_tests PRIVATE swivelo_host_test_support GTest::gtest_main X11::X11)
+target_compile_definitions(swivelo_plugin_host_tests PRIVATE SWIVELO_TEST_MODULE_LIST="${SWIVELO_TEST_MODULE_LIST}")
+add_dependencies(swivelo_plugin_host_tests swivelo_standin_module Swivelo)
+swivelo_add_gui_tests(swivelo_plugin_host_tests)
+
+# The main job through the plug-in: the offline test host renders the factory
+# programs through a module (Swivelo.so by default) into a WAV file.
+add_executable(swivelo_plugin_render ${PROJECT_SOURCE_DIR}/tools/swivelo_plugin_render.cpp)
+target_link_libraries(swivelo_plugin_render PRIVATE swivelo_host_test_support)
+add_dependencies(swivelo_plugin_render Swivelo)
+target_compile_definitions(swivelo_plugin_render PRIVATE SWIVELO_DEFAULT_PLUGIN_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
+set_target_properties(swivelo_plugin_render PROPERTIES OUTPUT_NAME swivelo-plugin-render RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+foreach(module ${SWIVELO_TEST_MODULES})
+  string(FIND "${module}" "standin" standin)
+  if(standin GREATER -1)
+    set(name StandIn)
+  else()
+    set(name Swivelo)
+  endif()
+  add_test(NAME RenderThroughModule.${name}
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-with-display.sh $<TARGET_FILE:swivelo_plugin_render>
+      ${CMAKE_BINARY_DIR}/render-through-${name}.wav --module ${module} --seconds-per-program 0.1)
+  set_tests_properties(RenderThroughModule.${name} PROPERTIES PASS_REGULAR_EXPRESSION "program 15 .*wrote")
+endforeach()
+
+# The install rule: the bundle lands under <prefix>/lib/vst, and the installed
+# module still finds its factory bank and renders.
+
+  set(SWIVELO_TEST_INSTALL_PREFIX ${CMAKE_BINARY_DIR}/test-install)
+  add_test(NAME InstallBundle
+    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${SWIVELO_TEST_INSTALL_PREFIX})
+  set_tests_properties(InstallBundle PROPERTIES FIXTURES_SETUP installed_bundle)
+  add_test(NAME RenderThroughInstalledBundle
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-with-display.sh $<TARGET_FILE:swivelo_plugin_render>
+      ${CMAKE_BINARY_DIR}/render-through-installed.wav --program 2 --seconds-per-program 0.1
+      --module ${SWIVELO_TEST_INSTALL_PREFIX}/lib/vst/Swivelo.vst/Contents/x86_64-linux/Swivelo.so)
+  set_tests_properties(RenderThroughInstalledBundle PROPERTIES
+    FIXTURES_REQUIRED installed_bundle
+    PASS_REGULAR_EXPRESSION "program  2 +[^\n]*[A-Za-z][^\n]*\nwrote")
+
+
+# The shell's processing-thread calls allocate nothing. Its own executable:
+# the allocation counter replaces the global allocation functions.
+add_executable(swivelo_shell_realtime_tests
+  ${SWIVELO_SHELL_TEST_DIR}/ShellRealtimeTest.cpp
+  ${SWIVELO_SHELL_TEST_DIR}/plugin/StandInEditor.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/realtime/AllocationCounter.cpp)
+target_include_directories(swivelo_shell_realtime_tests PRIVATE ${SWIVELO_SHELL_TEST_DIR}/plugin)
+target_link_libraries(swivelo_shell_realtime_tests PRIVATE swivelo_shell swivelo_gui_test_support swivelo_engine_test_support swivelo_vst_test_support)
+swivelo_add_gui_tests(swivelo_shell_realtime_tests)

@@ -1,0 +1,38 @@
+#include "support/VstModule.h"
+
+#include <dlfcn.h>
+
+namespace hxtest {
+
+VstModule::VstModule(std::string const& path)
+    : m_handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+    , m_entry(nullptr)
+{
+    if (m_handle == nullptr) {
+        char const* const text = dlerror();
+        m_error = text != nullptr ? text : "dlopen failed";
+        return;
+    }
+    void* found = dlsym(m_handle, "VSTPluginMain");
+    if (found == nullptr) {
+        found = dlsym(m_handle, "main");
+    }
+    m_entry = reinterpret_cast<Entry>(found);
+    if (m_entry == nullptr) {
+        m_error = "no entry symbol";
+    }
+}
+
+VstModule::~VstModule()
+{
+    if (m_handle != nullptr) {
+        dlclose(m_handle);
+    }
+}
+
+void* VstModule::symbol(char const* name) const
+{
+    return m_handle != nullptr ? dlsym(m_handle, name) : nullptr;
+}
+
+} // namespace hxtest

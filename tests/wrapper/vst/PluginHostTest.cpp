@@ -1,0 +1,618 @@
+// The plug-in modules driven through dlopen by the offline test host, as a
+// host drives them: the stand-in module always, Swivelo.so once it is built.
+
+#include "platform/vst/VstPinProperties.h"
+#include "support/TestHost.h"
+#include "support/VstModule.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Xlib last: its macros (None, Bool, Status) clash with the test framework's names.
+#include <dlfcn.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using hxtest::TestHost;
+using hxtest::VstModule;
+
+constexpr int kProgramChunkBytes = 2524;
+constexpr int kBankChunkBytes = 40388;
+constexpr int kEditorWidth = 499;
+constexpr int kEditorHeight = 669;
+constexpr int kLfoTypeId = 4;
+constexpr int kValuesOffset = 28; // version, then the 24-byte name
+
+std::vector<std::string> modulePaths()
+{
+    std::vector<std::string> paths;
+    std::stringstream list(SWIVELO_TEST_MODULE_LIST);
+    std::string path;
+    while (std::getline(list, path, ',')) {
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+// A stereo test signal: seeded noise, the same on both channels, so that the
+// pan law shows in every frame.
+std::vector<float> noise(std::size_t frames, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+    std::vector<float> out(frames);
+    for (float& x : out) {
+        x = dist(rng);
+    }
+    return out;
+}
+
+class PluginHostTest : public ::testing::TestWithParam<std::string>
+{
+protected:
+    void SetUp() override
+    {
+        module.reset(new VstModule(GetParam()));
+        ASSERT_TRUE(module->isLoaded()) << module->error();
+    }
+
+    std::unique_ptr<TestHost> makeHost()
+    {
+        std::unique_ptr<TestHost> host(new TestHost(*module));
+        EXPECT_NE(host->effect(), nullptr);
+        return host;
+    }
+
+    // Runs the four pass-through calls.
+    static void warmUp(TestHost& host)
+    {
+        std::vector<float> l(64, 0.0f), r(64, 0.0f);
+        for (int i = 0; i < 4; ++i) {
+            host.process(l.data(), r.data(), l.data(), r.data(), 64);
+        }
+    }
+
+    std::unique_ptr<VstModule> module;
+};
+
+TEST_P(PluginHostTest, IdentityRecordAndStrings)
+{
+    auto host = makeHost();
+    hx::AEffect* const e = host->effect();
+    ASSERT_NE(e, nullptr);
+    EXPECT_GE(host->versionQueries, 1) << "the entry asks the host's interface version";
+    EXPECT_EQ(e->magic, hx::kEffectMagic);
+    EXPECT_EQ(e->numPrograms, 16);
+    EXPECT_EQ(e->numParams, 624);
+    EXPECT_EQ(e->numInputs, 2);
+    EXPECT_EQ(e->numOutputs, 2);
+    EXPECT_EQ(e->flags, hx::effFlagsHasEditor | hx::effFlagsCanReplacing | hx::effFlagsProgramChunks);
+    EXPECT_EQ(e->uniqueID, hx::vstFourCC('N', 'V', 'S', '1'));
+    EXPECT_EQ(e->version, 2);
+    EXPECT_EQ(e->resvd1, reinterpret_cast<intptr_t>(host.get())) << "the host's slot is left to the host";
+    EXPECT_NE(e->process, nullptr);
+
+    EXPECT_EQ(host->text(hx::effGetEffectName), "Swivelo");
+    EXPECT_EQ(host->text(hx::effGetVendorString), "Norvantis");
+    EXPECT_EQ(host->text(hx::effGetProductString), "Norvantis Swivelo");
+    EXPECT_EQ(host->dispatch(hx::effGetVendorVersion), 2);
+    EXPECT_EQ(host->dispatch(hx::effGetPlugCategory), 1);
+    EXPECT_EQ(host->dispatch(hx::effGetVstVersion), 2400);
+}
+
+TEST_P(PluginHostTest, OutputPinsAndNoInputPins)
+{
+    auto host = makeHost();
+    struct Case
+    {
+        int index;
+        intptr_t answer;
+        char const* label;
+    };
+    Case const cases[] = {{0, 1, "Swivelo 1"}, {1, 1, "Swivelo 2"}, {2, 0, "untouched"}, {-1, 0, "untouched"}};
+    for (Case const& c : cases) {
+        hx::VstPinProperties pin;
+        std::memset(&pin, 0, sizeof pin);
+        std::strcpy(pin.label, "untouched");
+        pin.arrangementType = 77;
+        EXPECT_EQ(host->dispatch(hx::effGetOutputProperties, c.index, 0, &pin), c.answer) << c.index;
+        EXPECT_STREQ(pin.label, c.label) << c.index;
+        EXPECT_EQ(pin.flags, c.answer != 0 ? hx::kVstPinIsActive | hx::kVstPinIsStereo : 0) << c.index;
+        EXPECT_EQ(pin.arrangementType, 77) << "left as it was";
+    }
+    hx::VstPinProperties pin{};
+    EXPECT_EQ(host->dispatch(hx::effGetInputProperties, 0, 0, &pin), 0);
+}
+
+TEST_P(PluginHostTest, CanDoTable)
+{
+    auto host = makeHost();
+    struct Case
+    {
+        char const* text;
+        intptr_t answer;
+    };
+    Case const cases[] = {{"receiveVstEvents", 1},
+                          {"receiveVstMidiEvent", 1},
+                          {"receiveVstTimeInfo", 1},
+                          {"midiProgramNames", -1},
+                          {"receiveVstEvent", 0},
+                          {"ReceiveVstEvents", 0},
+                          {"bypass", 0},
+                          {"", 0}};
+    for (Case const& c : cases) {
+        EXPECT_EQ(host->dispatch(hx::effCanDo, 0, 0, const_cast<char*>(c.text)), c.answer) << c.text;
+    }
+    EXPECT_EQ(host->dispatch(hx::effCanDo, 0, 0, nullptr), 0);
+}
+
+TEST_P(PluginHostTest, ParameterNamesLabelsAndAutomation)
+{
+    auto host = makeHost();
+    struct Case
+    {
+        int id;
+        char const* name;
+        intptr_t automatable;
+    };
+    Case const cases[] = {{0, "Loop Length", 1},      {6, "-", 1},  {24, "Wave1.1 X", 1}, {84, "Wave2.1 X", 1},
+                          {623, "Wave10.20 Type", 1}, {624, "", 0}, {-1, "", 0}};
+    for (Case const& c : cases) {
+        EXPECT_EQ(host->text(hx::effGetParamName, c.id), c.name) << c.id;
+        EXPECT_EQ(host->dispatch(hx::effCanBeAutomated, c.id), c.automatable) << c.id;
+        if (c.automatable != 0) {
+            EXPECT_EQ(host->text(hx::effGetParamLabel, c.id), "[value]") << c.id;
+        }
+    }
+    // The parameter texts never run past the interface's 8 bytes.
+    std::string const display = host->text(hx::effGetParamDisplay, 5);
+    EXPECT_LE(display.size(), 7u);
+}
+
+TEST_P(PluginHostTest, HostWritesAreBoundedAndReservedOnesIgnored)
+{
+    auto host = makeHost();
+    host->start();
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    float const inf = std::numeric_limits<float>::infinity();
+    float const writes[] = {0.3f, 1.5f, -2.0f, inf, -inf, nan, 1e30f};
+    int const ids[] = {5, 30, 623};
+    for (int id : ids) {
+        for (float w : writes) {
+            host->setParameter(id, w);
+            float const read = host->getParameter(id);
+            EXPECT_TRUE(read >= 0.0f && read <= 1.0f) << id << " " << w << " read " << read;
+        }
+    }
+    host->setParameter(10, 0.5f);
+    EXPECT_EQ(host->getParameter(10), 0.0f) << "reserved parameters read 0";
+    host->setParameter(624, 0.5f);
+    EXPECT_EQ(host->getParameter(624), 0.0f);
+    EXPECT_EQ(host->countOf(hx::audioMasterAutomate), 0) << "a host write is not echoed";
+}
+
+TEST_P(PluginHostTest, FirstFourCallsPassThroughBitForBitThenTheGraphPans)
+{
+    auto host = makeHost();
+    host->start();
+    host->setPlaying(true);
+    int const lengths[] = {100, 0, 777, 512};
+    for (int i = 0; i < 4; ++i) {
+        int const n = lengths[i];
+        std::vector<float> l = noise(static_cast<std::size_t>(n) + 1, 10u + i);
+        std::vector<float> r = noise(static_cast<std::size_t>(n) + 1, 20u + i);
+        std::vector<float> const l0 = l, r0 = r;
+        bool const inPlace = i % 2 == 0;
+        std::vector<float> ol(l.size(), 9.0f), orr(r.size(), 9.0f);
+        if (inPlace) {
+            host->process(l.data(), r.data(), l.data(), r.data(), n);
+            EXPECT_EQ(l, l0) << "call " << i;
+            EXPECT_EQ(r, r0) << "call " << i;
+        } else {
+            host->process(l.data(), r.data(), ol.data(), orr.data(), n);
+            for (int k = 0; k < n; ++k) {
+                ASSERT_EQ(ol[k], l0[k]) << "call " << i << " frame " << k;
+                ASSERT_EQ(orr[k], r0[k]) << "call " << i << " frame " << k;
+            }
+            EXPECT_EQ(ol[n], 9.0f) << "nothing written past the block";
+        }
+    }
+    // From the fifth call on the graph pans. With the same x on both channels
+    // the gains sqrt(2p) and sqrt(2(1-p)) keep l^2 + r^2 = 2x^2 in every frame;
+    // float rounding of two products and two square roots stays within 1e-5
+    // relative.
+    std::size_t const frames = 44100;
+    std::vector<float> const x = noise(frames, 99);
+    std::vector<float> l = x, r = x;
+    host->processInBlocks(l, r, {512});
+    int moved = 0;
+    for (std::size_t k = 0; k < frames; ++k) {
+        double const expected = 2.0 * double(x[k]) * double(x[k]);
+        double const got = double(l[k]) * double(l[k]) + double(r[k]) * double(r[k]);
+        ASSERT_NEAR(got, expected, 1e-5 * expected + 1e-12) << "frame " << k;
+        if (std::fabs(l[k] - r[k]) > 1e-3f * std::fabs(x[k])) {
+            ++moved;
+        }
+    }
+    EXPECT_GT(moved, 0) << "the factory program pans";
+}
+
+// A host block above 512 frames is cut into sub-blocks of 512 and a rest: it
+// sounds exactly like the same signal handed in those sub-blocks (the
+// transport is stopped, so synchronisation plays no part).
+TEST_P(PluginHostTest, LongBlocksAreSplitIntoSubBlocks)
+{
+    struct Case
+    {
+        int hostBlock;
+        std::vector<int> subBlocks;
+    };
+    std::vector<Case> const cases = {{1, {1}},
+                                     {511, {511}},
+                                     {512, {512}},
+                                     {513, {512, 1}},
+                                     {1024, {512, 512}},
+                                     {1300, {512, 512, 276}},
+                                     {4096, {512, 512, 512, 512, 512, 512, 512, 512}},
+                                     {5000, {512, 512, 512, 512, 512, 512, 512, 512, 512, 392}}};
+    for (Case const& c : cases) {
+        auto a = makeHost();
+        auto b = makeHost();
+        a->start();
+        b->start();
+        warmUp(*a);
+        warmUp(*b);
+        std::size_t const frames = static_cast<std::size_t>(c.hostBlock) * 3;
+        std::vector<float> la = noise(frames, 5), ra = noise(frames, 6);
+        std::vector<float> lb = la, rb = ra;
+        a->processInBlocks(la, ra, {c.hostBlock});
+        // b moves its song position per sub-block, so a's and b's positions
+        // agree at every host block's start.
+        b->processInBlocks(lb, rb, c.subBlocks);
+        EXPECT_EQ(la, lb) << c.hostBlock;
+        EXPECT_EQ(ra, rb) << c.hostBlock;
+    }
+}
+
+TEST_P(PluginHostTest, EmptyAndNegativeBlocksProcessNothing)
+{
+    auto host = makeHost();
+    host->start();
+    warmUp(*host);
+    for (int frames : {0, -1, -512, std::numeric_limits<int>::min()}) {
+        std::vector<float> l(16, 3.0f), r(16, 4.0f), ol(16, 7.0f), orr(16, 8.0f);
+        host->process(l.data(), r.data(), ol.data(), orr.data(), frames);
+        EXPECT_EQ(ol, std::vector<float>(16, 7.0f)) << frames;
+        EXPECT_EQ(orr, std::vector<float>(16, 8.0f)) << frames;
+    }
+}
+
+TEST_P(PluginHostTest, SixteenProgramNames)
+{
+    auto host = makeHost();
+    for (int i = 0; i < 16; ++i) {
+        std::vector<char> name(64, 'x');
+        EXPECT_EQ(host->dispatch(hx::effGetProgramNameIndexed, i, -1, name.data()), 1) << i;
+        std::string const indexed(name.data());
+        EXPECT_FALSE(indexed.empty()) << "factory program " << i;
+        EXPECT_LE(indexed.size(), 23u);
+        host->dispatch(hx::effSetProgram, 0, i);
+        EXPECT_EQ(host->dispatch(hx::effGetProgram), i);
+        EXPECT_EQ(host->text(hx::effGetProgramName), indexed) << i;
+    }
+    char untouched[32] = "untouched";
+    EXPECT_EQ(host->dispatch(hx::effGetProgramNameIndexed, 16, -1, untouched), 0);
+    EXPECT_STREQ(untouched, "untouched");
+    host->dispatch(hx::effSetProgram, 0, 16);
+    host->dispatch(hx::effSetProgram, 0, -1);
+    EXPECT_EQ(host->dispatch(hx::effGetProgram), 15);
+
+    char renamed[] = "A name longer than twenty-three characters";
+    host->dispatch(hx::effSetProgramName, 0, 0, renamed);
+    EXPECT_EQ(host->text(hx::effGetProgramName), std::string(renamed, 23));
+}
+
+TEST_P(PluginHostTest, ChunksRoundTripByteExact)
+{
+    auto a = makeHost();
+    a->start();
+    a->dispatch(hx::effSetProgram, 0, 3);
+    a->setParameter(kLfoTypeId, 1.0f);
+    a->setParameter(5, 0.625f);
+    a->setParameter(30, 0.25f);
+    float const lfoType = a->getParameter(kLfoTypeId);
+    float const speed = a->getParameter(5);
+
+    std::vector<unsigned char> const bank = a->getChunk(false);
+    std::vector<unsigned char> const program = a->getChunk(true);
+    ASSERT_EQ(bank.size(), static_cast<std::size_t>(kBankChunkBytes));
+    ASSERT_EQ(program.size(), static_cast<std::size_t>(kProgramChunkBytes));
+
+    auto b = makeHost();
+    b->start();
+    b->dispatch(hx::effSetProgram, 0, 3);
+    EXPECT_EQ(b->setChunk(bank, false), 1);
+    EXPECT_EQ(b->getChunk(false), bank);
+    EXPECT_EQ(b->getParameter(kLfoTypeId), lfoType) << "LFO type kept";
+    EXPECT_EQ(b->getParameter(5), speed);
+
+    auto c = makeHost();
+    c->start();
+    c->dispatch(hx::effSetProgram, 0, 7);
+    EXPECT_EQ(c->setChunk(program, true), 1);
+    EXPECT_EQ(c->getChunk(true), program);
+    EXPECT_EQ(c->getParameter(kLfoTypeId), lfoType) << "LFO type kept";
+    EXPECT_EQ(c->dispatch(hx::effGetProgram), 7) << "a program chunk loads into the current slot";
+}
+
+TEST_P(PluginHostTest, OldChunksAreUpgradedAndRefusedOnesAnswerZero)
+{
+    auto host = makeHost();
+    host->start();
+    std::vector<unsigned char> current = host->getChunk(true);
+    ASSERT_EQ(current.size(), static_cast<std::size_t>(kProgramChunkBytes));
+
+    // Version 1: the values of LFO type and speed are reset to 0.
+    std::vector<unsigned char> old = current;
+    int32_t const one = 1;
+    std::memcpy(old.data(), &one, 4);
+    float const fixed = 1.0f;
+    std::memcpy(old.data() + kValuesOffset + 4 * kLfoTypeId, &fixed, 4);
+    EXPECT_EQ(host->setChunk(old, true), 1);
+    EXPECT_EQ(host->getParameter(kLfoTypeId), 0.0f) << "\"Beat\"";
+
+    std::vector<unsigned char> const before = host->getChunk(true);
+    struct Case
+    {
+        char const* label;
+        std::vector<unsigned char> bytes;
+        bool program;
+    };
+    std::vector<unsigned char> newer = current;
+    int32_t const seven = 7;
+    std::memcpy(newer.data(), &seven, 4);
+    std::vector<unsigned char> newerBank(kBankChunkBytes, 0);
+    std::memcpy(newerBank.data(), &seven, 4);
+    std::vector<Case> const cases = {
+        {"newer program", newer, true},
+        {"newer bank", newerBank, false},
+        {"empty program", {}, true},
+        {"empty bank", {}, false},
+        {"short program", std::vector<unsigned char>(current.begin(), current.begin() + 100), true},
+        {"short bank", std::vector<unsigned char>(40, 0), false}};
+    for (Case const& c : cases) {
+        EXPECT_EQ(host->setChunk(c.bytes, c.program), 0) << c.label;
+        EXPECT_EQ(host->getChunk(true), before) << c.label << ": the stored program stays";
+    }
+    EXPECT_EQ(host->dispatch(hx::effSetChunk, 1, kProgramChunkBytes, nullptr), 0);
+}
+
+TEST_P(PluginHostTest, HostileInputEndsWithFiniteOutput)
+{
+    std::mt19937 rng(12345);
+    auto host = makeHost();
+    host->start();
+    std::vector<unsigned char> const good = host->getChunk(false);
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    float const inf = std::numeric_limits<float>::infinity();
+    double const tempos[] = {120.0, 0.0, -60.0, 1e9, std::nan(""), HUGE_VAL, 0.5, 999.0, 1.0, 300.0};
+    double const positions[] = {0.0, -1.0, 1e300, std::nan(""), -HUGE_VAL, 12345.678};
+    float const values[] = {0.0f, 1.0f, 0.5f, nan, inf, -inf, -1.0f, 2.0f, 1e-30f, 1e30f};
+    // Never effClose, the host's own end; the editor opcodes come with null
+    // pointers like all others.
+    int const opcodes[] = {0,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 19, 16, 17, 18, 20, 21,  22,
+                           23, 24, 25, 26, 27, 28, 29, 30, 33, 34, 35, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51,  52,
+                           53, 56, 58, 59, 60, 62, 63, 64, 65, 66, 67, 68, 69, 71, 72, 75, 76, 77, 78, 79, 200, -1};
+    std::vector<float> l(6000), r(6000);
+    std::uniform_int_distribution<int> pick(0, 99);
+    for (int step = 0; step < 3000; ++step) {
+        int const what = pick(rng);
+        if (what < 30) {
+            host->setParameter(static_cast<int>(rng() % 640) - 8, values[rng() % 10]);
+            host->getParameter(static_cast<int>(rng() % 640) - 8);
+        } else if (what < 40) {
+            std::vector<unsigned char> chunk = good;
+            chunk.resize(rng() % (good.size() + 10));
+            for (int k = 0; k < 20 && !chunk.empty(); ++k) {
+                chunk[rng() % chunk.size()] = static_cast<unsigned char>(rng());
+            }
+            if (chunk.size() > 4 && rng() % 2 == 0) {
+                int32_t const version = static_cast<int32_t>(rng() % 3);
+                std::memcpy(chunk.data(), &version, 4);
+            }
+            host->setChunk(chunk, rng() % 2 == 0);
+        } else if (what < 50) {
+            host->dispatch(opcodes[rng() % (sizeof opcodes / sizeof opcodes[0])], static_cast<int>(rng() % 700) - 20,
+                           static_cast<intptr_t>(rng() % 3000) - 100, nullptr, values[rng() % 10]);
+        } else if (what < 55) {
+            host->dispatch(hx::effSetProgram, 0, static_cast<intptr_t>(rng() % 40) - 10);
+        } else {
+            host->timeInfo.tempo = tempos[rng() % 10];
+            host->timeInfo.ppqPos = positions[rng() % 6];
+            host->timeInfoAvailable = rng() % 8 != 0;
+            host->setPlaying(rng() % 2 == 0);
+            int const frames = static_cast<int>(rng() % 3200) - 100;
+            std::uniform_real_distribution<float> amp(-1.0f, 1.0f);
+            for (float& x : l) {
+                x = amp(rng);
+            }
+            r = l;
+            host->process(l.data(), r.data(), l.data(), r.data(), frames);
+            for (int k = 0; k < frames; ++k) {
+                ASSERT_TRUE(std::isfinite(l[k]) && std::isfinite(r[k])) << "step " << step << " frame " << k;
+                // A gain is at most sqrt(2).
+                ASSERT_LE(std::fabs(l[k]), 1.4143f);
+                ASSERT_LE(std::fabs(r[k]), 1.4143f);
+            }
+        }
+    }
+}
+
+TEST_P(PluginHostTest, MidiEventListsOfAnyLengthAndNullEntries)
+{
+    auto host = makeHost();
+    host->start();
+    unsigned char midi[8][32] = {};
+    unsigned char const statuses[8][3] = {{0x93, 60, 0},  {0x80, 60, 0}, {0xB5, 123, 0},  {0xB5, 126, 0},
+                                          {0xB5, 7, 100}, {0xE0, 1, 2},  {0x90, 64, 100}, {0xFF, 0xFF, 0xFF}};
+    for (int i = 0; i < 8; ++i) {
+        int32_t const type = 1, size = 32;
+        std::memcpy(midi[i], &type, 4);
+        std::memcpy(midi[i] + 4, &size, 4);
+        std::memcpy(midi[i] + 0x18, statuses[i], 3);
+    }
+    // Header, then ten entries where the record declares two.
+    struct
+    {
+        int32_t numEvents;
+        intptr_t reserved;
+        void* events[10];
+    } list{};
+    for (int i = 0; i < 8; ++i) {
+        list.events[i] = midi[i];
+    }
+    list.events[8] = nullptr;
+    list.events[9] = midi[0];
+    list.numEvents = 10;
+    EXPECT_EQ(host->dispatch(hx::effProcessEvents, 0, 0, &list), 1);
+    list.numEvents = 0;
+    EXPECT_EQ(host->dispatch(hx::effProcessEvents, 0, 0, &list), 1);
+    EXPECT_EQ(host->dispatch(hx::effProcessEvents, 0, 0, nullptr), 0);
+}
+
+// Scanning hosts: instances made and closed in quick succession, some never
+// opened, some asked before effOpen, two alive at once and independent.
+TEST_P(PluginHostTest, ScanningAndTwoInstancesAtOnce)
+{
+    for (int i = 0; i < 4; ++i) {
+        TestHost scan(*module);
+        ASSERT_NE(scan.effect(), nullptr);
+        hx::ERect* rect = nullptr;
+        scan.dispatch(hx::effEditGetRect, 0, 0, &rect);
+        scan.dispatch(hx::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        scan.dispatch(hx::effSetBlockSize, 0, 256);
+        EXPECT_EQ(scan.text(hx::effGetEffectName), "Swivelo");
+        if (i % 2 == 1) {
+            scan.dispatch(hx::effOpen);
+        }
+    }
+    auto a = makeHost();
+    auto b = makeHost();
+    a->start();
+    b->start();
+    std::vector<float> la = noise(20000, 3), ra = la, lb = la, rb = la;
+    a->processInBlocks(la, ra, {300, 1024});
+    b->processInBlocks(lb, rb, {300, 1024});
+    EXPECT_EQ(la, lb);
+    EXPECT_EQ(ra, rb);
+    b->close();
+    a->setParameter(5, 0.25f);
+    a->processInBlocks(la, ra, {256});
+}
+
+TEST_P(PluginHostTest, EditorOpensInAHostWindowPaintsAfterIdleAndCloses)
+{
+    auto host = makeHost();
+    host->start();
+    hx::ERect* rect = nullptr;
+    EXPECT_EQ(host->dispatch(hx::effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->bottom, kEditorHeight);
+    EXPECT_EQ(rect->right, kEditorWidth);
+    EXPECT_EQ(host->dispatch(hx::effEditOpen, 0, 0, nullptr), 0) << "a null window is refused";
+
+    // The host's window, on the host's own X connection, in a colour the
+    // editor never paints.
+    Display* const display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    unsigned long const magenta = 0xFF00FF;
+    Window const window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kEditorWidth, kEditorHeight, 0, 0, magenta);
+    XMapWindow(display, window);
+    XSync(display, False);
+
+    EXPECT_EQ(host->dispatch(hx::effEditOpen, 0, 0, reinterpret_cast<void*>(window)), 1);
+    int painted = 0;
+    for (int i = 0; i < 200 && painted < 100; ++i) {
+        host->dispatch(hx::effEditIdle);
+        XSync(display, False);
+        XImage* const image = XGetImage(display, window, 0, 0, kEditorWidth, kEditorHeight, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        painted = 0;
+        for (int y = 5; y < kEditorHeight; y += 60) {
+            for (int x = 5; x < kEditorWidth; x += 45) {
+                painted += (XGetPixel(image, x, y) & 0xFFFFFF) != magenta ? 1 : 0;
+            }
+        }
+        XDestroyImage(image);
+    }
+    EXPECT_GE(painted, 100) << "the editor covers the host's window after idle";
+
+    host->dispatch(hx::effEditClose);
+    host->dispatch(hx::effEditIdle);
+    host->dispatch(hx::effEditClose);
+    hx::ERect* again = nullptr;
+    EXPECT_EQ(host->dispatch(hx::effEditGetRect, 0, 0, &again), 1);
+    EXPECT_EQ(again->right, kEditorWidth);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    host->close();
+}
+
+TEST_P(PluginHostTest, NoEffectWithoutDisplayOrCallbackOrHostVersion)
+{
+    {
+        TestHost noCallback(*module, false);
+        EXPECT_EQ(noCallback.effect(), nullptr);
+    }
+    std::string const display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
+    {
+        TestHost noDisplay(*module);
+        EXPECT_EQ(noDisplay.effect(), nullptr);
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    TestHost again(*module);
+    EXPECT_NE(again.effect(), nullptr) << "a later entry with a display builds again";
+}
+
+// A host process that runs GTK 2: the entry must not start GTK 3 beside it
+// (GTK would abort the whole process); it returns no effect and says why.
+TEST_P(PluginHostTest, NoEffectInAHostThatRunsTheOlderToolkit)
+{
+    EXPECT_EXIT(
+        {
+            void* const older = dlopen("libgtk-x11-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+            if (older == nullptr) {
+                std::fprintf(stderr, "GTK 2 is not installed\n");
+                std::exit(3);
+            }
+            TestHost host(*module);
+            std::exit(host.effect() == nullptr ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "GTK 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, PluginHostTest, ::testing::ValuesIn(modulePaths()),
+                         [](::testing::TestParamInfo<std::string> const& info) {
+                             return info.param.find("StandIn") != std::string::npos ? std::string("StandIn")
+                                                                                    : std::string("Swivelo");
+                         });
+
+} // namespace

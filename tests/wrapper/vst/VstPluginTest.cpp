@@ -1,0 +1,251 @@
+// VstPlugin and VstEditor in-process, with the stand-in editor and the fake
+// host: what only the instance's insides show (information texts, edit
+// notices, the relay of waveform notices, values bounded on their way in).
+
+#include "StandInEditor.h"
+
+#include "audio/base/Parameter.h"
+#include "audio/base/Port.h"
+#include "audio/base/VstDocument.h"
+#include "product/swivelo/product/GlobalConstants.h"
+#include "product/swivelo/product/Plugin.h"
+#include "shared/Globals.h"
+#include "support/FakeHost.h"
+#include "support/gui/GuiTestSupport.h"
+#include "utility/BundleLookup.h"
+#include "wrapper/vst/VstEditor.h"
+#include "wrapper/vst/VstPlugin.h"
+#include "wrapper/vst/WaveDisplayRelay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using hxtest::FakeHost;
+using hxtest::StandInEditor;
+
+// An editor that starts a second program selection from inside the first,
+// as a second host thread could.
+class ReentrantEditor : public StandInEditor
+{
+public:
+    using StandInEditor::StandInEditor;
+    void setParameter(int id, float value) override
+    {
+        StandInEditor::setParameter(id, value);
+        if (reenter && id == 0) {
+            reenter = false;
+            getVstPlugin()->setProgram(9);
+        }
+    }
+    bool reenter = false;
+};
+
+class VstPluginTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string const image = std::string(SWIVELO_BUILT_BUNDLE_DIR) + "/Contents/x86_64-linux/Swivelo.so";
+        SetOwnImagePathForTesting(image.c_str());
+        ExitMachOLibrary();
+        globals = new hx::Globals();
+        graph = new hx::Plugin(globals);
+        editor = new ReentrantEditor(globals, graph);
+        plugin = new hx::VstPlugin(globals, graph, editor, FakeHost::callback());
+    }
+    void TearDown() override
+    {
+        plugin->getAeffect()->dispatcher(plugin->getAeffect(), hx::effClose, 0, 0, nullptr, 0.0f);
+        SetOwnImagePathForTesting(nullptr);
+    }
+
+    float plain(int id) { return graph->getParameter(id)->getPort()->getValue(); }
+
+    void processBlocks(int count, int frames = 256)
+    {
+        std::vector<float> l(static_cast<std::size_t>(frames), 0.25f), r = l;
+        float* in[2] = {l.data(), r.data()};
+        for (int i = 0; i < count; ++i) {
+            plugin->processReplacing(in, in, frames);
+        }
+    }
+
+    FakeHost host;
+    hx::Globals* globals = nullptr;
+    hx::Plugin* graph = nullptr;
+    ReentrantEditor* editor = nullptr;
+    hx::VstPlugin* plugin = nullptr;
+};
+
+TEST_F(VstPluginTest, ResumesShowTheWelcomeTwiceThenActivated)
+{
+    ASSERT_FALSE(editor->bypassNotices.empty());
+    EXPECT_TRUE(editor->bypassNotices.back()) << "built suspended";
+    std::string const welcome = hx::GlobalConstants::WELCOME_TEXT.ToStdString();
+    char const* const expected[] = {welcome.c_str(), welcome.c_str(), "Plugin is activated.", "Plugin is activated."};
+    for (char const* text : expected) {
+        editor->infoTexts.clear();
+        plugin->resume();
+        ASSERT_FALSE(editor->infoTexts.empty());
+        EXPECT_EQ(editor->infoTexts.back(), text);
+        EXPECT_FALSE(editor->bypassNotices.back());
+        plugin->suspend();
+        EXPECT_TRUE(editor->bypassNotices.back());
+    }
+    EXPECT_EQ(host.countOf(hx::audioMasterWantMidi), 4) << "every resume asks for MIDI";
+}
+
+TEST_F(VstPluginTest, EditorEditsReachTheHostAsGestureAndAutomation)
+{
+    host.clear();
+    editor->beginEdit(5);
+    editor->setParameterAutomated(5, 0.3f);
+    editor->endEdit(5);
+    ASSERT_EQ(host.calls.size(), 3u);
+    EXPECT_EQ(host.calls[0].opcode, hx::audioMasterBeginEdit);
+    EXPECT_EQ(host.calls[1].opcode, hx::audioMasterAutomate);
+    EXPECT_EQ(host.calls[1].opt, 0.3f);
+    EXPECT_EQ(host.calls[2].opcode, hx::audioMasterEndEdit);
+    for (auto const& call : host.calls) {
+        EXPECT_EQ(call.index, 5);
+    }
+    // A plain value the control would normalise outside 0..1 reaches the host bounded.
+    host.clear();
+    editor->setParameterAutomated(5, 7.0f);
+    ASSERT_EQ(host.calls.size(), 1u);
+    EXPECT_EQ(host.calls[0].opt, 1.0f);
+}
+
+TEST_F(VstPluginTest, SelectionsKeepOrDropEditsAndASecondSelectionIsDropped)
+{
+    plugin->setProgram(2);
+    plugin->setParameter(5, 0.75f);
+    plugin->setProgram(4);
+    plugin->setProgram(2);
+    EXPECT_EQ(plain(5), 0.75f) << "edits of a program left stay in the store";
+    plugin->setParameter(5, 0.125f);
+    plugin->setProgram(2);
+    EXPECT_EQ(plain(5), 0.75f) << "re-selecting the current program drops the edit";
+
+    editor->reenter = true;
+    plugin->setProgram(6);
+    EXPECT_FALSE(editor->reenter) << "the nested selection was tried";
+    EXPECT_EQ(plugin->getProgram(), 6) << "and dropped";
+    plugin->setProgram(3);
+    EXPECT_EQ(plugin->getProgram(), 3) << "the guard is free again";
+}
+
+TEST_F(VstPluginTest, ChunkValuesAreBoundedWhenSelectedAndKeptAsTheyCame)
+{
+    void* data = nullptr;
+    int const size = plugin->getChunk(&data, true);
+    ASSERT_EQ(size, 2524);
+    std::vector<unsigned char> chunk(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    struct Case
+    {
+        int id;
+        float stored;
+        float bounded;
+    };
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    float const inf = std::numeric_limits<float>::infinity();
+    Case const cases[] = {{0, 40.0f, 17.0f}, {0, -3.0f, 0.0f},  {1, 12.0f, 9.0f}, {2, nan, 0.0f},    {3, 5.0f, 2.0f},
+                          {4, 3.0f, 1.0f},   {5, inf, 1.0f},    {5, -0.5f, 0.0f}, {24, 1.5f, 1.0f},  {25, -inf, 0.0f},
+                          {26, 0.3f, 0.25f}, {26, 0.9f, 0.75f}, {26, nan, 0.0f},  {623, 0.5f, 0.5f}, {7, nan, 0.0f}};
+    for (Case const& c : cases) {
+        std::vector<unsigned char> bytes = chunk;
+        std::memcpy(bytes.data() + 28 + 4 * c.id, &c.stored, 4);
+        ASSERT_EQ(plugin->setChunk(bytes.data(), size, true), 1) << c.id;
+        EXPECT_EQ(plain(c.id), c.bounded) << "id " << c.id << " stored " << c.stored;
+        float kept = 0.0f;
+        float const inStore = plugin->getDocument()->getParameter(plugin->getProgram(), c.id);
+        std::memcpy(&kept, &inStore, 4);
+        if (std::isnan(c.stored)) {
+            EXPECT_TRUE(std::isnan(kept)) << c.id;
+        } else {
+            EXPECT_EQ(kept, c.stored) << "the store keeps the chunk's bytes, id " << c.id;
+        }
+    }
+}
+
+TEST_F(VstPluginTest, RefusedChunksSayWhyAndAnswerZero)
+{
+    struct Case
+    {
+        bool isPreset;
+        char const* message;
+    };
+    Case const cases[] = {{true, "Could not load preset. It was made with a newer version."},
+                          {false, "Could not load bank. It was made with a newer version."}};
+    for (Case const& c : cases) {
+        std::vector<unsigned char> bytes(40388, 0);
+        int32_t const seven = 7;
+        std::memcpy(bytes.data(), &seven, 4);
+        editor->infoTexts.clear();
+        EXPECT_EQ(plugin->setChunk(bytes.data(), static_cast<int>(bytes.size()), c.isPreset), 0);
+        ASSERT_FALSE(editor->infoTexts.empty());
+        EXPECT_EQ(editor->infoTexts.back(), c.message);
+        EXPECT_EQ(plugin->setChunk(nullptr, 0, c.isPreset), 0);
+    }
+}
+
+TEST_F(VstPluginTest, WaveNoticesReachTheEditorOnlyThroughIdle)
+{
+    hx::VstEditor* const bridge = static_cast<hx::VstEditor*>(plugin->getEditor());
+    processBlocks(6);
+    bridge->idle();
+    int const before = editor->waveDisplayNotices;
+    plugin->setParameter(25, 0.9f); // a point's Y of the first waveform
+    processBlocks(3);
+    EXPECT_EQ(editor->waveDisplayNotices, before) << "nothing reaches the editor on the processing thread";
+    EXPECT_TRUE(plugin->getWaveDisplayRelay()->isPending());
+    bridge->idle();
+    EXPECT_EQ(editor->waveDisplayNotices, before + 1);
+    EXPECT_FALSE(plugin->getWaveDisplayRelay()->isPending());
+    bridge->idle();
+    EXPECT_EQ(editor->waveDisplayNotices, before + 1) << "one notice per request";
+}
+
+TEST_F(VstPluginTest, BridgeRectOpenStateAndRefusals)
+{
+    hx::VstEditor* const bridge = static_cast<hx::VstEditor*>(plugin->getEditor());
+    hx::ERect* rect = nullptr;
+    EXPECT_FALSE(bridge->getRect(&rect));
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->bottom, 669);
+    EXPECT_EQ(rect->right, 499);
+    EXPECT_FALSE(bridge->isOpen());
+    EXPECT_FALSE(bridge->open(nullptr));
+    EXPECT_FALSE(bridge->isOpen());
+    EXPECT_EQ(bridge->getEffect(), nullptr);
+}
+
+TEST_F(VstPluginTest, SampleRatesThatAreNotFiniteOrPositiveAreIgnored)
+{
+    plugin->setSampleRate(48000.0f);
+    float const bad[] = {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    for (float rate : bad) {
+        plugin->setSampleRate(rate);
+        float now = 0.0f;
+        graph->getProperty(hx::AudioGraph::kPropertySampleRate, &now);
+        EXPECT_EQ(now, 48000.0f) << rate;
+        EXPECT_EQ(plugin->getSampleRate(), 48000.0f) << rate;
+    }
+}
+
+TEST_F(VstPluginTest, MissingTimeInfoKeepsGoingWithSyncOff)
+{
+    host.timeInfoAvailable = false;
+    processBlocks(8, 700);
+    EXPECT_GE(host.timeInfoRequests, 8);
+    EXPECT_EQ(host.lastTimeInfoMask, hx::kVstPpqPosValid | hx::kVstTempoValid);
+}
+
+} // namespace
