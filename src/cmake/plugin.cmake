@@ -20,7 +20,6 @@ function(swivelo_keep_loaded target)
   target_link_options(${target} PRIVATE "LINKER:-z,nodelete")
 endfunction()
 
-set(SWIVELO_PLUGIN_MODULE_FILE ${SWIVELO_BUNDLE_BINARY_DIR}/Swivelo.so)
 
 add_library(Swivelo MODULE platform/vst/entry/VstPluginMain.cpp)
 target_link_libraries(Swivelo PRIVATE swivelo_shell)

@@ -414,10 +414,13 @@ void AudioEffect::processReplacingEffect(AEffect* effect, float** inputs, float*
 void AudioEffect::setParameterEffect(AEffect* effect, int32_t index, float value)
 {
     AudioEffect* const instance = instanceOf(effect);
-    if (instance == nullptr || !instance->isParameterIndex(index) || std::isnan(value)) {
+    if (instance == nullptr || !instance->isParameterIndex(index)) {
         return;
     }
-    instance->setParameter(index, std::min(std::max(value, 0.0f), 1.0f));
+    // A host's NaN is a write of its own all the same: it lands at 0, as a
+    // value below the range does, so the parameter and what the host shows
+    // agree afterwards.
+    instance->setParameter(index, std::isnan(value) ? 0.0f : std::min(std::max(value, 0.0f), 1.0f));
 }
 
 float AudioEffect::getParameterEffect(AEffect* effect, int32_t index)

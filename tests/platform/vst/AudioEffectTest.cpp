@@ -393,7 +393,7 @@ TEST_F(VstRecord, HostParameterValuesAreBounded)
         EXPECT_EQ(record->getParameter(record, 7), c.stored);
     }
     record->setParameter(record, 7, std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ(effect->values[7], 1.0f);
+    EXPECT_EQ(effect->values[7], 0.0f);
 
     // Writes and reads outside the parameters reach nothing.
     record->setParameter(record, 624, 0.5f);

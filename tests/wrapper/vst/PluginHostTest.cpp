@@ -197,6 +197,10 @@ TEST_P(PluginHostTest, HostWritesAreBoundedAndReservedOnesIgnored)
             float const read = host->getParameter(id);
             EXPECT_TRUE(read >= 0.0f && read <= 1.0f) << id << " " << w << " read " << read;
         }
+        // NaN is a write at 0, not a write that is lost.
+        host->setParameter(id, 0.8f);
+        host->setParameter(id, nan);
+        EXPECT_EQ(host->getParameter(id), 0.0f) << id;
     }
     host->setParameter(10, 0.5f);
     EXPECT_EQ(host->getParameter(10), 0.0f) << "reserved parameters read 0";
