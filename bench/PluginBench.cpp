@@ -420,15 +420,16 @@ struct BlockSample
     StepKind step = kNoStep;
 };
 
-BlockSample timedBlock(PluginRunner& runner, HotBuffers& buffers, int blockFrames)
+// Times `work` on the calling thread.
+template <typename Work>
+BlockSample timedOnThisThread(Work&& work)
 {
-    WaveStates const before(runner.plugin);
     rusage usageBefore{};
     rusage usageAfter{};
     getrusage(RUSAGE_THREAD, &usageBefore);
     double const cpu0 = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
     double const wall0 = clockSeconds(CLOCK_MONOTONIC);
-    runner.block(buffers, blockFrames);
+    work();
     double const wall1 = clockSeconds(CLOCK_MONOTONIC);
     double const cpu1 = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
     getrusage(RUSAGE_THREAD, &usageAfter);
@@ -438,6 +439,13 @@ BlockSample timedBlock(PluginRunner& runner, HotBuffers& buffers, int blockFrame
     s.minorFaults = usageAfter.ru_minflt - usageBefore.ru_minflt;
     s.majorFaults = usageAfter.ru_majflt - usageBefore.ru_majflt;
     s.involuntarySwitches = usageAfter.ru_nivcsw - usageBefore.ru_nivcsw;
+    return s;
+}
+
+BlockSample timedBlock(PluginRunner& runner, HotBuffers& buffers, int blockFrames)
+{
+    WaveStates const before(runner.plugin);
+    BlockSample s = timedOnThisThread([&] { runner.block(buffers, blockFrames); });
     s.step = stepBetween(before, WaveStates(runner.plugin), runner.plugin.getUsedWave());
     return s;
 }
@@ -464,19 +472,10 @@ struct ControlWork
 
     BlockSample timed()
     {
-        rusage usageBefore{};
-        rusage usageAfter{};
-        getrusage(RUSAGE_THREAD, &usageBefore);
-        double const cpu0 = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
-        double const wall0 = clockSeconds(CLOCK_MONOTONIC);
-        run();
-        double const wall1 = clockSeconds(CLOCK_MONOTONIC);
-        double const cpu1 = clockSeconds(CLOCK_THREAD_CPUTIME_ID);
-        getrusage(RUSAGE_THREAD, &usageAfter);
-        BlockSample s;
-        s.wall = wall1 - wall0;
-        s.cpu = cpu1 - cpu0;
-        s.involuntarySwitches = usageAfter.ru_nivcsw - usageBefore.ru_nivcsw;
+        BlockSample s = timedOnThisThread([this] { run(); });
+        // Its row reports no faults: the chain touches no memory.
+        s.minorFaults = 0;
+        s.majorFaults = 0;
         return s;
     }
 

@@ -25,8 +25,10 @@ add_test(NAME gui.VstPluginGui.WithoutADisplay
 set_tests_properties(gui.VstPluginGui.WithoutADisplay PROPERTIES FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 
 # The audio thread's calls into the product editor allocate nothing; its own
-# executable, since it replaces the allocation functions.
+# executable, since the real-time tests' one allocation counter replaces the
+# allocation functions.
 add_executable(swivelo_product_editor_realtime_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/realtime/AllocationCounter.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/product/swivelo/product/VstPluginGuiRealtimeTest.cpp)
 target_link_libraries(swivelo_product_editor_realtime_tests PRIVATE swivelo_product_editor swivelo_gui_test_support)
 swivelo_add_gui_tests(swivelo_product_editor_realtime_tests)

@@ -1,5 +1,6 @@
 #include "gui/AudioEditor.h"
 
+#include "gui/EditorGraphFixture.h"
 #include "gui/TestControls.h"
 #include "product/swivelo/product/Plugin.h"
 #include "shared/Globals.h"
@@ -43,35 +44,7 @@ private:
     CallLog* m_log;
 };
 
-// A real product graph wired to an editor as the plug-in constructor wires
-// them; the controls live in a hidden frame.
-class AudioEditorTest : public ::testing::Test
-{
-protected:
-    AudioEditorTest()
-        : frame(new wxFrame(nullptr, wxID_ANY, "test"))
-        , graph(&globals)
-        , editor(new hx::AudioEditor(&globals))
-        , listener(&log)
-    {
-        graph.setAudioEditor(editor.get());
-        editor->setAudioGraph(&graph);
-        graph.addOpcodeListener(&listener);
-    }
-    ~AudioEditorTest() override
-    {
-        editor.reset();
-        frame->Destroy();
-        hxtest::pump();
-    }
-
-    hx::Globals globals;
-    wxFrame* frame;
-    Plugin graph;
-    std::unique_ptr<hx::AudioEditor> editor;
-    CallLog log;
-    LoggingOpcodeListener listener;
-};
+using AudioEditorTest = hxtest::EditorGraphFixture<LoggingOpcodeListener>;
 
 TEST_F(AudioEditorTest, KnobLabelAndDisplayUnderOneIdGetValuesInOrderAndConvertThroughTheKnob)
 {

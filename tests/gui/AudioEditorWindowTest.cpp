@@ -1,9 +1,9 @@
 #include "gui/AudioEditor.h"
 
+#include "gui/FakeWaveControl.h"
 #include "gui/base/ImagePanel.h"
 #include "gui/base/SkinImages.h"
 #include "gui/base/WxWindow.h"
-#include "gui/control/AudioControl.h"
 #include "gui/control/Splash.h"
 #include "shared/Globals.h"
 #include "support/gui/GuiTestSupport.h"
@@ -23,29 +23,12 @@
 namespace {
 
 using hxtest::asNative;
+using hxtest::FakeWaveControl;
 using hxtest::StandInHost;
 using hxtest::xidOf;
 
 constexpr int kWidth = 499;
 constexpr int kHeight = 669;
-
-// Stands in for the waveform editor: the editor finds it by its type's name
-// and passes the OpenGL view requests to it, which it records.
-class FakeWaveControl : public hx::AudioControl
-{
-public:
-    FakeWaveControl(hx::Globals* globals, hx::AudioEditor* editor, wxWindow* parent, std::vector<std::string>* log)
-        : hx::AudioControl(globals, editor, parent, 24, wxPoint(20, 24))
-        , m_log(log)
-    {
-    }
-    void ShowOpenGL(bool show) override { m_log->push_back(show ? "show" : "hide"); }
-    void RefreshOpenGL() override { m_log->push_back("refresh"); }
-    void MoveOpenGL(wxPoint) override { m_log->push_back("move"); }
-
-private:
-    std::vector<std::string>* m_log;
-};
 
 class AudioEditorWindowTest : public ::testing::Test
 {

@@ -13,11 +13,18 @@
 namespace {
 std::atomic<bool> g_armed{false};
 std::atomic<std::size_t> g_count{0};
+// Plain thread-local data: initial-exec TLS in an executable, safe to touch
+// from inside malloc.
+thread_local bool t_armed = false;
+thread_local std::size_t t_count = 0;
 
 inline void noteAllocation()
 {
     if (g_armed.load(std::memory_order_relaxed)) {
         g_count.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (t_armed) {
+        ++t_count;
     }
 }
 } // namespace
@@ -83,6 +90,9 @@ void* operator new[](std::size_t size, std::nothrow_t const& tag) noexcept
     return ::operator new(size, tag);
 }
 
+// The compiler cannot see that these free what rawAllocate took from malloc.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* pointer) noexcept
 {
     std::free(pointer);
@@ -102,6 +112,7 @@ void operator delete[](void* pointer, std::size_t) noexcept
 {
     std::free(pointer);
 }
+#pragma GCC diagnostic pop
 
 namespace hxtest {
 
@@ -115,6 +126,18 @@ std::size_t AllocationCounter::disarm()
 {
     g_armed.store(false);
     return g_count.load();
+}
+
+void AllocationCounter::armThisThread()
+{
+    t_count = 0;
+    t_armed = true;
+}
+
+std::size_t AllocationCounter::disarmThisThread()
+{
+    t_armed = false;
+    return t_count;
 }
 
 bool AllocationCounter::countsMalloc()

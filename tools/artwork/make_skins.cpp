@@ -684,6 +684,19 @@ void arrow(cairo_t* cr, double x0, double y0, double x1, double y1)
     arrowHead(cr, x1 - dx * 2.5, y1 - dy * 2.5, dx, dy, 2.8);
 }
 
+// A vertical bar at the centre and a mirrored pair of horizontal arrows,
+// each from `from` to `to` away from the bar.
+void centreBarAndArrows(cairo_t* cr, double from, double to)
+{
+    cairo_set_line_width(cr, 1);
+    cairo_move_to(cr, 0, -4.5);
+    cairo_line_to(cr, 0, 4.5);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 1.6);
+    arrow(cr, -from, 0, -to, 0);
+    arrow(cr, from, 0, to, 0);
+}
+
 void icon(cairo_t* cr, int id)
 {
     cairo_set_line_width(cr, 1.6);
@@ -718,22 +731,10 @@ void icon(cairo_t* cr, int id)
         cairo_stroke(cr);
         break;
     case 2: // narrower: arrows in towards the centre
-        cairo_set_line_width(cr, 1);
-        cairo_move_to(cr, 0, -4.5);
-        cairo_line_to(cr, 0, 4.5);
-        cairo_stroke(cr);
-        cairo_set_line_width(cr, 1.6);
-        arrow(cr, -5.2, 0, -1.2, 0);
-        arrow(cr, 5.2, 0, 1.2, 0);
+        centreBarAndArrows(cr, 5.2, 1.2);
         break;
     case 3: // wider: arrows out from the centre
-        cairo_set_line_width(cr, 1);
-        cairo_move_to(cr, 0, -4.5);
-        cairo_line_to(cr, 0, 4.5);
-        cairo_stroke(cr);
-        cairo_set_line_width(cr, 1.6);
-        arrow(cr, -1.2, 0, -5.4, 0);
-        arrow(cr, 1.2, 0, 5.4, 0);
+        centreBarAndArrows(cr, 1.2, 5.4);
         break;
     case 4:
         arrow(cr, -4.5, 0, 5, 0);

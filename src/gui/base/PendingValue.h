@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/base/ToolkitThread.h"
+
 #include <atomic>
 
 namespace hx {
@@ -26,6 +28,26 @@ public:
         }
         value = m_value.load(std::memory_order_relaxed);
         return true;
+    }
+    // Any thread. The toolkit thread applies `value` at once through
+    // `apply`; any other thread stores it for the toolkit thread.
+    template <typename Apply>
+    void applyOrStore(float value, Apply apply)
+    {
+        if (!ToolkitThread::isCurrent()) {
+            store(value);
+            return;
+        }
+        apply(value);
+    }
+    // Toolkit thread. Applies the pending value, if any, through `apply`.
+    template <typename Apply>
+    void applyPending(Apply apply)
+    {
+        float value = 0.0f;
+        if (take(value)) {
+            apply(value);
+        }
     }
     // Any thread.
     bool isPending() const { return m_pending.load(std::memory_order_acquire); }

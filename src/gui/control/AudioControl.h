@@ -4,6 +4,9 @@
 
 #include <wx/panel.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace hx {
 
 class AudioEditor;
@@ -76,6 +79,13 @@ public:
     void endEdit(int id);
 
 protected:
+    // Any thread. A host value bounded to 0..1, NaN as 0: host values are not
+    // trusted to lie in range.
+    static float boundedHostValue(float value)
+    {
+        return std::isnan(value) ? 0.0f : std::min(std::max(value, 0.0f), 1.0f);
+    }
+
     AudioEditor* m_audioEditor;
     int m_parameterId;
 };

@@ -1,7 +1,5 @@
 #include "gui/control/HorizontalSwitch.h"
 
-#include "gui/base/ToolkitThread.h"
-
 #include <wx/dcbuffer.h>
 
 #include <algorithm>
@@ -72,11 +70,7 @@ int HorizontalSwitch::indexFor(float value) const
 
 void HorizontalSwitch::setValue(float value)
 {
-    if (!ToolkitThread::isCurrent()) {
-        m_pending.store(value);
-        return;
-    }
-    storeValue(value);
+    m_pending.applyOrStore(value, [this](float v) { storeValue(v); });
 }
 
 void HorizontalSwitch::storeValue(float value)
@@ -90,15 +84,12 @@ void HorizontalSwitch::storeValue(float value)
 
 void HorizontalSwitch::applyPendingValue()
 {
-    float value = 0.0f;
-    if (m_pending.take(value)) {
-        storeValue(value);
-    }
+    m_pending.applyPending([this](float v) { storeValue(v); });
 }
 
 float HorizontalSwitch::getValueRastered(float normalized)
 {
-    float bounded = std::isnan(normalized) ? 0.0f : std::min(std::max(normalized, 0.0f), 1.0f);
+    float bounded = boundedHostValue(normalized);
     int r = static_cast<int>((bounded + kRasterEpsilon) * static_cast<float>(m_valuesCount - 1));
     return static_cast<float>(std::min(r, m_valuesCount - 1));
 }

@@ -1,6 +1,5 @@
 #include "gui/control/Knob.h"
 
-#include "gui/base/ToolkitThread.h"
 #include "shared/HxAssert.h"
 
 #include <wx/dcbuffer.h>
@@ -61,11 +60,7 @@ int Knob::frameIndexFor(float value) const
 
 void Knob::setValue(float value)
 {
-    if (!ToolkitThread::isCurrent()) {
-        m_pending.store(value);
-        return;
-    }
-    storeValue(value);
+    m_pending.applyOrStore(value, [this](float v) { storeValue(v); });
 }
 
 void Knob::storeValue(float value)
@@ -83,10 +78,7 @@ void Knob::storeValue(float value)
 
 void Knob::applyPendingValue()
 {
-    float value = 0.0f;
-    if (m_pending.take(value)) {
-        storeValue(value);
-    }
+    m_pending.applyPending([this](float v) { storeValue(v); });
 }
 
 void Knob::setActive(bool active)

@@ -19,10 +19,9 @@ wxBEGIN_EVENT_TABLE(Label, AudioControl)
 wxEND_EVENT_TABLE()
     // clang-format on
 
-    Label::Label(Globals* globals, AudioEditor* editor, wxWindow* parent, int x, int y, wxString text,
-                 char const* const* xpm, int states, int fontSize, wxAlignment alignment, int parameterId, int textX,
-                 int textY, wxColour colourNormal, wxColour colourMouseOver, wxColour colourInactive,
-                 wxColour colourInactiveMouseOver, bool multiLine)
+    Label::Label(Globals* globals, AudioEditor* editor, wxWindow* parent, int x, int y, wxString text, int fontSize,
+                 wxAlignment alignment, int parameterId, int textX, int textY, wxColour colourNormal,
+                 wxColour colourMouseOver, wxColour colourInactive, wxColour colourInactiveMouseOver, bool multiLine)
     : AudioControl(globals, editor, parent, parameterId, wxPoint(x, y))
     , m_label(text)
     , m_background(nullptr)
@@ -42,6 +41,15 @@ wxEND_EVENT_TABLE()
     , m_mouseOver(false)
 {
     init(fontSize);
+}
+
+Label::Label(Globals* globals, AudioEditor* editor, wxWindow* parent, int x, int y, wxString text,
+             char const* const* xpm, int states, int fontSize, wxAlignment alignment, int parameterId, int textX,
+             int textY, wxColour colourNormal, wxColour colourMouseOver, wxColour colourInactive,
+             wxColour colourInactiveMouseOver, bool multiLine)
+    : Label(globals, editor, parent, x, y, text, fontSize, alignment, parameterId, textX, textY, colourNormal,
+            colourMouseOver, colourInactive, colourInactiveMouseOver, multiLine)
+{
     hxassert(states >= 1);
     wxBitmap* whole = Bitmaps::getInstance()->getBitmap(xpm);
     int width = whole->GetWidth();
@@ -58,25 +66,9 @@ Label::Label(Globals* globals, AudioEditor* editor, wxWindow* parent, int x, int
              wxString text, char const* const* xpm, int fontSize, wxAlignment alignment, int parameterId, int textX,
              int textY, wxColour colourNormal, wxColour colourMouseOver, wxColour colourInactive,
              wxColour colourInactiveMouseOver, bool multiLine)
-    : AudioControl(globals, editor, parent, parameterId, wxPoint(x, y))
-    , m_label(text)
-    , m_background(nullptr)
-    , m_bitmapNormal(nullptr)
-    , m_bitmapMouseOver(nullptr)
-    , m_bitmapInactive(nullptr)
-    , m_bitmapInactiveMouseOver(nullptr)
-    , m_colourNormal(colourNormal)
-    , m_colourMouseOver(colourMouseOver)
-    , m_colourInactive(colourInactive)
-    , m_colourInactiveMouseOver(colourInactiveMouseOver)
-    , m_alignment(alignment)
-    , m_textX(textX)
-    , m_textY(textY)
-    , m_multiLine(multiLine)
-    , m_active(true)
-    , m_mouseOver(false)
+    : Label(globals, editor, parent, x, y, text, fontSize, alignment, parameterId, textX, textY, colourNormal,
+            colourMouseOver, colourInactive, colourInactiveMouseOver, multiLine)
 {
-    init(fontSize);
     DoSetSize(-1, -1, width, height, 0);
     m_background = Bitmaps::getInstance()->getBitmap(xpm, GetRect());
 }

@@ -51,6 +51,10 @@ public:
     wxBitmap* getBackground() const { return m_background; }
 
 protected:
+    // Toolkit thread. What both constructors share: no bitmap yet.
+    Label(Globals* globals, AudioEditor* editor, wxWindow* parent, int x, int y, wxString text, int fontSize,
+          wxAlignment alignment, int parameterId, int textX, int textY, wxColour colourNormal, wxColour colourMouseOver,
+          wxColour colourInactive, wxColour colourInactiveMouseOver, bool multiLine);
     void init(int fontSize);
     void setMouseOver(bool over);
 

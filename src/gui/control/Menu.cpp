@@ -1,7 +1,6 @@
 #include "gui/control/Menu.h"
 
 #include "gui/base/Bitmaps.h"
-#include "gui/base/ToolkitThread.h"
 #include "gui/control/PopupMenu.h"
 #include "shared/HxAssert.h"
 
@@ -89,11 +88,7 @@ void Menu::entrySelected(int index)
 
 void Menu::setValue(float value)
 {
-    if (!ToolkitThread::isCurrent()) {
-        m_pending.store(value);
-        return;
-    }
-    storeValue(value);
+    m_pending.applyOrStore(value, [this](float v) { storeValue(v); });
 }
 
 void Menu::storeValue(float value)
@@ -104,17 +99,14 @@ void Menu::storeValue(float value)
 
 void Menu::applyPendingValue()
 {
-    float value = 0.0f;
-    if (m_pending.take(value)) {
-        storeValue(value);
-    }
+    m_pending.applyPending([this](float v) { storeValue(v); });
 }
 
 float Menu::getValueRastered(float normalized)
 {
     // The host's value is bounded to 0..1 first, so every index lies among
     // the entries.
-    float bounded = std::isnan(normalized) ? 0.0f : std::min(std::max(normalized, 0.0f), 1.0f);
+    float bounded = boundedHostValue(normalized);
     int r = static_cast<int>((bounded + kRasterEpsilon) * static_cast<float>(m_menuItemCount));
     if (r == m_menuItemCount) {
         r = m_menuItemCount - 1;

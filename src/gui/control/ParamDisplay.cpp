@@ -1,10 +1,6 @@
 #include "gui/control/ParamDisplay.h"
 
-#include "gui/base/ToolkitThread.h"
 #include "shared/HxAssert.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace hx {
 
@@ -37,11 +33,7 @@ ParamDisplay::~ParamDisplay() {}
 
 void ParamDisplay::setValue(float value)
 {
-    if (!ToolkitThread::isCurrent()) {
-        m_pending.store(value);
-        return;
-    }
-    storeValue(value);
+    m_pending.applyOrStore(value, [this](float v) { storeValue(v); });
 }
 
 void ParamDisplay::storeValue(float value)
@@ -53,16 +45,13 @@ void ParamDisplay::storeValue(float value)
     m_value = value;
     // Host values are not trusted to lie in 0..1: the text is made from the
     // bounded value, the stored value is not touched.
-    float shown = std::isnan(value) ? 0.0f : std::min(std::max(value, 0.0f), 1.0f);
+    float shown = boundedHostValue(value);
     SetLabel(m_stringConverter(shown));
 }
 
 void ParamDisplay::applyPendingValue()
 {
-    float value = 0.0f;
-    if (m_pending.take(value)) {
-        storeValue(value);
-    }
+    m_pending.applyPending([this](float v) { storeValue(v); });
 }
 
 void ParamDisplay::eventOnMouseDown(wxMouseEvent& event)

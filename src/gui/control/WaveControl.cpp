@@ -324,23 +324,15 @@ void WaveControl::insertWavePoint(int wave, int x, int y, int type)
 
 int WaveControl::getLeftPointNumber(int wave, int point)
 {
-    hxassert(wave >= 0 && wave < WAVE_COUNT && point >= 0 && point < POINT_COUNT);
-    float best = 2.0f;
-    int result = -1;
-    for (int q = 0; q < POINT_COUNT; ++q) {
-        if (q == point || !isActive(wave, q)) {
-            continue;
-        }
-        float const distance = m_pointX[wave][point] - m_pointX[wave][q];
-        if (distance > 0.0f && distance < best) {
-            best = distance;
-            result = q;
-        }
-    }
-    return result;
+    return nearestActivePoint(wave, point, false);
 }
 
 int WaveControl::getRightPointNumber(int wave, int point)
+{
+    return nearestActivePoint(wave, point, true);
+}
+
+int WaveControl::nearestActivePoint(int wave, int point, bool toTheRight)
 {
     hxassert(wave >= 0 && wave < WAVE_COUNT && point >= 0 && point < POINT_COUNT);
     float best = 2.0f;
@@ -349,7 +341,8 @@ int WaveControl::getRightPointNumber(int wave, int point)
         if (q == point || !isActive(wave, q)) {
             continue;
         }
-        float const distance = m_pointX[wave][q] - m_pointX[wave][point];
+        float const distance =
+            toTheRight ? m_pointX[wave][q] - m_pointX[wave][point] : m_pointX[wave][point] - m_pointX[wave][q];
         if (distance > 0.0f && distance < best) {
             best = distance;
             result = q;

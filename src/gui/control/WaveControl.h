@@ -164,6 +164,8 @@ private:
     // Any thread: repaint now on the toolkit thread, else flag it.
     void requestRepaint();
     bool isActive(int wave, int point) const;
+    // The active point nearest to `point` on one side, or -1.
+    int nearestActivePoint(int wave, int point, bool toTheRight);
     // Sends Type 0 for the 20 slots, then the preset's points.
     struct PresetPoint
     {

@@ -119,6 +119,23 @@ Window xidOf(wxWindow* window)
     return gdkWindow != nullptr ? GDK_WINDOW_XID(gdkWindow) : None;
 }
 
+// The wrapper's parent as the host sees it once the toolkit's requests have
+// reached the server.
+Window parentSeenByHost(StandInHost& host, Window own)
+{
+    hxtest::pump();
+    XSync(host.display, False);
+    return host.parentOf(own);
+}
+
+// Deletes the wrapper; whether the host's window still exists afterwards.
+bool hostWindowOutlives(hx::WxWindow* wrapper, StandInHost& host, Window hostWindow)
+{
+    delete wrapper;
+    hxtest::pump();
+    return host.exists(hostWindow);
+}
+
 TEST(WxWindow, AdoptsTheHostWindowAndDetachesWithoutDestroyingIt)
 {
     StandInHost host;
@@ -156,12 +173,8 @@ TEST(WxWindow, AdoptsTheHostWindowAndDetachesWithoutDestroyingIt)
 
     wrapper->SetWindowHandle(nullptr);
     EXPECT_FALSE(wrapper->IsAdopted());
-    hxtest::pump();
-    XSync(host.display, False);
-    EXPECT_NE(host.parentOf(own), child);
-    delete wrapper;
-    hxtest::pump();
-    EXPECT_TRUE(host.exists(child));
+    EXPECT_NE(parentSeenByHost(host, own), child);
+    EXPECT_TRUE(hostWindowOutlives(wrapper, host, child));
     EXPECT_TRUE(host.viewable(child));
 
     // The host then destroys its window, as hosts do after closing an editor.
@@ -182,12 +195,8 @@ TEST(WxWindow, SecondHandleIsIgnoredAndDeletionDetaches)
     wrapper->SetWindowHandle(asNative(second));
     EXPECT_EQ(wrapper->GetNativeWindow(), asNative(first));
     Window own = xidOf(wrapper);
-    hxtest::pump();
-    XSync(host.display, False);
-    EXPECT_EQ(host.parentOf(own), first);
-    delete wrapper;
-    hxtest::pump();
-    EXPECT_TRUE(host.exists(first));
+    EXPECT_EQ(parentSeenByHost(host, own), first);
+    EXPECT_TRUE(hostWindowOutlives(wrapper, host, first));
     EXPECT_TRUE(host.exists(second));
 }
 
@@ -199,9 +208,7 @@ TEST(WxWindow, HiddenHostWindowGivesAHiddenWrapper)
     auto* wrapper = new hx::WxWindow(asNative(child));
     ASSERT_TRUE(wrapper->IsAdopted());
     EXPECT_FALSE(wrapper->IsShown());
-    delete wrapper;
-    hxtest::pump();
-    EXPECT_TRUE(host.exists(child));
+    EXPECT_TRUE(hostWindowOutlives(wrapper, host, child));
 }
 
 // A top-level host window: the style follows its type and its hints.
@@ -230,9 +237,7 @@ TEST(WxWindow, TopLevelHostWindowStyleFollowsItsType)
         EXPECT_EQ(wrapper->IsFloatingWindow(), row.floating) << row.type;
         // No size hints: resizable, the first attribute row that matches.
         EXPECT_EQ(wrapper->GetWindowStyleFlag(), wxRESIZE_BORDER | row.classFlags) << row.type;
-        delete wrapper;
-        hxtest::pump();
-        EXPECT_TRUE(host.exists(top)) << row.type;
+        EXPECT_TRUE(hostWindowOutlives(wrapper, host, top)) << row.type;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "gui/control/AudioControl.h"
 
 #include "gui/AudioEditor.h"
+#include "gui/EditorGraphFixture.h"
 #include "gui/TestControls.h"
 #include "product/swivelo/product/Plugin.h"
 #include "shared/Globals.h"
@@ -36,32 +37,13 @@ private:
     CallLog* m_log;
 };
 
-class AudioControlTest : public ::testing::Test
+class AudioControlTest : public hxtest::EditorGraphFixture<LoggingMirrorGraph>
 {
 protected:
     AudioControlTest()
-        : frame(new wxFrame(nullptr, wxID_ANY, "test", wxPoint(40, 40), wxSize(200, 150)))
-        , graph(&globals)
-        , editor(new hx::AudioEditor(&globals))
-        , listener(&log)
+        : EditorGraphFixture(wxPoint(40, 40), wxSize(200, 150))
     {
-        graph.setAudioEditor(editor.get());
-        editor->setAudioGraph(&graph);
-        graph.addOpcodeListener(&listener);
     }
-    ~AudioControlTest() override
-    {
-        editor.reset();
-        frame->Destroy();
-        hxtest::pump();
-    }
-
-    hx::Globals globals;
-    wxFrame* frame;
-    hx::Plugin graph;
-    std::unique_ptr<hx::AudioEditor> editor;
-    CallLog log;
-    LoggingMirrorGraph listener;
 };
 
 TEST_F(AudioControlTest, IsAPanelWithTheControlStyleAtItsPosition)

@@ -78,6 +78,26 @@ inline wxColour frameColour(int k)
                     static_cast<unsigned char>(250 - k));
 }
 
+// The knob tests' filmstrip: kKnobFrames frames of 33 x kKnobFrameHeight
+// pixels, frame k all frameColour(k).
+constexpr int kKnobFrames = 101;
+constexpr int kKnobFrameHeight = 33;
+
+inline TestImage const& knobStrip()
+{
+    static TestImage const image(
+        33, kKnobFrames * kKnobFrameHeight,
+        [] {
+            std::vector<wxColour> palette;
+            for (int k = 0; k < kKnobFrames; ++k) {
+                palette.push_back(frameColour(k));
+            }
+            return palette;
+        }(),
+        [](int, int y) { return y / kKnobFrameHeight; });
+    return image;
+}
+
 // The colour on screen at (x, y) of `window`'s client area, as it is now,
 // read from the X server (the root window over the window's rectangle).
 inline wxColour readPixel(wxWindow* window, int x, int y)

@@ -16,25 +16,9 @@ using hxtest::mouseEvent;
 using hxtest::send;
 
 constexpr int kParameterId = 5;
-constexpr int kFrames = 101;
-constexpr int kFrameHeight = 33;
+constexpr int kFrameHeight = hxtest::kKnobFrameHeight;
 // Single-precision sums of a value and a few steps: a few ulps of 1.
 constexpr float kValueTolerance = 1e-6f;
-
-hxtest::TestImage const& knobStrip()
-{
-    static hxtest::TestImage const image(
-        33, kFrames * kFrameHeight,
-        [] {
-            std::vector<wxColour> palette;
-            for (int k = 0; k < kFrames; ++k) {
-                palette.push_back(hxtest::frameColour(k));
-            }
-            return palette;
-        }(),
-        [](int, int y) { return y / kFrameHeight; });
-    return image;
-}
 
 class KnobDragTest : public hxtest::ControlTest
 {
@@ -42,7 +26,7 @@ protected:
     KnobDragTest()
         : previousLayer(hx::PointerLayers::install(&pointer))
     {
-        strip = new wxBitmap(knobStrip().xpm());
+        strip = new wxBitmap(hxtest::knobStrip().xpm());
         knob = new hx::Knob(&globals, editor.get(), frame, kParameterId, 10, 10, kFrameHeight, strip, nullptr);
         editor->registerAudioControl(knob);
         hxtest::pump();

@@ -14,23 +14,7 @@
 namespace {
 
 constexpr int kParameterId = 2;
-constexpr int kFrames = 101;
-constexpr int kFrameHeight = 33;
-
-hxtest::TestImage const& knobStrip()
-{
-    static hxtest::TestImage const image(
-        33, kFrames * kFrameHeight,
-        [] {
-            std::vector<wxColour> palette;
-            for (int k = 0; k < kFrames; ++k) {
-                palette.push_back(hxtest::frameColour(k));
-            }
-            return palette;
-        }(),
-        [](int, int y) { return y / kFrameHeight; });
-    return image;
-}
+constexpr int kFrameHeight = hxtest::kKnobFrameHeight;
 
 hxtest::TestImage const& plainBackground()
 {
@@ -48,7 +32,7 @@ class KnobTest : public hxtest::ControlTest
 protected:
     KnobTest()
     {
-        strip = new wxBitmap(knobStrip().xpm());
+        strip = new wxBitmap(hxtest::knobStrip().xpm());
         knob = new hx::Knob(&globals, editor.get(), frame, kParameterId, 10, 10, kFrameHeight, strip, nullptr);
         editor->registerAudioControl(knob);
     }

@@ -1,10 +1,10 @@
 #include "gui/control/Splash.h"
 
 #include "gui/AudioEditor.h"
+#include "gui/FakeWaveControl.h"
 #include "gui/base/Bitmaps.h"
 #include "gui/base/ImagePanel.h"
 #include "gui/base/SkinImages.h"
-#include "gui/control/AudioControl.h"
 #include "gui/control/SplashClickArea.h"
 #include "shared/Globals.h"
 #include "support/RecordingListeners.h"
@@ -22,6 +22,7 @@
 namespace {
 
 using hxtest::asNative;
+using hxtest::FakeWaveControl;
 using hxtest::StandInHost;
 
 constexpr int kWidth = 499;
@@ -38,20 +39,6 @@ bool recordLaunch(wxString const& url, int flags)
     s_launched.emplace_back(url.ToStdString(), flags);
     return false;
 }
-
-class FakeWaveControl : public hx::AudioControl
-{
-public:
-    FakeWaveControl(hx::Globals* globals, hx::AudioEditor* editor, wxWindow* parent, std::vector<std::string>* log)
-        : hx::AudioControl(globals, editor, parent, 24, wxPoint(20, 24))
-        , m_log(log)
-    {
-    }
-    void ShowOpenGL(bool show) override { m_log->push_back(show ? "show" : "hide"); }
-
-private:
-    std::vector<std::string>* m_log;
-};
 
 void sendMouse(wxWindow* window, wxEventType type, int x, int y)
 {

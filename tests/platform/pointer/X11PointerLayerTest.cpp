@@ -117,26 +117,11 @@ class EndToEndDragTest : public hxtest::ControlTest
 {
 };
 
-hxtest::TestImage const& strip()
-{
-    static hxtest::TestImage const image(
-        33, 101 * 33,
-        [] {
-            std::vector<wxColour> palette;
-            for (int k = 0; k < 101; ++k) {
-                palette.push_back(hxtest::frameColour(k));
-            }
-            return palette;
-        }(),
-        [](int, int y) { return y / 33; });
-    return image;
-}
-
 TEST_F(EndToEndDragTest, SyntheticInputMovesTheKnobAndLeavesThePointerAtItsAnchor)
 {
     // The display's own layer, not a fake.
     ASSERT_EQ(hx::PointerLayers::install(nullptr), nullptr);
-    wxBitmap bitmap(strip().xpm());
+    wxBitmap bitmap(hxtest::knobStrip().xpm());
     auto* knob = new hx::Knob(&globals, editor.get(), frame, 4, 20, 20, 33, &bitmap, nullptr);
     editor->registerAudioControl(knob);
     editor->setParameter(4, 0.5f);
