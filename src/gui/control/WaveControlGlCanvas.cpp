@@ -289,6 +289,29 @@ char const* WaveControlGlCanvas::getGlVendor()
     return reinterpret_cast<char const*>(glGetString(GL_VENDOR));
 }
 
+unsigned int WaveControlGlCanvas::readGlError()
+{
+    return glGetError();
+}
+
+unsigned int WaveControlGlCanvas::drainGlErrors()
+{
+    // An implementation keeps at most one flag per error kind; a few more
+    // reads than kinds exist cover every honest case.
+    constexpr int kMaxReads = 16;
+    unsigned int first = GL_NO_ERROR;
+    for (int i = 0; i < kMaxReads; ++i) {
+        unsigned int const error = readGlError();
+        if (error == GL_NO_ERROR) {
+            break;
+        }
+        if (first == GL_NO_ERROR) {
+            first = error;
+        }
+    }
+    return first;
+}
+
 void WaveControlGlCanvas::eventOnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
@@ -299,7 +322,7 @@ void WaveControlGlCanvas::eventOnPaint(wxPaintEvent&)
         return;
     }
     // Errors left by earlier users of the context are not this frame's.
-    while (glGetError() != GL_NO_ERROR) {}
+    drainGlErrors();
     wxSize const size = m_waveControl->getRealSize();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
@@ -316,11 +339,10 @@ void WaveControlGlCanvas::eventOnPaint(wxPaintEvent&)
     glLoadIdentity();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawElements();
-    GLenum const error = glGetError();
+    unsigned int const error = drainGlErrors();
     if (error != GL_NO_ERROR) {
         // A broken frame is dropped, not shown; the next paint tries again.
-        std::fprintf(stderr, "Waveform view: OpenGL error 0x%x, frame skipped\n", static_cast<unsigned>(error));
-        while (glGetError() != GL_NO_ERROR) {}
+        std::fprintf(stderr, "Waveform view: OpenGL error 0x%x, frame skipped\n", error);
         ++m_skippedFrameCount;
         return;
     }

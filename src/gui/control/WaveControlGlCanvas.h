@@ -82,6 +82,8 @@ public:
 protected:
     // The renderer's vendor string; null when there is no current context.
     virtual char const* getGlVendor();
+    // The next pending OpenGL error flag (0 when none).
+    virtual unsigned int readGlError();
     WaveControl* m_waveControl;
     Mouse* m_mouse;
     wxGLContext* m_glContext;
@@ -94,6 +96,10 @@ private:
     void drawBrackets(float gx, float gy, float distance);
     // Lets go of a held point without touching the pointer position.
     void abandonDrag();
+    // Clears the pending error flags and returns the first (0 when none). A
+    // lost context may report its error on every read, so the reads are
+    // bounded and the paint never spins.
+    unsigned int drainGlErrors();
 
     bool m_readBackEnabled;
     std::vector<unsigned char> m_readBack;

@@ -223,6 +223,26 @@ TEST_F(WaveControlPaintFailureTest, AnOpenGLErrorSkipsTheFrameAndANullVendorTheP
     EXPECT_EQ(view()->getSkippedFrameCount(), skipped);
 }
 
+TEST_F(WaveControlPaintFailureTest, AnErrorThatNeverClearsSkipsTheFrameAfterBoundedReads)
+{
+    // 0x0507: the flag a lost context may report on every read.
+    script.stickyGlError = 0x0507;
+    script.glErrorReads = 0;
+    int const painted = view()->getPaintCount();
+    int const skipped = view()->getSkippedFrameCount();
+    view()->Refresh();
+    view()->Update();
+    EXPECT_TRUE(hxtest::pumpUntil([&] { return view()->getSkippedFrameCount() > skipped; }));
+    EXPECT_EQ(view()->getPaintCount(), painted);
+    int const frames = view()->getSkippedFrameCount() - skipped;
+    EXPECT_GT(script.glErrorReads, 0);
+    EXPECT_LE(script.glErrorReads, 2 * 16 * frames);
+    script.stickyGlError = 0;
+    view()->Refresh();
+    view()->Update();
+    EXPECT_TRUE(hxtest::pumpUntil([&] { return view()->getPaintCount() > painted; }));
+}
+
 TEST_F(WaveControlPaintFailureTest, ReadOutTexts)
 {
     struct Row

@@ -38,6 +38,9 @@ struct ViewScript
     char const* vendor = nullptr;
     bool nullVendor = false;
     bool injectGlError = false;
+    // Every error read reports this flag (a lost context); 0 reads the real one.
+    unsigned int stickyGlError = 0;
+    int glErrorReads = 0;
 };
 
 // A view whose pointer position comes from the script and whose warps are
@@ -73,6 +76,11 @@ protected:
             return nullptr;
         }
         return m_script->vendor != nullptr ? m_script->vendor : Base::getGlVendor();
+    }
+    unsigned int readGlError() override
+    {
+        ++m_script->glErrorReads;
+        return m_script->stickyGlError != 0 ? m_script->stickyGlError : Base::readGlError();
     }
 
 private:
