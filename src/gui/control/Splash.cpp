@@ -67,6 +67,11 @@ void Splash::setUpdateInfo(wxString text, wxString url, int x, int y)
     m_updateUrl = url;
     m_updateTextX = x;
     m_updateTextY = y;
+    // The area measured for an earlier text would take clicks where that
+    // text stood; the next paint measures the new one.
+    m_linkRect = wxRect(0, 0, 0, 0);
+    m_mouseOverLink = false;
+    Refresh();
 }
 
 void Splash::display()

@@ -195,6 +195,37 @@ TEST_F(SplashTest, WithoutALinkOrBeforeTheFirstPaintAnyReleaseCloses)
     }
 }
 
+TEST_F(SplashTest, ANewLinkTextIsMeasuredAgainAndTheOldAreaTakesNoLink)
+{
+    ASSERT_NE(host.display, nullptr);
+    splash->setUpdateInfo(kLinkText, kUrl, 31, 540);
+    openAndPaint();
+    wxRect const old = splash->getLinkRect();
+    ASSERT_FALSE(old.IsEmpty());
+    sendMouse(splash, wxEVT_MOTION, old.x + 5, old.y + 5);
+    ASSERT_TRUE(splash->isMouseOverLink());
+
+    splash->setUpdateInfo("Check", kUrl, 300, 100);
+    EXPECT_FALSE(splash->isMouseOverLink());
+    EXPECT_TRUE(hxtest::pumpUntil([&] {
+        splash->Refresh();
+        splash->Update();
+        return !splash->getLinkRect().IsEmpty();
+    }));
+    wxRect const now = splash->getLinkRect();
+    EXPECT_EQ(now.GetPosition(), wxPoint(300, 100));
+    EXPECT_LT(now.width, old.width);
+
+    // Where the old text stood, a release closes the about screen.
+    sendMouse(splash, wxEVT_LEFT_UP, old.x + 5, old.y + 5);
+    EXPECT_TRUE(s_launched.empty());
+    EXPECT_FALSE(splash->IsShown());
+    splash->display();
+    sendMouse(splash, wxEVT_LEFT_UP, now.x + 2, now.y + 2);
+    ASSERT_EQ(s_launched.size(), 1u);
+    EXPECT_EQ(s_launched[0].first, kUrl);
+}
+
 TEST_F(SplashTest, SmallerImageIsCentredOnTheLightGreyField)
 {
     ASSERT_NE(host.display, nullptr);
