@@ -93,7 +93,12 @@ void Menu::setValue(float value)
 
 void Menu::storeValue(float value)
 {
-    hxassert(m_menuItemCount > 0);
+    // A menu whose entries are not filled in yet has nothing to show; a host
+    // value that arrives then must not stop the process.
+    if (m_menuItemCount == 0) {
+        SetLabel(wxEmptyString);
+        return;
+    }
     SetLabel(entryText(entryIndexFor(value)));
 }
 
@@ -106,6 +111,9 @@ float Menu::getValueRastered(float normalized)
 {
     // The host's value is bounded to 0..1 first, so every index lies among
     // the entries.
+    if (m_menuItemCount == 0) {
+        return 0.0f;
+    }
     float bounded = boundedHostValue(normalized);
     int r = static_cast<int>((bounded + kRasterEpsilon) * static_cast<float>(m_menuItemCount));
     if (r == m_menuItemCount) {
@@ -116,7 +124,9 @@ float Menu::getValueRastered(float normalized)
 
 float Menu::getValueNormalized(float value)
 {
-    hxassert(m_menuItemCount > 0);
+    if (m_menuItemCount == 0) {
+        return 0.0f;
+    }
     return value / static_cast<float>(m_menuItemCount);
 }
 

@@ -94,6 +94,15 @@ TEST_F(MenuTest, ThreeEntriesAtTheBoundaries)
     EXPECT_FLOAT_EQ(menu->getValueNormalized(2.0f), 0.6666667f);
 }
 
+TEST_F(MenuTest, HostValuesBeforeAnyEntryShowNothingAndReadZero)
+{
+    hx::Menu* menu = makeMenu({});
+    editor->setParameter(kParameterId, 2.0f);
+    EXPECT_EQ(menu->GetLabel(), "");
+    EXPECT_EQ(menu->getValueRastered(0.7f), 0.0f);
+    EXPECT_EQ(menu->getValueNormalized(3.0f), 0.0f);
+}
+
 TEST_F(MenuTest, ShownEntryIsBounded)
 {
     hx::Menu* menu = makeMenu({"a", "b", "c"});
