@@ -16,5 +16,13 @@ constexpr int TABLE_LENGTH = 8192;
 // this one so that they need nothing from the product.
 constexpr int WAVE_OCTAVES_COUNT = 12;
 
+// Cutoff span of the filters: a normalised cutoff x means
+// MIN_FILTER_CUTOFF * 2^(FILTER_OCTAVES * x) Hz.
+constexpr double FILTER_OCTAVES = 8.5;
+constexpr double MIN_FILTER_CUTOFF = 50.0; // Hz
+
+// Lowest rate of the oscillator in "Fixed" mode.
+constexpr double OSC_FIXED_TYPE_MIN_SPEED = 0.02; // Hz
+
 } // namespace EngineConstants
 } // namespace hx

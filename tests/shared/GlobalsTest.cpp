@@ -83,7 +83,7 @@ TEST(AudioMath, RefusesRatesThatAreNotFiniteAndPositive)
 TEST(AudioMathDeathTest, Pow2BeyondTheOctaves)
 {
     AudioMath math;
-    EXPECT_DEATH(math.getPow2(12), "failed assertion `exponent < hx::GlobalConstants::WAVE_OCTAVES_COUNT'");
+    EXPECT_DEATH(math.getPow2(12), "failed assertion `exponent < EngineConstants::WAVE_OCTAVES_COUNT'");
 }
 
 TEST(Globals, InstancesAreIndependent)

@@ -1,6 +1,6 @@
 #include "audio/other/AudioMath.h"
 
-#include "product/swivelo/product/GlobalConstants.h"
+#include "shared/EngineConstants.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -22,7 +22,7 @@ AudioMath::AudioMath()
     , m_waveSizeDivSamplerate(0.0)
 {
     m_pow2[0] = 1;
-    for (int i = 1; i < hx::GlobalConstants::WAVE_OCTAVES_COUNT; ++i) {
+    for (int i = 1; i < EngineConstants::WAVE_OCTAVES_COUNT; ++i) {
         m_pow2[i] = m_pow2[i - 1] * 2;
     }
 
@@ -51,19 +51,19 @@ void AudioMath::setSamplerate(float rate)
 void AudioMath::updateDerivedValues()
 {
     double const rate = static_cast<double>(m_samplerate);
-    m_piMultMinFilterCutoffDivSamplerate = (hx::GlobalConstants::MIN_FILTER_CUTOFF * m_pi) / rate;
+    m_piMultMinFilterCutoffDivSamplerate = (EngineConstants::MIN_FILTER_CUTOFF * m_pi) / rate;
     m_waveSizeDivSamplerate = static_cast<double>(EngineConstants::TABLE_LENGTH) / rate;
 }
 
 double AudioMath::getCutoffMultiplicatorMultPi(double x) const
 {
     hxassert(m_piMultMinFilterCutoffDivSamplerate != 0);
-    return m_piMultMinFilterCutoffDivSamplerate * std::pow(2.0, x * hx::GlobalConstants::FILTER_OCTAVES);
+    return m_piMultMinFilterCutoffDivSamplerate * std::pow(2.0, x * EngineConstants::FILTER_OCTAVES);
 }
 
 void AudioMath::failOctaveBound(int exponent)
 {
-    hxassert(exponent < hx::GlobalConstants::WAVE_OCTAVES_COUNT);
+    hxassert(exponent < EngineConstants::WAVE_OCTAVES_COUNT);
     std::abort(); // not reached: the caller has seen the bound broken
 }
 

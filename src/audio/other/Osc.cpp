@@ -2,7 +2,6 @@
 
 #include "audio/other/AudioMath.h"
 #include "audio/other/OscNoteValues.h"
-#include "product/swivelo/product/GlobalConstants.h"
 #include "shared/EngineConstants.h"
 #include "shared/HxAssert.h"
 
@@ -140,7 +139,7 @@ Osc::Osc(Globals* globals, AudioNode* parent)
 {
     m_inPortType = createInPort(1, 1);
     m_inPortEnabled = createInPort(1, 1);
-    for (int o = 0; o < GlobalConstants::WAVE_OCTAVES_COUNT; ++o) {
+    for (int o = 0; o < EngineConstants::WAVE_OCTAVES_COUNT; ++o) {
         int const length = EngineConstants::TABLE_LENGTH / getAudioMath()->getPow2(o);
         m_inPortWave[o] = createInPort(1, length);
         m_inPortWaveD0[o] = createInPort(1, length);
@@ -211,7 +210,7 @@ void Osc::processWave(long samples, int offset)
     }
 
     int const oktave = getOktave(hz);
-    hxassert(oktave < hx::GlobalConstants::WAVE_OCTAVES_COUNT);
+    hxassert(oktave < EngineConstants::WAVE_OCTAVES_COUNT);
 
     // Keep the phase as the same fraction of a period in the new table. A
     // position the synchronisation has just set is already in the new
@@ -233,7 +232,7 @@ void Osc::processWave(long samples, int offset)
     m_positionWave = wrapBelow(m_positionWave, reading.waveSize);
 
     int mode = boundedIndex(m_inPortInterpolation->getValue(), kInterpolationModeMax);
-    if (oktave == GlobalConstants::WAVE_OCTAVES_COUNT - 1 && mode > 2) {
+    if (oktave == EngineConstants::WAVE_OCTAVES_COUNT - 1 && mode > 2) {
         // No octave above the last to blend with.
         mode -= 2;
     }
@@ -475,7 +474,7 @@ void Osc::synchronise(float ppqPos, double sixtyFourthsPerPeriod, double hz)
 double Osc::getSpeedInHzForOscTypeFixed()
 {
     float const exponent = m_inPortSpeed->getValue() * kFixedSpeedOctaves;
-    return boundSpeedInHz(std::pow(2.0, static_cast<double>(exponent)) * GlobalConstants::OSC_FIXED_TYPE_MIN_SPEED);
+    return boundSpeedInHz(std::pow(2.0, static_cast<double>(exponent)) * EngineConstants::OSC_FIXED_TYPE_MIN_SPEED);
 }
 
 double Osc::getSpeedInHzForOscTypeNote()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "audio/base/VstChunkLayout.h"
 #include "gui/event/OpcodeListener.h"
 #include "platform/vst/AudioEffectX.h"
+#include "shared/EngineConstants.h"
 #include "shared/GlobalsProvider.h"
 
 #include <atomic>
@@ -25,11 +27,11 @@ class WaveDisplayRelay;
 class VstPlugin : public GlobalsProvider, public AudioEffectX, public OpcodeListener
 {
 public:
-    static constexpr int PROGRAM_COUNT = 16;
-    static constexpr int PARAMETER_COUNT = 624;
+    static constexpr int PROGRAM_COUNT = VstChunkLayout::PROGRAM_COUNT;
+    static constexpr int PARAMETER_COUNT = VstChunkLayout::PARAMETER_COUNT;
     static constexpr int VENDOR_VERSION = 2;
     // Longest run the graph takes at once (its port buffers).
-    static constexpr int SUB_BLOCK_FRAMES = 512;
+    static constexpr int SUB_BLOCK_FRAMES = EngineConstants::SUB_BLOCK_FRAMES;
     // The time-information flags for a valid song position (512) and tempo (1024).
     static constexpr int TIME_INFO_REQUEST = kVstPpqPosValid | kVstTempoValid;
     static constexpr float DEFAULT_TEMPO_BPM = 120.0f;

@@ -47,6 +47,31 @@ public:
     bool reenter = false;
 };
 
+// The graph as the shell drives it, remembering the timing it was last given.
+class TimingGraph : public hx::Plugin
+{
+public:
+    using hx::Plugin::Plugin;
+    void setTempoInBpm(float bpm) override
+    {
+        tempo = bpm;
+        hx::Plugin::setTempoInBpm(bpm);
+    }
+    void setPpqPos(float ppqPos) override
+    {
+        position = ppqPos;
+        hx::Plugin::setPpqPos(ppqPos);
+    }
+    void setAllowSync(bool allowSync) override
+    {
+        sync = allowSync;
+        hx::Plugin::setAllowSync(allowSync);
+    }
+    float tempo = -1.0f;
+    float position = -1.0f;
+    bool sync = true;
+};
+
 class VstPluginTest : public ::testing::Test
 {
 protected:
@@ -56,7 +81,7 @@ protected:
         SetOwnImagePathForTesting(image.c_str());
         ExitMachOLibrary();
         globals = new hx::Globals();
-        graph = new hx::Plugin(globals);
+        graph = new TimingGraph(globals);
         editor = new ReentrantEditor(globals, graph);
         plugin = new hx::VstPlugin(globals, graph, editor, FakeHost::callback());
     }
@@ -79,7 +104,7 @@ protected:
 
     FakeHost host;
     hx::Globals* globals = nullptr;
-    hx::Plugin* graph = nullptr;
+    TimingGraph* graph = nullptr;
     ReentrantEditor* editor = nullptr;
     hx::VstPlugin* plugin = nullptr;
 };
@@ -246,6 +271,50 @@ TEST_F(VstPluginTest, MissingTimeInfoKeepsGoingWithSyncOff)
     processBlocks(8, 700);
     EXPECT_GE(host.timeInfoRequests, 8);
     EXPECT_EQ(host.lastTimeInfoMask, hx::kVstPpqPosValid | hx::kVstTempoValid);
+    EXPECT_EQ(graph->tempo, 120.0f) << "no time information yet: the starting tempo";
+    EXPECT_FALSE(graph->sync);
+}
+
+// Each row is one block in order: what the host reports and what the graph
+// then gets. A tempo outside 1..999 BPM or not finite keeps the last good one;
+// a position that is not finite (or beyond float) is 0; no time information
+// keeps the last values with synchronisation off.
+TEST_F(VstPluginTest, HostTimingIsBoundedBeforeTheGraph)
+{
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    double const inf = std::numeric_limits<double>::infinity();
+    struct Row
+    {
+        bool available;
+        double tempo;
+        double position;
+        bool playing;
+        float graphTempo;
+        float graphPosition;
+        bool graphSync;
+    };
+    Row const rows[] = {
+        {true, 140.0, 8.0, true, 140.0f, 8.0f, true},     {true, 0.0, 9.0, true, 140.0f, 9.0f, true},
+        {true, 0.999, 10.0, true, 140.0f, 10.0f, true},   {true, 1.0, 11.0, false, 1.0f, 11.0f, false},
+        {true, 999.0, 12.0, true, 999.0f, 12.0f, true},   {true, 999.5, 13.0, true, 999.0f, 13.0f, true},
+        {true, -60.0, nan, true, 999.0f, 0.0f, true},     {true, nan, inf, true, 999.0f, 0.0f, true},
+        {true, inf, -inf, true, 999.0f, 0.0f, true},      {true, 90.0, 1e300, true, 90.0f, 0.0f, true},
+        {false, 200.0, 50.0, true, 90.0f, 0.0f, false},   {true, 200.0, 50.0, true, 200.0f, 50.0f, true},
+        {false, 300.0, 60.0, true, 200.0f, 50.0f, false},
+    };
+    processBlocks(hx::VstPlugin::PASS_THROUGH_CALLS);
+    int row = 0;
+    for (Row const& r : rows) {
+        host.timeInfoAvailable = r.available;
+        host.timeInfo.tempo = r.tempo;
+        host.timeInfo.ppqPos = r.position;
+        host.setPlaying(r.playing);
+        processBlocks(1, 64);
+        EXPECT_EQ(graph->tempo, r.graphTempo) << "row " << row;
+        EXPECT_EQ(graph->position, r.graphPosition) << "row " << row;
+        EXPECT_EQ(graph->sync, r.graphSync) << "row " << row;
+        ++row;
+    }
 }
 
 } // namespace

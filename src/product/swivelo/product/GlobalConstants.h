@@ -9,13 +9,11 @@
 namespace hx {
 namespace GlobalConstants {
 
-// Cutoff span of the filters: a normalised cutoff x means
-// MIN_FILTER_CUTOFF * 2^(FILTER_OCTAVES * x) Hz.
-const double FILTER_OCTAVES = 8.5;
-const double MIN_FILTER_CUTOFF = 50.0; // Hz
-
-// Lowest rate of the oscillator in "Fixed" mode.
-const double OSC_FIXED_TYPE_MIN_SPEED = 0.02; // Hz
+// The engine's numbers under their product names; the engine itself reads
+// them from EngineConstants and so includes nothing of the product.
+constexpr double FILTER_OCTAVES = EngineConstants::FILTER_OCTAVES;
+constexpr double MIN_FILTER_CUTOFF = EngineConstants::MIN_FILTER_CUTOFF;
+constexpr double OSC_FIXED_TYPE_MIN_SPEED = EngineConstants::OSC_FIXED_TYPE_MIN_SPEED;
 
 // Octave tables per waveform: octave o holds 8192 >> o samples.
 constexpr int WAVE_OCTAVES_COUNT = EngineConstants::WAVE_OCTAVES_COUNT;
