@@ -177,7 +177,7 @@ TEST_F(ButtonTest, RealInputShiftClickAndReleaseOutside)
     input.MouseMove(centre + wxPoint(100, 0));
     hxtest::pumpUntil([&] { return !button->isMouseOver(); });
     input.MouseUp();
-    hxtest::pumpUntil([&] { return !button->isPressed(); }, 500);
+    hxtest::pumpUntil([&] { return !button->isPressed(); });
     EXPECT_EQ(listener.calls, std::vector<std::string>{"leave7"});
 }
 

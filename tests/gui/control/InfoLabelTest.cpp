@@ -102,7 +102,7 @@ TEST_F(InfoLabelTest, TextsFromAnotherThreadAreShownByTheToolkitThread)
     });
     sender.join();
     EXPECT_EQ(line->GetLabel(), "before");
-    hxtest::pump();
+    EXPECT_TRUE(hxtest::pumpUntil([&] { return line->GetLabel() == "help"; }));
     EXPECT_EQ(line->GetLabel(), "help");
     EXPECT_EQ(line->getSavedText(), "Plugin is activated.");
 }

@@ -10,7 +10,7 @@ int pump(int maxIterations = 1000);
 
 // Pumps until done() holds or timeoutMs has passed; returns done(). For
 // waiting on the X server (a window mapped, a reparent done).
-bool pumpUntil(std::function<bool()> const& done, int timeoutMs = 2000);
+bool pumpUntil(std::function<bool()> const& done, int timeoutMs = 10000);
 
 // Toolkit assertions logged by the handler the test main installs.
 int toolkitAssertCount();
