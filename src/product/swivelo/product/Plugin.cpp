@@ -187,10 +187,10 @@ void Plugin::setParameterUsedWave(long id, float value)
 {
     (void)id;
     int const w = boundedWaveIndex(value);
-    if (w == m_usedWave) {
+    if (w == m_usedWave.load(std::memory_order_relaxed)) {
         return;
     }
-    m_usedWave = w;
+    m_usedWave.store(w, std::memory_order_relaxed);
     Wave* wave = m_waves[w];
     for (int k = 0; k < GlobalConstants::WAVE_OCTAVES_COUNT; ++k) {
         wave->m_outPortWave[k]->connect(m_osc->m_inPortWave[k], true);
@@ -232,7 +232,7 @@ void Plugin::preProcess()
 
     // The waveform the oscillator reads is rebuilt first, over the same two
     // calls as ever, so the sound follows an edit without delay.
-    int const used = m_usedWave;
+    int const used = m_usedWave.load(std::memory_order_relaxed);
     Wave* const usedWave = m_waves[used];
     if (pending(usedWave)) {
         usedWave->process(0);

@@ -5,6 +5,7 @@
 #include "audio/other/WaveParameter.h"
 #include "shared/EngineConstants.h"
 
+#include <atomic>
 #include <vector>
 
 namespace hx {
@@ -71,7 +72,7 @@ public:
     void setParameterUsedWave(long id, float value);
     void setParameterWaveParameter(long id, float value);
 
-    int getUsedWave() const { return m_usedWave; }
+    int getUsedWave() const { return m_usedWave.load(std::memory_order_relaxed); }
     Wave* getWave(int wave) const { return m_waves[wave]; }
     Osc* getOsc() const { return m_osc; }
 
@@ -99,7 +100,10 @@ private:
     PanModulation* m_panModulation;
     Port<float>* m_inPort;
     Port<float>* m_outPort;
-    int m_usedWave;
+    // Written by whichever thread sets "Used Wave", read by preProcess on the
+    // audio thread: a relaxed atomic, since the index alone is shared (the
+    // tables it names live as long as the graph).
+    std::atomic<int> m_usedWave;
     // The waveform, other than the used one, that preProcess last started
     // to rebuild: the next starts after it, so none waits behind the rest.
     int m_displayWaveCursor;
