@@ -15,7 +15,7 @@ function(swivelo_add_gui_tests target)
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
     TEST_PREFIX "gui."
-    PROPERTIES ENVIRONMENT "GTEST_DEATH_TEST_STYLE=threadsafe"
+    PROPERTIES ENVIRONMENT "GTEST_DEATH_TEST_STYLE=threadsafe" LABELS gui
     ${ARGN})
 endfunction()
 

@@ -9,4 +9,4 @@ add_executable(swivelo_presets_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/presets/WebAccessTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/support/TestHttpServer.cpp)
 target_link_libraries(swivelo_presets_tests PRIVATE swivelo_presets swivelo_engine_test_support GTest::gtest Threads::Threads)
-gtest_discover_tests(swivelo_presets_tests DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(swivelo_presets_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS presets)
