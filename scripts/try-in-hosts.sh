@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Tries the built plug-in in third-party Linux VST 2.4 hosts that Debian
 # packages: Ardour 7's VST scanner and headless Lua session tool (scan, load,
-# process a tone, export, measure the stereo balance) and Qtractor's plug-in
-# scanner. Installs the hosts itself (large, so not part of setup-deps.sh or
-# CI). Run as root from the repository root after a build:
+# process a tone, export, measure the stereo balance), Qtractor's plug-in
+# scanner, and MusE 4 (a Qt host without GTK 2: loads the plug-in from a
+# project, opens its editor in MusE's own window, screenshot). Installs the
+# hosts itself (large, so not part of setup-deps.sh or CI). Run as root from
+# the repository root after a build:
 #     bash scripts/try-in-hosts.sh [build/Swivelo.vst]
 set -euo pipefail
 
@@ -13,7 +15,7 @@ if [ ! -f "$BUNDLE/Contents/x86_64-linux/Swivelo.so" ]; then
     exit 1
 fi
 
-HOST_PACKAGES=(ardour qtractor xvfb xauth sox flac python3)
+HOST_PACKAGES=(ardour qtractor muse jackd2 xdotool x11-utils imagemagick xvfb xauth sox flac python3)
 missing=()
 for p in "${HOST_PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -38,7 +40,7 @@ export HOME="$WORK/home"
 XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24")
 
 version() { dpkg-query -W -f='${Version}' "$1"; }
-echo "== hosts: ardour $(version ardour), qtractor $(version qtractor)"
+echo "== hosts: ardour $(version ardour), qtractor $(version qtractor), muse $(version muse)"
 
 # Ardour's own environment, as its wrapper scripts set it. Its control
 # surfaces link GTK 2 (through its canvas library) and are loaded into every
@@ -140,3 +142,98 @@ echo "(fields: type|name|audio ins:outs|midi ins:outs|parameters:outputs|flags|f
 if ldd /usr/bin/qtractor | grep -q libgtk-x11-2.0; then
     echo "Qtractor's own process links GTK 2, so Swivelo refuses to start inside it (see README)."
 fi
+
+echo
+echo "== MusE: the editor inside MusE's window (JACK's dummy driver, no sound card)"
+# MusE's own process and the modules it loads must not carry GTK 2.
+gtk2=0
+for f in /usr/bin/muse /usr/lib/muse/modules/*.so; do
+    if ldd "$f" | grep -q "libgtk-x11-2.0"; then
+        echo "links GTK 2: $f"
+        gtk2=1
+    fi
+done
+[ "$gtk2" = 0 ] && echo "no GTK 2 in MusE or its modules"
+
+MUSE_HOME="$WORK/muse-home"
+mkdir -p "$MUSE_HOME/.config/MusE/MusE" "$WORK/muse-runtime"
+chmod 700 "$WORK/muse-runtime"
+# No tips dialog over the windows; MusE fills in the rest of its settings.
+cat >"$MUSE_HOME/.config/MusE/MusE/MusE-seq.cfg" <<'CFG'
+<?xml version="1.0"?>
+<muse version="3.3">
+  <configuration>
+    <didYouKnow>0</didYouKnow>
+    <showSplashScreen>0</showSplashScreen>
+  </configuration>
+</muse>
+CFG
+# MusE's default project with Swivelo in the output's effect rack, its own
+# editor ("native GUI") open: MusE restores both when it loads the project.
+PROJECT="$WORK/swivelo-trial.med"
+sed -e '/<\/AudioOutput>/i\      <plugin file="Swivelo" label="Swivelo" channel="2">\n        <nativegui>1</nativegui>\n      </plugin>' \
+    -e 's|<sampleRate>[0-9]*</sampleRate>|<sampleRate>48000</sampleRate>|' /usr/share/muse/templates/default.med >"$PROJECT"
+
+# MusE needs JACK (its dummy driver wants a real-time clock device that a
+# container lacks); JACK's dummy backend runs without a sound card. MusE runs
+# on an X server of its own, so xdotool and import reach the same display.
+MUSE_PIDS=()
+stop_muse_trial() { [ ${#MUSE_PIDS[@]} -eq 0 ] || kill "${MUSE_PIDS[@]}" 2>/dev/null || true; }
+trap 'stop_muse_trial; [ -n "${KEEP_WORK:-}" ] || rm -rf "$WORK"' EXIT
+exec 3>"$WORK/xvfb-display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+MUSE_PIDS+=("$XVFB_PID")
+exec 3>&-
+for _ in $(seq 50); do [ -s "$WORK/xvfb-display" ] && break; sleep 0.1; done
+JACK_NAME="swivelo-trial-$$"
+jackd -n "$JACK_NAME" -d dummy -r 48000 -p 1024 >"$WORK/jack.log" 2>&1 &
+JACK_PID=$!
+MUSE_PIDS+=("$JACK_PID")
+sleep 2
+(
+    export DISPLAY=":$(cat "$WORK/xvfb-display")" HOME="$MUSE_HOME" XDG_RUNTIME_DIR="$WORK/muse-runtime"
+    export JACK_DEFAULT_SERVER="$JACK_NAME" LXVST_PATH="$WORK/vst"
+    muse -j -J "$PROJECT" >"$WORK/muse.log" 2>&1 &
+    MUSE_PID=$!
+    HOST_WINDOW="$(timeout 60 xdotool search --sync --name "Out 1:Swivelo" | head -n 1)" || true
+    if [ -z "$HOST_WINDOW" ]; then
+        echo "RESULT: MusE opened no editor window for Swivelo"
+    else
+        sleep 3
+        echo "MusE's editor window: $(xwininfo -id "$HOST_WINDOW" | grep -E "Width|Height" | tr -s ' ' | tr '\n' ' ')"
+        echo "windows inside it (the toolkit's, holding the editor):"
+        xwininfo -id "$HOST_WINDOW" -children | grep -E "^ +0x"
+        # The first view is the about screen; a click anywhere goes on to the
+        # editor proper: it reacts to the pointer inside MusE's window.
+        eval "$(xdotool getwindowgeometry --shell "$HOST_WINDOW")"
+        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+        sleep 2
+        import -window root "$WORK/out/muse-editor.png"
+        colours="$(import -window "$HOST_WINDOW" -colors 256 -format %k info:-)"
+        echo "colours inside MusE's editor window: $colours (a window left unpainted has one)"
+        echo "screenshot: $WORK/out/muse-editor.png (KEEP_WORK=1 keeps it)"
+        [ "${colours:-0}" -gt 16 ] && echo "RESULT: MusE loaded Swivelo and shows its painted editor in MusE's window" ||
+            echo "RESULT: MusE's editor window stayed unpainted"
+    fi
+    # Quit from MusE's File menu (it has no shortcut for it), the editor
+    # still open, moved aside so that the menu is not under it. The places
+    # are those of MusE 4.1's default look in a 1152 x 921 main window.
+    MAIN_WINDOW="$(xdotool search --name "MusE Project" | head -n 1)" || true
+    if [ -n "$MAIN_WINDOW" ]; then
+        xdotool windowmove "$HOST_WINDOW" 760 40 || true
+        eval "$(xdotool getwindowgeometry --shell "$MAIN_WINDOW")"
+        xdotool mousemove $((X + 20)) $((Y + 10)) click 1 sleep 1 mousemove $((X + 47)) $((Y + 408)) click 1 || true
+    fi
+    for _ in $(seq 100); do kill -0 "$MUSE_PID" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$MUSE_PID" 2>/dev/null; then
+        echo "MusE did not quit from its menu; ending it"
+        kill "$MUSE_PID"
+    fi
+    status=0
+    wait "$MUSE_PID" || status=$?
+    echo "MusE, quit with the editor open, ended with status $status"
+)
+grep -E "Swivelo|assert|CRITICAL" "$WORK/muse.log" || true
+kill "$JACK_PID" "$XVFB_PID" 2>/dev/null || true
+wait "$JACK_PID" "$XVFB_PID" 2>/dev/null || true

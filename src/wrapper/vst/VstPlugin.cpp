@@ -4,6 +4,7 @@
 #include "audio/base/Port.h"
 #include "audio/base/VstDocument.h"
 #include "gui/AudioEditor.h"
+#include "gui/base/ToolkitThread.h"
 #include "product/swivelo/product/GlobalConstants.h"
 #include "product/swivelo/product/Plugin.h"
 #include "product/swivelo/product/VstGlobalConstants.h"
@@ -123,23 +124,36 @@ VstPlugin::VstPlugin(Globals* globals, Plugin* audioGraph, AudioEditor* audioEdi
 
 VstPlugin::~VstPlugin()
 {
-    // A host that closes the effect with its editor still open: take the
-    // editor out of the host's window before it goes.
-    if (m_effEditor != nullptr && m_effEditor->isOpen()) {
-        m_effEditor->close();
-    }
-    delete m_document;
-    m_document = nullptr;
-    delete m_audioGraph;
-    m_audioGraph = nullptr;
-    delete m_editor;
-    m_editor = nullptr;
-    delete m_waveDisplayRelay;
-    m_waveDisplayRelay = nullptr;
+    // Some hosts close the effect from their processing thread (one removes
+    // it from its chain there). The editor's windows, and the toolkit's own
+    // shutdown after the last editor, belong to the toolkit's thread, so the
+    // editor and all it reaches go there; the graph and the editor go
+    // together, as the graph may still mirror a value into the editor.
+    bool const editorOpen = m_effEditor != nullptr && m_effEditor->isOpen();
+    Plugin* const audioGraph = m_audioGraph;
+    AudioEditor* const editor = m_editor;
+    VstDocument* const document = m_document;
+    WaveDisplayRelay* const relay = m_waveDisplayRelay;
     Globals* const globals = getGlobals();
-    delete globals;
+    m_audioGraph = nullptr;
+    m_editor = nullptr;
+    m_document = nullptr;
+    m_waveDisplayRelay = nullptr;
+    ToolkitThread::run([editorOpen, audioGraph, editor, document, relay, globals]() {
+        // A host that closes the effect with its editor still open: take the
+        // editor out of the host's window before it goes.
+        if (editorOpen) {
+            editor->close();
+        }
+        delete document;
+        delete audioGraph;
+        delete editor;
+        delete relay;
+        delete globals;
+    });
     ExitMachOLibrary();
-    // The base deletes the editor bridge, which no longer reaches the editor.
+    // The base deletes the editor bridge, which no longer reaches the editor
+    // and never touches a window itself.
 }
 
 // ---- identity and lifecycle ----

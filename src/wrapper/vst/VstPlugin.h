@@ -43,7 +43,8 @@ public:
     // Host loading thread, inside the factory only, which passes non-null
     // objects. Takes ownership of globals, audioGraph and audioEditor.
     VstPlugin(Globals* globals, Plugin* audioGraph, AudioEditor* audioEditor, audioMasterCallback audioMaster);
-    // Host dispatcher thread (effClose).
+    // Host dispatcher thread (effClose), or any thread a host closes from: the
+    // editor's side is then taken down on the toolkit's thread.
     ~VstPlugin() override;
 
     // Host dispatcher thread.

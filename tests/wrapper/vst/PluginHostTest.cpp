@@ -17,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Xlib last: its macros (None, Bool, Status) clash with the test framework's names.
@@ -577,6 +578,74 @@ TEST_P(PluginHostTest, EditorOpensInAHostWindowPaintsAfterIdleAndCloses)
     XDestroyWindow(display, window);
     XCloseDisplay(display);
     host->close();
+}
+
+// The windows directly inside a host window.
+unsigned childCount(Display* display, Window window)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return count;
+}
+
+// Some hosts close an effect from their processing thread, its editor still
+// open in their window. The editor's windows, and the toolkit's shutdown
+// after the last editor, stay with the toolkit's thread: nothing of them
+// changes until that thread next runs the toolkit (here another editor's
+// idle), and then the editor leaves the host's window.
+TEST_P(PluginHostTest, ClosedFromAnotherThreadTheEditorGoesOnTheToolkitThread)
+{
+    Display* const display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    Window const first =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kEditorWidth, kEditorHeight, 0, 0, 0);
+    Window const second = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, kEditorHeight, kEditorWidth,
+                                              kEditorHeight, 0, 0, 0);
+    XMapWindow(display, first);
+    XMapWindow(display, second);
+    XSync(display, False);
+
+    auto closedElsewhere = makeHost();
+    closedElsewhere->start();
+    ASSERT_EQ(closedElsewhere->dispatch(hx::effEditOpen, 0, 0, reinterpret_cast<void*>(first)), 1);
+    for (int i = 0; i < 20; ++i) {
+        closedElsewhere->dispatch(hx::effEditIdle);
+    }
+    XSync(display, False);
+    ASSERT_EQ(childCount(display, first), 1u) << "the editor is inside the host's window";
+
+    ::testing::internal::CaptureStderr();
+    std::thread processing([&closedElsewhere]() { closedElsewhere->close(); });
+    processing.join();
+    std::string const said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("main thread"), std::string::npos) << said;
+    XSync(display, False);
+    EXPECT_EQ(childCount(display, first), 1u) << "the other thread left the editor's windows alone";
+
+    auto other = makeHost();
+    other->start();
+    ASSERT_EQ(other->dispatch(hx::effEditOpen, 0, 0, reinterpret_cast<void*>(second)), 1);
+    for (int i = 0; i < 200 && childCount(display, first) != 0; ++i) {
+        other->dispatch(hx::effEditIdle);
+        XSync(display, False);
+    }
+    EXPECT_EQ(childCount(display, first), 0u) << "the toolkit's thread took the closed editor out";
+    EXPECT_EQ(childCount(display, second), 1u);
+
+    std::vector<float> left = noise(4096, 5), right = left;
+    other->processInBlocks(left, right, {512});
+    other->dispatch(hx::effEditClose);
+    other->close();
+    XDestroyWindow(display, first);
+    XDestroyWindow(display, second);
+    XCloseDisplay(display);
 }
 
 TEST_P(PluginHostTest, NoEffectWithoutDisplayOrCallbackOrHostVersion)
