@@ -55,7 +55,10 @@ swivelo_add_gui_tests(swivelo_plugin_host_tests)
 
 # The main job through the plug-in: the offline test host renders the factory
 # programs through a module (Swivelo.so by default) into a WAV file.
-add_executable(swivelo_plugin_render ${PROJECT_SOURCE_DIR}/tools/swivelo_plugin_render.cpp)
+# It shares its command line, test signal and WAV writer with swivelo_render.
+add_executable(swivelo_plugin_render ${PROJECT_SOURCE_DIR}/tools/swivelo_plugin_render.cpp
+  ${PROJECT_SOURCE_DIR}/tools/render/RenderJob.cpp)
+target_include_directories(swivelo_plugin_render PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 target_link_libraries(swivelo_plugin_render PRIVATE swivelo_host_test_support)
 add_dependencies(swivelo_plugin_render Swivelo)
 target_compile_definitions(swivelo_plugin_render PRIVATE SWIVELO_DEFAULT_PLUGIN_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
