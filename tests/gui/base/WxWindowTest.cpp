@@ -1,122 +1,34 @@
 #include "gui/base/WxWindow.h"
 
 #include "support/gui/GuiTestSupport.h"
+#include "support/gui/StandInHost.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
 #include <wx/panel.h>
 
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
-
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <cstdint>
-#include <cstring>
-
 namespace {
+
+using hxtest::asNative;
+using hxtest::StandInHost;
+using hxtest::xidOf;
 
 constexpr int kEditorWidth = 499;
 constexpr int kEditorHeight = 669;
 
-// A stand-in host: its own X connection, as a host process has, and a window
-// on the root made the way a host makes its editor window.
-class StandInHost
+// The host's windows here are all of the editor's size, at (10, 10) in their
+// parent, and named, as a host names its editor window.
+Window makeHostWindow(StandInHost& host, Window parent, char const* title, bool map = true)
 {
-public:
-    StandInHost()
-        : display(XOpenDisplay(nullptr))
-    {
-    }
-    ~StandInHost()
-    {
-        if (display != nullptr) {
-            XCloseDisplay(display);
-        }
-    }
-    StandInHost(StandInHost const&) = delete;
-    StandInHost& operator=(StandInHost const&) = delete;
-
-    Window makeWindow(Window parent, char const* title, bool map = true)
-    {
-        Window w = XCreateSimpleWindow(display, parent, 10, 10, kEditorWidth, kEditorHeight, 0, 0, 0);
-        XStoreName(display, w, title);
-        if (map) {
-            XMapWindow(display, w);
-        }
-        XSync(display, False);
-        return w;
-    }
-    Window makeTopLevel(char const* title, bool map = true)
-    {
-        return makeWindow(DefaultRootWindow(display), title, map);
-    }
-    void setWindowType(Window w, char const* type)
-    {
-        Atom value = XInternAtom(display, type, False);
-        XChangeProperty(display, w, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&value), 1);
-        XSync(display, False);
-    }
-    // Whether the window still exists, as the host sees it.
-    bool exists(Window w)
-    {
-        XWindowAttributes attributes;
-        return queryWithoutErrors([&] { return XGetWindowAttributes(display, w, &attributes) != 0; });
-    }
-    bool viewable(Window w)
-    {
-        XWindowAttributes attributes{};
-        return XGetWindowAttributes(display, w, &attributes) != 0 && attributes.map_state == IsViewable;
-    }
-    Window parentOf(Window w)
-    {
-        Window root = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        XQueryTree(display, w, &root, &parent, &children, &count);
-        if (children != nullptr) {
-            XFree(children);
-        }
-        return parent;
-    }
-
-    Display* display;
-
-private:
-    template <typename Query>
-    bool queryWithoutErrors(Query query)
-    {
-        XSync(display, False);
-        s_failed = false;
-        XErrorHandler previous = XSetErrorHandler(recordError);
-        bool ok = query();
-        XSync(display, False);
-        XSetErrorHandler(previous);
-        return ok && !s_failed;
-    }
-    static int recordError(Display*, XErrorEvent*)
-    {
-        s_failed = true;
-        return 0;
-    }
-    static bool s_failed;
-};
-
-bool StandInHost::s_failed = false;
-
-void* asNative(Window w)
-{
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(w));
+    return host.makeWindow(parent, 10, 10, kEditorWidth, kEditorHeight, map, title);
 }
 
-Window xidOf(wxWindow* window)
+Window makeHostTopLevel(StandInHost& host, char const* title)
 {
-    GdkWindow* gdkWindow = gtk_widget_get_window(window->GetHandle());
-    return gdkWindow != nullptr ? GDK_WINDOW_XID(gdkWindow) : None;
+    return makeHostWindow(host, DefaultRootWindow(host.display), title);
 }
 
 // The wrapper's parent as the host sees it once the toolkit's requests have
@@ -140,7 +52,7 @@ TEST(WxWindow, AdoptsTheHostWindowAndDetachesWithoutDestroyingIt)
 {
     StandInHost host;
     ASSERT_NE(host.display, nullptr);
-    Window child = host.makeWindow(host.makeTopLevel("host frame"), "editor slot");
+    Window child = makeHostWindow(host, makeHostTopLevel(host, "host frame"), "editor slot");
 
     auto* wrapper = new hx::WxWindow(asNative(child));
     ASSERT_TRUE(wrapper->IsAdopted());
@@ -178,8 +90,7 @@ TEST(WxWindow, AdoptsTheHostWindowAndDetachesWithoutDestroyingIt)
     EXPECT_TRUE(host.viewable(child));
 
     // The host then destroys its window, as hosts do after closing an editor.
-    XDestroyWindow(host.display, child);
-    XSync(host.display, False);
+    host.destroy(child);
     hxtest::pump();
     EXPECT_FALSE(host.exists(child));
 }
@@ -188,8 +99,8 @@ TEST(WxWindow, SecondHandleIsIgnoredAndDeletionDetaches)
 {
     StandInHost host;
     ASSERT_NE(host.display, nullptr);
-    Window first = host.makeWindow(host.makeTopLevel("a"), "first");
-    Window second = host.makeWindow(host.makeTopLevel("b"), "second");
+    Window first = makeHostWindow(host, makeHostTopLevel(host, "a"), "first");
+    Window second = makeHostWindow(host, makeHostTopLevel(host, "b"), "second");
     auto* wrapper = new hx::WxWindow(asNative(first));
     ASSERT_TRUE(wrapper->IsAdopted());
     wrapper->SetWindowHandle(asNative(second));
@@ -204,7 +115,7 @@ TEST(WxWindow, HiddenHostWindowGivesAHiddenWrapper)
 {
     StandInHost host;
     ASSERT_NE(host.display, nullptr);
-    Window child = host.makeWindow(host.makeTopLevel("host"), "hidden", false);
+    Window child = makeHostWindow(host, makeHostTopLevel(host, "host"), "hidden", false);
     auto* wrapper = new hx::WxWindow(asNative(child));
     ASSERT_TRUE(wrapper->IsAdopted());
     EXPECT_FALSE(wrapper->IsShown());
@@ -230,7 +141,7 @@ TEST(WxWindow, TopLevelHostWindowStyleFollowsItsType)
     StandInHost host;
     ASSERT_NE(host.display, nullptr);
     for (Row const& row : rows) {
-        Window top = host.makeTopLevel("top");
+        Window top = makeHostTopLevel(host, "top");
         host.setWindowType(top, row.type);
         auto* wrapper = new hx::WxWindow(asNative(top));
         ASSERT_TRUE(wrapper->IsAdopted()) << row.type;
@@ -245,9 +156,8 @@ TEST(WxWindow, RefusesWindowsThatDoNotExist)
 {
     StandInHost host;
     ASSERT_NE(host.display, nullptr);
-    Window gone = host.makeTopLevel("gone");
-    XDestroyWindow(host.display, gone);
-    XSync(host.display, False);
+    Window gone = makeHostTopLevel(host, "gone");
+    host.destroy(gone);
     for (void* native : {static_cast<void*>(nullptr), asNative(gone)}) {
         auto* wrapper = new hx::WxWindow(native);
         EXPECT_FALSE(wrapper->IsAdopted());

@@ -34,9 +34,14 @@ public:
     StandInHost(StandInHost const&) = delete;
     StandInHost& operator=(StandInHost const&) = delete;
 
-    Window makeWindow(Window parent, int x, int y, int width, int height, bool map = true)
+    // A title, when given, is stored before the window is mapped, as a host
+    // names its window before showing it.
+    Window makeWindow(Window parent, int x, int y, int width, int height, bool map = true, char const* title = nullptr)
     {
         Window w = XCreateSimpleWindow(display, parent, x, y, width, height, 0, 0, 0);
+        if (title != nullptr) {
+            XStoreName(display, w, title);
+        }
         if (map) {
             XMapWindow(display, w);
         }
@@ -73,6 +78,12 @@ public:
         XSync(display, False);
         XSetErrorHandler(previous);
         return ok && !s_failed;
+    }
+    // Whether the window is mapped and all its ancestors too.
+    bool viewable(Window w)
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display, w, &attributes) != 0 && attributes.map_state == IsViewable;
     }
     Window parentOf(Window w)
     {
