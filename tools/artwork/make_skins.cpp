@@ -169,16 +169,49 @@ void selectFont(cairo_t* cr, double size, bool bold)
     cairo_set_font_size(cr, size);
 }
 
+// Pair kerning of the capitals our captions use, in ems, as the face's own
+// kerning gives them: letters are placed one by one (for the tracking), so
+// cairo's toy text interface, which does not kern, would leave "P A" gaps.
+double kerning(char left, char right)
+{
+    struct Pair
+    {
+        char left;
+        char right;
+        double em;
+    };
+    static Pair const pairs[] = {{'A', 'T', -0.074}, {'A', 'V', -0.074}, {'A', 'W', -0.037}, {'A', 'Y', -0.074},
+                                 {'F', 'A', -0.055}, {'L', 'T', -0.074}, {'L', 'V', -0.074}, {'L', 'W', -0.074},
+                                 {'L', 'Y', -0.074}, {'P', 'A', -0.074}, {'T', 'A', -0.074}, {'V', 'A', -0.074},
+                                 {'W', 'A', -0.037}, {'Y', 'A', -0.074}};
+    for (Pair const& pair : pairs) {
+        if (pair.left == left && pair.right == right) {
+            return pair.em;
+        }
+    }
+    return 0.0;
+}
+
+// Advance from letter i of `text` to the next: its own advance, the tracking
+// and the pair's kerning.
+double letterAdvance(cairo_t* cr, std::string const& text, size_t i, double size, double tracking)
+{
+    char const one[2] = {text[i], 0};
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, one, &e);
+    if (i + 1 >= text.size()) {
+        return e.x_advance;
+    }
+    return e.x_advance + tracking + kerning(text[i], text[i + 1]) * size;
+}
+
 // Width of a text drawn with `tracking` extra pixels between letters.
 double textWidth(cairo_t* cr, std::string const& text, double size, bool bold, double tracking)
 {
     selectFont(cr, size, bold);
     double w = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        char const one[2] = {text[i], 0};
-        cairo_text_extents_t e;
-        cairo_text_extents(cr, one, &e);
-        w += e.x_advance + (i + 1 < text.size() ? tracking : 0);
+        w += letterAdvance(cr, text, i, size, tracking);
     }
     return w;
 }
@@ -192,13 +225,11 @@ void drawText(cairo_t* cr, std::string const& text, double x, double baseline, d
     else if (align == Align::Right)
         x -= w;
     setColour(cr, colour, alpha);
-    for (char c : text) {
-        char const one[2] = {c, 0};
-        cairo_text_extents_t e;
-        cairo_text_extents(cr, one, &e);
+    for (size_t i = 0; i < text.size(); ++i) {
+        char const one[2] = {text[i], 0};
         cairo_move_to(cr, x, baseline);
         cairo_show_text(cr, one);
-        x += e.x_advance + tracking;
+        x += letterAdvance(cr, text, i, size, tracking);
     }
 }
 
