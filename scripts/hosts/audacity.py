@@ -1,0 +1,606 @@
+#!/usr/bin/env python3
+"""Tries Swivelo in Audacity 3.2 under Xvfb with a window manager.
+
+    audacity.py VST_FOLDER WORK_FOLDER [SCREENSHOT.png]
+
+VST_FOLDER holds Swivelo.vst. Prints one line per check,
+"ROW<tab>Audacity<tab>check<tab>PASS|FAIL<tab>what was seen", and keeps its
+logs and recordings in WORK_FOLDER.
+
+Audacity is driven through its scripting module (mod-script-pipe, enabled in
+a fresh configuration) and through the pointer and keys. Two of its habits
+shape the run:
+- it checks every new plug-in in a second Audacity process, which loads the
+  scripting module too and makes its pipes anew under the same names: the
+  first process is left listening on pipes that no longer have a name. So
+  the first start only registers the plug-in (and is checked for that), and
+  the trial proper is a second start with the same settings;
+- the pipes have fixed names under /tmp, shared by every Audacity of the
+  user: each start gets a /tmp of its own (a private mount namespace)."""
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import balance  # noqa: E402
+from xsession import XSession, private_tmp_command  # noqa: E402
+
+HOST = "Audacity"
+EDITOR_SIZE = (499, 669)
+MARKER = (0xD1, 0x7B, 0x7B)  # the waveform points' outline
+# Places inside the editor (its own pixels): a spot on the about screen away
+# from its update link, the LFO mode menu, the speed knob and its value, the
+# waveform view, and the second point of the default program's first wave.
+ABOUT_SPOT = (250, 150)
+MODE_MENU = (380, 312)
+KNOB = (381, 344)
+KNOB_AREA = (355, 325, 55, 60)
+KNOB_VALUE = (355, 368, 55, 17)
+WAVE_AREA = (20, 24, 272, 610)
+POINT = (65, 154)
+
+ROWS = []
+
+
+def row(check, ok, detail):
+    line = "ROW\t%s\t%s\t%s\t%s" % (HOST, check, "PASS" if ok else "FAIL", " ".join(str(detail).split()))
+    ROWS.append(line)
+    print(line, flush=True)
+
+
+def log(text):
+    print(text, flush=True)
+
+
+class ScriptPipe:
+    """One connection to mod-script-pipe for the whole run: Audacity's pipe
+    thread stops serving when a client goes away in the middle of a reply."""
+
+    def __init__(self, folder, timeout=30):
+        uid = os.getuid()
+        self.to_name = os.path.join(folder, "audacity_script_pipe.to.%d" % uid)
+        self.from_name = os.path.join(folder, "audacity_script_pipe.from.%d" % uid)
+        self.to_fd = self.from_fd = None
+        deadline = time.time() + timeout
+        while time.time() < deadline and self.to_fd is None:
+            try:
+                # Audacity opens its end for reading first; until then there is no reader.
+                self.to_fd = os.open(self.to_name, os.O_WRONLY | os.O_NONBLOCK)
+            except OSError:
+                time.sleep(0.2)
+        if self.to_fd is None:
+            raise RuntimeError("Audacity's script pipe did not open within %d s" % timeout)
+        os.set_blocking(self.to_fd, True)
+        self.from_fd = os.open(self.from_name, os.O_RDONLY | os.O_NONBLOCK)
+        self.buffer = b""
+
+    def send(self, command):
+        os.write(self.to_fd, (command + "\n").encode())
+
+    def reply(self, timeout):
+        """The next reply (up to its closing blank line), or None on time-out."""
+        deadline = time.time() + timeout
+        while b"\n\n" not in self.buffer:
+            left = deadline - time.time()
+            if left <= 0:
+                return None
+            ready, _, _ = select.select([self.from_fd], [], [], min(left, 0.5))
+            if ready:
+                chunk = os.read(self.from_fd, 65536)
+                if not chunk:
+                    time.sleep(0.1)  # no writer yet, or Audacity went away
+                self.buffer += chunk
+        text, self.buffer = self.buffer.split(b"\n\n", 1)
+        return text.decode(errors="replace")
+
+    def do(self, command, timeout=60):
+        self.send(command)
+        answer = self.reply(timeout)
+        if answer is None:
+            raise RuntimeError("no answer from Audacity to %r within %d s" % (command, timeout))
+        if "BatchCommand finished: OK" not in answer:
+            raise RuntimeError("Audacity answered %r with %r" % (command, answer[-300:]))
+        return answer
+
+
+class Trial:
+    def __init__(self, vst, work, screenshot):
+        self.vst = vst
+        self.work = work
+        self.screenshot_path = screenshot
+        self.home = os.path.join(work, "home")
+        self.private_tmp = os.path.join(work, "tmp")
+        self.projects = os.path.join(work, "projects")
+        self.empty = os.path.join(work, "empty")
+        for d in (self.home, self.private_tmp, self.projects, self.empty):
+            os.makedirs(d, exist_ok=True)
+        self.x = XSession(os.path.join(work, "x"), window_manager=True)
+        self.jack_name = "swivelo-audacity-%d" % os.getpid()
+        self.x.start(["jackd", "-n", self.jack_name, "-d", "dummy", "-r", "48000", "-p", "1024"], "jackd.log")
+        self.env = dict(self.x.env, HOME=self.home, JACK_DEFAULT_SERVER=self.jack_name, VST_PATH=vst,
+                        LADSPA_PATH=self.empty, XDG_RUNTIME_DIR=os.path.join(work, "runtime"))
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        self.audacity = None
+        self.pipe = None
+        self.menu_command = None
+        self.registered = False
+        time.sleep(1)
+
+    # Audacity's process --------------------------------------------------
+
+    def write_settings(self):
+        module = "/usr/lib/audacity/modules/mod-script-pipe.so"
+        stamp = time.strftime("%Y-%m-%dT%H:%M:%S", time.localtime(os.path.getmtime(module)))
+        folder = os.path.join(self.home, ".config", "audacity")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "audacity.cfg"), "w") as f:
+            f.write("""PrefsVersion=1.1.1r1
+[Version]
+Major=3
+Minor=2
+Micro=4
+[GUI]
+ShowSplashScreen=0
+[Directories]
+TempDir={projects}
+[Module]
+mod-script-pipe=1
+[ModulePath]
+mod-script-pipe={module}
+[ModuleDateTime]
+mod-script-pipe={stamp}
+[AudioIO]
+Host=JACK Audio Connection Kit
+PlaybackDevice=system
+RecordingDevice=system
+EffectsPreviewLen=4
+[SamplingRate]
+DefaultProjectSampleRate=48000
+""".format(projects=self.projects, module=module, stamp=stamp))
+        return os.path.join(folder, "audacity.cfg")
+
+    def start_audacity(self, log_name):
+        argv = private_tmp_command(["audacity"], self.private_tmp)
+        self.audacity = self.x.start(argv, log_name, env=self.env)
+        return self.audacity
+
+    def main_window(self, timeout):
+        return self.x.wait_for("^Audacity$", timeout)
+
+    def wait_exit(self, timeout):
+        try:
+            return self.audacity.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def backtrace(self, process):
+        """All threads' backtraces of a hung process (gdb), short."""
+        out = subprocess.run(["gdb", "-batch", "-p", str(process.pid), "-ex", "thread 1", "-ex", "bt 25"],
+                             capture_output=True, text=True, timeout=120).stdout
+        frames = []
+        for line in out.splitlines():
+            line = re.sub(r" \(.*?\) at ", " at ", line)
+            if line.startswith("#") and line not in frames:
+                frames.append(line)
+        return "main thread: " + " | ".join(frames)
+
+    def registry_entry(self):
+        """Audacity's record of the module: (section, fields) or None."""
+        path = os.path.join(self.home, ".config", "audacity", "pluginregistry.cfg")
+        if not os.path.exists(path):
+            return None
+        section, fields, found = None, {}, None
+        for line in open(path, errors="replace"):
+            line = line.rstrip("\n")
+            if line.startswith("["):
+                if fields.get("Path", "").find("Swivelo.so") >= 0 and (found is None or "Effect" in section):
+                    found = (section, fields)
+                section, fields = line, {}
+            elif "=" in line:
+                k, v = line.split("=", 1)
+                fields[k] = v
+        if fields.get("Path", "").find("Swivelo.so") >= 0 and (found is None or "Effect" in section):
+            found = (section, fields)
+        return found
+
+    # The first start -----------------------------------------------------
+
+    def first_start(self):
+        self.write_settings()
+        self.start_audacity("audacity-first.log")
+        main = self.main_window(90)
+        deadline = time.time() + 60
+        while main and self.registry_entry() is None and time.time() < deadline:
+            time.sleep(0.5)
+        incompatible = self.x.wait_for("^New Plugins$", 5) if main else None
+        entry = self.registry_entry()
+        self.x.screenshot(os.path.join(self.work, "first-start.png"))
+        check = "registers Swivelo as valid and enabled on its first start"
+        if main is None:
+            row(check, False, "no main window within 90 s; windows: %s" % self.x.names())
+        elif entry is None:
+            row(check, False, "pluginregistry.cfg has no entry for Swivelo.so")
+        else:
+            section, fields = entry
+            ok = "/Effect/" in section and fields.get("Valid") == "1" and fields.get("Enabled") == "1" and not incompatible
+            detail = "%s by %s: %s, Valid=%s, Enabled=%s, realtime=%s" % (
+                fields.get("Name") or "(no name)", fields.get("Vendor") or "(no vendor)",
+                "an effect" if "/Effect/" in section else "a stub (failed its check)", fields.get("Valid"),
+                fields.get("Enabled"), fields.get("EffectRealtime", "-"))
+            if incompatible:
+                detail += '; Audacity showed "Incompatible plugin(s) found". ' + self.check_process_reason()
+            row(check, ok, detail)
+            self.registered = ok
+        if incompatible:
+            place = self.x.place(incompatible)
+            if place:  # its "Continue" button
+                self.x.click(place[0] + place[2] - 62, place[1] + place[3] - 33)
+                time.sleep(1)
+        if main:
+            self.x.activate(main)
+            time.sleep(0.5)
+            self.x.key("ctrl+q")
+        status = self.wait_exit(30)
+        if status is None:
+            row("quits after its first start (Ctrl+Q)", False,
+                "still running 30 s after Ctrl+Q; windows: %s; %s" % (self.x.names(), self.backtrace(self.audacity)))
+            self.audacity.kill()
+            self.audacity.wait()
+        else:
+            log("first start ended with status %s" % status)
+
+    def check_process_reason(self):
+        """Why Audacity's check process refused the module, from its log."""
+        text = open(os.path.join(self.x.work, "audacity-first.log"), errors="replace").read()
+        lines = [l for l in text.splitlines() if re.search(r"swivelo|signal|abort|segment|assert|error", l, re.I)
+                 and "Gdk-CRITICAL" not in l]
+        return "Its log: " + (" | ".join(lines[-6:]) if lines else "nothing about it")
+
+    # The trial proper ----------------------------------------------------
+
+    def second_start(self):
+        cfg = os.path.join(self.home, ".config", "audacity", "audacity.cfg")
+        text = open(cfg).read()
+        # A first start that had to be ended leaves projects to recover.
+        text = re.sub(r"\[ActiveProjects\]\n(?:[^\[].*\n)*", "", text)
+        open(cfg, "w").write(text)
+        shutil.rmtree(self.projects, ignore_errors=True)
+        os.makedirs(self.projects)
+        self.start_audacity("audacity.log")
+        self.pipe = ScriptPipe(self.private_tmp, timeout=60)
+        main = self.main_window(30)
+        if main:
+            self.x.move(main, 0, 0, 1270, 900)
+        self.new_tone()
+        menus = self.pipe.do("GetInfo: Type=Menus Format=Brief")
+        m = re.search(r'"Swivelo\.\.\."\s+"[^"]*"\s+"([^"]+)"', menus)
+        self.menu_command = m.group(1) if m else None
+        return main
+
+    def new_tone(self):
+        """The project becomes one stereo track of a centred tone, all selected."""
+        self.pipe.do("SelectAll:")
+        self.pipe.do("RemoveTracks:")
+        self.pipe.do("NewStereoTrack:")
+        self.pipe.do("SelectTime: Start=0 End=4")
+        self.pipe.do("Tone: Frequency=440 Amplitude=0.5 Waveform=Sine")
+        self.pipe.do("SelectAll:")
+
+    def apply(self):
+        check = "applied to a stereo selection, moves the balance from the first 50 ms"
+        source = os.path.join(self.work, "tone.wav")
+        out = os.path.join(self.work, "applied.wav")
+        self.pipe.do("Export2: Filename=%s NumChannels=2" % source)
+        self.pipe.do("Swivelo:", timeout=120)
+        self.pipe.do("Export2: Filename=%s NumChannels=2" % out)
+        self.new_tone()
+        rate, left, right = balance.read_stereo(source)
+        centred = max(abs(b) for b in balance.balances(left, right, rate // 20))
+        rate, left, right = balance.read_stereo(out)
+        first = balance.balances(left, right, rate // 100, 0, rate // 20)
+        whole = balance.balances(left, right, rate // 20)
+        moved = max(abs(b) for b in first) >= 0.05 and max(whole) - min(whole) >= 0.2
+        row(check, moved and centred < 0.001,
+            "a centred 440 Hz tone (balance %.3f), 4 s at 48 kHz, through Audacity's Effect command: balance per "
+            "10 ms over the first 50 ms %s; per 50 ms over 4 s from %+.2f to %+.2f%s" % (
+                centred, " ".join("%+.3f" % b for b in first), min(whole), max(whole), self.still_start(whole)))
+
+    @staticmethod
+    def still_start(whole):
+        """How long the output stays centred from its start, when it does."""
+        n = 0
+        while n < len(whole) and abs(whole[n]) < 0.01:
+            n += 1
+        return "; centred for its first %.2f s" % (n * 0.05) if n else ""
+
+    def open_dialog(self):
+        """Opens the effect's dialog from its menu item; returns its window or None."""
+        self.pipe.send("%s:" % self.menu_command)
+        return self.x.wait_for("^Swivelo$", 20)
+
+    def close_dialog(self, dialog):
+        """Closes the dialog from its window manager's close button; True
+        when its menu command then ended."""
+        deadline = time.time() + 20
+        answer = None
+        while answer is None and time.time() < deadline:
+            # A dialog that has just been mapped may not yet take the request.
+            self.x.close_window(dialog)
+            answer = self.pipe.reply(2)
+        log("dialog closed: %r; windows now %s" % (answer, self.x.names()))
+        return answer is not None
+
+    def editor_in(self, frame, timeout=15):
+        """The editor's window inside `frame` once it is shown and painted:
+        (editor window, the host's window that holds it, image) or Nones."""
+        deadline = time.time() + timeout
+        editor = holder = None
+        while time.time() < deadline:
+            windows = self.x.tree(frame)
+            # The editor's own top-level (it has a class) sits inside the
+            # window that the host handed to the plug-in.
+            for i, w in enumerate(windows):
+                if w.depth >= 2 and w.wm_class:
+                    editor = w
+                    holder = next((p for p in reversed(windows[:i]) if p.depth == w.depth - 1), None)
+            if editor and self.x.viewable(editor.wid):
+                image = self.x.grab(editor.x, editor.y, editor.width, editor.height)
+                if image.width and image.colours() > 16 and image.dominant_share() < 0.9:
+                    return editor, holder, image
+            time.sleep(0.3)
+        return editor, holder, None
+
+    def check_editor(self, frame, where):
+        editor, holder, image = self.editor_in(frame)
+        check = "the editor opens in %s at 499 x 669, painted" % where
+        if editor is None:
+            row(check, False, "no editor window inside %s; its windows: %s" % (where, self.x.tree(frame)[:8]))
+            return None
+        size_ok = (editor.width, editor.height) == EDITOR_SIZE
+        detail = "editor window %dx%d inside the host's %s" % (
+            editor.width, editor.height, "%dx%d" % (holder.width, holder.height) if holder else "window")
+        if image is None:
+            detail += ", not painted (one colour) within 15 s"
+        else:
+            detail += ", %d colours" % image.colours()
+        row(check, size_ok and image is not None, detail)
+        return editor if image is not None else None
+
+    def interact(self, editor, where):
+        """About screen, menu, knob and waveform point, each checked on screen."""
+        ex, ey = editor.x, editor.y
+        grab = lambda: self.x.grab(ex, ey, editor.width, editor.height)  # noqa: E731
+        results = []
+        before = grab()
+        self.x.click(ex + ABOUT_SPOT[0], ey + ABOUT_SPOT[1])
+        time.sleep(1)
+        after = grab()
+        markers = after.find_colour(MARKER, 12, WAVE_AREA)
+        about_ok = len(markers) >= 3 and before.changed(after) > 20000
+        results.append(("click past the about screen", about_ok, "%d pixels changed, %d waveform points shown" % (
+            before.changed(after), len(markers))))
+
+        before = after
+        tops = self.x.top_level_ids()
+        self.x.click(ex + MODE_MENU[0], ey + MODE_MENU[1])
+        popup = None
+        deadline = time.time() + 4
+        while popup is None and time.time() < deadline:
+            for wid in self.x.top_level_ids() - tops:
+                p = self.x.place(wid)
+                if p and self.x.viewable(wid) and p[2] > 20 and p[3] > 20:
+                    popup = (wid, p)
+            time.sleep(0.2)
+        if popup is None:
+            results.append(("menu change", False, "no pop-up menu appeared on a click on the LFO mode menu"))
+        else:
+            _, (px, py, pw, ph) = popup
+            self.x.click(px + pw // 2, py + ph * 3 // 4)  # its second entry, "Fixed"
+            time.sleep(1)
+            after = grab()
+            changed = before.changed(after, KNOB_AREA)
+            results.append(("menu change", changed > 50, "pop-up %dx%d, chose its second entry; %d pixels of the "
+                            "speed area changed" % (pw, ph, changed)))
+            before = after
+
+        # A short drag: the rate stays low enough to be heard as panning.
+        self.x.drag(ex + KNOB[0], ey + KNOB[1], ex + KNOB[0], ey + KNOB[1] - 8, steps=4)
+        time.sleep(1)
+        after = grab()
+        changed = before.changed(after, KNOB_VALUE)
+        results.append(("knob drag", changed > 20, "%d pixels of the speed value changed" % changed))
+        before = after
+
+        points = before.find_colour(MARKER, 12, WAVE_AREA)
+        near = [p for p in points if abs(p[0] - POINT[0]) <= 10 and abs(p[1] - POINT[1]) <= 10]
+        if not near:
+            results.append(("point drag", False, "no waveform point near %s (points at %s)" % (
+                POINT, [(p[0], p[1]) for p in points])))
+        else:
+            px, py, _ = near[0]
+            self.x.drag(ex + px, ey + py, ex + px + 60, ey + py)
+            time.sleep(1)
+            after = grab()
+            moved = after.find_colour(MARKER, 12, WAVE_AREA)
+            gone = not [p for p in moved if abs(p[0] - px) <= 3 and abs(p[1] - py) <= 3]
+            there = [p for p in moved if abs(p[0] - (px + 60)) <= 8 and abs(p[1] - py) <= 8]
+            results.append(("point drag", gone and bool(there), "point at (%d, %d) dragged 60 px: %s" % (
+                px, py, "now at (%d, %d)" % there[0][:2] if there and gone else "did not move")))
+        ok = all(r[1] for r in results)
+        row("in %s: a click past the about screen, a menu change, a knob drag, a point drag" % where, ok,
+            "; ".join("%s %s (%s)" % (name, "works" if good else "FAILS", how) for name, good, how in results))
+        return ok
+
+    def record_playback(self, seconds, start):
+        """Starts playback with `start()` and records Audacity's JACK output."""
+        env = dict(self.env)
+        path = os.path.join(self.work, "played-%d.wav" % int(time.time() * 1000))
+        start()
+        ports = []
+        deadline = time.time() + 10
+        while not ports and time.time() < deadline:
+            out = subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True).stdout
+            ports = [p for p in out.split() if p.startswith("PortAudio:out")]
+            time.sleep(0.05)
+        if len(ports) < 2:
+            self.x.screenshot(path.replace(".wav", "-none.png"))
+            return None, "Audacity opened no JACK output within 10 s (windows: %s)" % self.x.names()
+        subprocess.run(["timeout", str(seconds + 10), "jack_rec", "-f", path, "-d", str(seconds), ports[0], ports[1]],
+                       env=env, capture_output=True)
+        if not os.path.exists(path):
+            return None, "nothing recorded"
+        return path, "%s and %s" % (ports[0], ports[1])
+
+    def check_recording(self, check, path, how):
+        if path is None:
+            row(check, False, how)
+            return
+        rate, left, right = balance.read_stereo(path)
+        level = balance.level_db(left, right)
+        sound = [b for b, i in zip(balance.balances(left, right, rate // 20), range(10**6))
+                 if max(abs(x) for x in left[i * (rate // 20) : (i + 1) * (rate // 20)] + right[
+                     i * (rate // 20) : (i + 1) * (rate // 20)]) > 0.01]
+        moving = len(sound) >= 4 and max(sound) - min(sound) >= 0.1
+        row(check, level > -30 and moving, "recorded %s from JACK: level %.1f dB, balance per 50 ms from %+.2f to "
+            "%+.2f" % (how, level, min(sound) if sound else 0, max(sound) if sound else 0))
+
+    def modal_dialog(self):
+        dialog = self.open_dialog()
+        if dialog is None:
+            row("the editor opens in the modal effect dialog at 499 x 669, painted", False,
+                "no dialog titled Swivelo within 20 s; windows: %s" % self.x.names())
+            return False
+        editor = self.check_editor(dialog, "the modal effect dialog")
+        place = self.x.place(dialog)
+        # "Preview", in the bar above the editor, with the default program.
+        path, how = self.record_playback(2, lambda: self.x.click(place[0] + place[2] - 150, place[1] + 21))
+        self.check_recording("Preview in the effect dialog plays the selection through Swivelo", path, how)
+        time.sleep(3)  # the rest of the preview
+        if editor:
+            self.interact(editor, "the modal effect dialog")
+        self.x.screenshot(os.path.join(self.work, "audacity-dialog.png"))
+        if self.screenshot_path:
+            shutil.copy(os.path.join(self.work, "audacity-dialog.png"), self.screenshot_path)
+        return self.close_dialog(dialog)
+
+    def reopen(self, times):
+        check = "closing and reopening the effect dialog %d times" % times
+        opened = painted = sized = closed = 0
+        sizes = set()
+        for n in range(1, times + 1):
+            dialog = self.open_dialog()
+            if dialog is None:
+                row(check, False, "opening %d: no dialog within 20 s; windows: %s" % (n, self.x.names()))
+                return
+            opened += 1
+            editor, holder, image = self.editor_in(dialog)
+            painted += image is not None
+            if editor:
+                sizes.add("%dx%d" % (editor.width, editor.height))
+                sized += (editor.width, editor.height) == EDITOR_SIZE
+            if not self.close_dialog(dialog):
+                row(check, False, "closing %d: the dialog's command did not end within 20 s; windows: %s" % (
+                    n, self.x.names()))
+                return
+            closed += 1
+        row(check, opened == painted == sized == closed == times,
+            "%d opened, %d with a painted editor, %d at 499x669 (sizes seen: %s), %d closed" % (
+                opened, painted, sized, ", ".join(sorted(sizes)) or "none", closed))
+
+    def realtime(self, main):
+        where = "the realtime effect panel's window"
+        check = "the editor opens in %s at 499 x 669, painted" % where
+        self.pipe.do("AddRealtimeEffects:")
+        time.sleep(1)
+        place = self.x.place(main)
+        # "Add effect" in the panel; it lists realtime effects by maker.
+        add = (place[0] + 127, place[1] + 153)
+        tops = self.x.top_level_ids()
+        self.x.click(*add)
+        time.sleep(1)
+        if not [w for w in self.x.top_level_ids() - tops if self.x.viewable(w)]:
+            row(check, False, "no effect menu from the panel's Add effect button")
+            return
+        makers = self.realtime_makers()
+        if "Norvantis" not in makers:
+            row(check, False, "Swivelo is not a realtime effect in Audacity's registry (makers: %s)" % makers)
+            self.x.key("Escape")
+            return
+        self.x.key(*(["Down"] * (makers.index("Norvantis") + 1) + ["Right", "Return"]))
+        time.sleep(1.5)
+        self.x.click(add[0] + 5, add[1] + 10)  # the added effect's name opens its window
+        window = self.x.wait_for("^Swivelo - ", 10)
+        if window is None:
+            row(check, False, "no window titled Swivelo - <track> after adding it; windows: %s" % self.x.names())
+            return
+        editor = self.check_editor(window, where)
+        # Play answers when the playback has ended.
+        path, how = self.record_playback(2, lambda: self.pipe.send("Play:"))
+        self.pipe.reply(30)
+        self.check_recording("playback through the realtime Swivelo", path, how)
+        if editor:
+            self.interact(editor, where)
+        self.x.close_window(window)
+        time.sleep(1)
+
+    def realtime_makers(self):
+        path = os.path.join(self.home, ".config", "audacity", "pluginregistry.cfg")
+        makers, fields = set(), {}
+        for line in list(open(path, errors="replace")) + ["[end]"]:
+            if line.startswith("["):
+                if fields.get("EffectRealtime") == "1" and fields.get("Enabled") == "1" and fields.get("Valid") == "1":
+                    makers.add(fields.get("Vendor", ""))
+                fields = {}
+            elif "=" in line:
+                k, v = line.rstrip("\n").split("=", 1)
+                fields[k] = v
+        return sorted(makers, key=str.lower)
+
+    def quit(self):
+        check = "quitting (File, Exit) ends Audacity"
+        self.pipe.do("SaveProject2: Filename=%s" % os.path.join(self.work, "trial.aup3"), timeout=60)
+        self.pipe.send("Exit:")
+        status = self.wait_exit(30)
+        if status is None:
+            row(check, False, "still running 30 s after Exit; windows: %s; backtrace:\n%s" % (
+                self.x.names(), self.backtrace(self.audacity)))
+        else:
+            row(check, status == 0, "ended with status %d" % status)
+
+
+def main():
+    # The caller's time-out ends the run with SIGTERM: clean up all the same.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
+    vst, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    screenshot = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+    trial = Trial(vst, work, screenshot)
+    try:
+        trial.first_start()
+        if not trial.registered:
+            row("the trial proper (second start)", False, "Swivelo is not registered as a valid effect")
+            return
+        main_window = trial.second_start()
+        if trial.menu_command is None:
+            row("the trial proper (second start)", False, "Swivelo is not in Audacity's Effect menu")
+            return
+        trial.apply()
+        if trial.modal_dialog():
+            trial.reopen(20)
+        trial.realtime(main_window)
+        trial.quit()
+    except Exception as error:  # a step that broke: its reason is the row
+        row("the trial went on to its end", False, "%s: %s" % (type(error).__name__, error))
+    finally:
+        if trial.audacity and trial.audacity.poll() is None:
+            trial.audacity.kill()
+        trial.x.close()
+
+
+if __name__ == "__main__":
+    main()
