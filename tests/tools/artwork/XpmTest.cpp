@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace artwork {
 namespace {
@@ -31,6 +33,15 @@ Rgb antialiasedEdges(int width, int height)
         }
         image.pixels.push_back(pixel);
     }
+    return image;
+}
+
+Rgb fixture(int width, std::vector<uint32_t> pixels)
+{
+    Rgb image;
+    image.width = width;
+    image.height = static_cast<int>(pixels.size()) / width;
+    image.pixels = std::move(pixels);
     return image;
 }
 
@@ -65,10 +76,8 @@ TEST(Quantise, PaletteHoldsExactlyTheColoursAskedForAllDistinctAndUsed)
 // entry unused.
 TEST(Quantise, MadeUpColoursNeverLeaveAnEntryUnused)
 {
-    Rgb image;
-    image.width = 10;
-    image.height = 1;
-    image.pixels = {0x070200, 0x030400, 0x030200, 0x060100, 0x030500, 0x070200, 0x020600, 0x010300, 0x040100, 0x000100};
+    Rgb const image = fixture(
+        10, {0x070200, 0x030400, 0x030200, 0x060100, 0x030500, 0x070200, 0x020600, 0x010300, 0x040100, 0x000100});
     Indexed const out = quantise(image, 6);
     ASSERT_EQ(out.palette.size(), 6u);
     EXPECT_EQ(distinct(expand(out).pixels).size(), 6u);
@@ -76,10 +85,8 @@ TEST(Quantise, MadeUpColoursNeverLeaveAnEntryUnused)
 
 TEST(Quantise, ImageWithFewerColoursThanAskedKeepsThemAll)
 {
-    Rgb image;
-    image.width = 5;
-    image.height = 2;
-    image.pixels = {0x000000, 0x102030, 0xffffff, 0x102030, 0xe38b2f, 0x000000, 0x000001, 0xffffff, 0xe38b2f, 0x000001};
+    Rgb const image = fixture(
+        5, {0x000000, 0x102030, 0xffffff, 0x102030, 0xe38b2f, 0x000000, 0x000001, 0xffffff, 0xe38b2f, 0x000001});
     Indexed const out = quantise(image, 18);
     EXPECT_EQ(out.palette.size(), 5u);
     EXPECT_EQ(expand(out).pixels, image.pixels);
