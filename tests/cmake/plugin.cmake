@@ -53,6 +53,14 @@ target_compile_definitions(swivelo_plugin_host_tests PRIVATE SWIVELO_TEST_MODULE
 add_dependencies(swivelo_plugin_host_tests swivelo_standin_module Swivelo)
 swivelo_add_gui_tests(swivelo_plugin_host_tests)
 
+# Teardown in every order a host uses (threads, windows destroyed first),
+# through Swivelo.so alone: the stand-in editor has its own window handling.
+add_executable(swivelo_plugin_teardown_tests ${SWIVELO_SHELL_TEST_DIR}/PluginTeardownTest.cpp)
+target_link_libraries(swivelo_plugin_teardown_tests PRIVATE swivelo_host_test_support GTest::gtest_main X11::X11 X11::Xtst)
+target_compile_definitions(swivelo_plugin_teardown_tests PRIVATE SWIVELO_PRODUCT_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
+add_dependencies(swivelo_plugin_teardown_tests Swivelo)
+swivelo_add_gui_tests(swivelo_plugin_teardown_tests)
+
 # The main job through the plug-in: the offline test host renders the factory
 # programs through a module (Swivelo.so by default) into a WAV file.
 # It shares its command line, test signal and WAV writer with swivelo_render.

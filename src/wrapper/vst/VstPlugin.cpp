@@ -10,6 +10,7 @@
 #include "product/swivelo/product/VstGlobalConstants.h"
 #include "shared/Globals.h"
 #include "utility/BundleLookup.h"
+#include "wrapper/vst/OpcodeRelay.h"
 #include "wrapper/vst/VstEditor.h"
 #include "wrapper/vst/WaveDisplayRelay.h"
 
@@ -83,13 +84,15 @@ VstPlugin::VstPlugin(Globals* globals, Plugin* audioGraph, AudioEditor* audioEdi
     , m_tempoInBpm(DEFAULT_TEMPO_BPM)
     , m_ppqPos(0.0f)
     , m_waveDisplayRelay(nullptr)
+    , m_opcodeRelay(nullptr)
 {
     hxassert(audioGraph != 0);
     hxassert(audioEditor != 0);
     hxassert(audioMaster != 0);
 
     InitMachOLibrary();
-    m_audioGraph->addOpcodeListener(this);
+    m_opcodeRelay = new OpcodeRelay(this);
+    m_audioGraph->addOpcodeListener(m_opcodeRelay);
 
     int channels = 0;
     m_audioGraph->getProperty(AudioGraph::kPropertyNumInputs, &channels);
@@ -129,26 +132,37 @@ VstPlugin::~VstPlugin()
     // shutdown after the last editor, belong to the toolkit's thread, so the
     // editor and all it reaches go there; the graph and the editor go
     // together, as the graph may still mirror a value into the editor.
-    bool const editorOpen = m_effEditor != nullptr && m_effEditor->isOpen();
+    //
+    // Until then the editor stays on screen and may still take input: first
+    // cut every path from it back to this effect, which is gone when this
+    // destructor returns.
+    m_opcodeRelay->detach();
+    m_editor->detachVstPlugin();
+    // Closing off the toolkit's thread takes the editor out of the host's
+    // window at once (the host may destroy that window as soon as we return)
+    // and leaves the rest to the toolkit's thread.
+    if (m_effEditor != nullptr && m_effEditor->isOpen()) {
+        m_effEditor->close();
+    }
     Plugin* const audioGraph = m_audioGraph;
     AudioEditor* const editor = m_editor;
     VstDocument* const document = m_document;
     WaveDisplayRelay* const relay = m_waveDisplayRelay;
+    OpcodeRelay* const opcodeRelay = m_opcodeRelay;
     Globals* const globals = getGlobals();
     m_audioGraph = nullptr;
     m_editor = nullptr;
     m_document = nullptr;
     m_waveDisplayRelay = nullptr;
-    ToolkitThread::run([editorOpen, audioGraph, editor, document, relay, globals]() {
-        // A host that closes the effect with its editor still open: take the
-        // editor out of the host's window before it goes.
-        if (editorOpen) {
-            editor->close();
-        }
+    m_opcodeRelay = nullptr;
+    ToolkitThread::run([audioGraph, editor, document, relay, opcodeRelay, globals]() {
+        // A close handed over from another thread finishes here at the latest.
+        editor->close();
         delete document;
         delete audioGraph;
         delete editor;
         delete relay;
+        delete opcodeRelay;
         delete globals;
     });
     ExitMachOLibrary();

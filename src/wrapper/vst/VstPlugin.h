@@ -12,6 +12,7 @@ namespace hx {
 
 class AudioEditor;
 class Globals;
+class OpcodeRelay;
 class Plugin;
 class VstDocument;
 class WaveDisplayRelay;
@@ -126,6 +127,9 @@ private:
     // Carries the waveform display notices from the processing thread to the
     // toolkit thread (the editor bridge's idle).
     WaveDisplayRelay* m_waveDisplayRelay;
+    // The graph's opcode listener in this effect's place, so that closing the
+    // effect can cut the editor's edits off before the effect is freed.
+    OpcodeRelay* m_opcodeRelay;
 };
 
 } // namespace hx

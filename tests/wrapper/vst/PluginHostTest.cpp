@@ -597,9 +597,10 @@ unsigned childCount(Display* display, Window window)
 
 // Some hosts close an effect from their processing thread, its editor still
 // open in their window. The editor's windows, and the toolkit's shutdown
-// after the last editor, stay with the toolkit's thread: nothing of them
-// changes until that thread next runs the toolkit (here another editor's
-// idle), and then the editor leaves the host's window.
+// after the last editor, stay with the toolkit's thread: no toolkit call is
+// made on the closing thread, and once that thread next runs the toolkit
+// (here another editor's idle) nothing of the editor is left in the host's
+// window.
 TEST_P(PluginHostTest, ClosedFromAnotherThreadTheEditorGoesOnTheToolkitThread)
 {
     Display* const display = XOpenDisplay(nullptr);
@@ -626,8 +627,6 @@ TEST_P(PluginHostTest, ClosedFromAnotherThreadTheEditorGoesOnTheToolkitThread)
     processing.join();
     std::string const said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.find("main thread"), std::string::npos) << said;
-    XSync(display, False);
-    EXPECT_EQ(childCount(display, first), 1u) << "the other thread left the editor's windows alone";
 
     auto other = makeHost();
     other->start();
