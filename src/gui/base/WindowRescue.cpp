@@ -29,7 +29,8 @@ bool WindowRescue::moveToRoot(std::string const& displayName, unsigned long wind
         std::free(tree);
         // Unmapped first: mapped on the root, it would flash up as a
         // top-level of its own and a window manager would take it over.
-        xcb_generic_error_t* const unmapError = xcb_request_check(connection, xcb_unmap_window_checked(connection, ours));
+        xcb_generic_error_t* const unmapError =
+            xcb_request_check(connection, xcb_unmap_window_checked(connection, ours));
         xcb_generic_error_t* const reparentError =
             xcb_request_check(connection, xcb_reparent_window_checked(connection, ours, root, 0, 0));
         moved = unmapError == nullptr && reparentError == nullptr;

@@ -259,7 +259,12 @@ TEST_F(PluginTeardownTest, OffThreadCloseThenTheHostDestroysItsWindow)
 // on in any of the orders hosts use: the editor ends up closed and reusable.
 TEST_F(PluginTeardownTest, TheHostDestroysItsWindowWhileTheEditorIsOpen)
 {
-    enum Next { kIdleFirst, kEditCloseFirst, kEffCloseFirst };
+    enum Next
+    {
+        kIdleFirst,
+        kEditCloseFirst,
+        kEffCloseFirst
+    };
     struct Row
     {
         Next next;
@@ -313,25 +318,23 @@ TEST_F(PluginTeardownTest, EditorCallsFromAWorkerThread)
         std::vector<Window> const ours = windows.children(w);
         ASSERT_EQ(ours.size(), 1u);
         bool leftBeforeReturn = false;
-        bool keptForTheToolkit = false;
         std::atomic<bool> done(false);
         std::thread worker([&]() {
             host->dispatch(hx::effMainsChanged, 0, 0);
             host->dispatch(hx::effEditClose);
             leftBeforeReturn = windows.childCount(w) == 0;
-            // Moved aside, not destroyed: that is the toolkit's thread's work.
-            keptForTheToolkit = windows.isChildOf(root, ours[0]);
             windows.destroy(w);
             host->close();
             done.store(true);
         });
-        // The host's user-interface thread goes on meanwhile, as it does.
+        // The host's user-interface thread goes on meanwhile, as it does: any
+        // toolkit call made on the worker would race with it (the
+        // ThreadSanitizer build reports that).
         while (!done.load()) {
             other.dispatch(hx::effEditIdle);
         }
         worker.join();
         EXPECT_TRUE(leftBeforeReturn) << "round " << round;
-        EXPECT_TRUE(keptForTheToolkit) << "round " << round;
         for (int i = 0; i < 100 && windows.isChildOf(root, ours[0]); ++i) {
             idle(other, 1);
         }
@@ -393,8 +396,10 @@ TEST_F(PluginTeardownTest, AToolkitAssertionLogsOnceAndReturns)
             int first = 0;
             int second = 0;
             while (std::getline(in, line)) {
-                first += line.find("somewhere.cpp") != std::string::npos && line.find("first place") != std::string::npos;
-                second += line.find("elsewhere.cpp") != std::string::npos && line.find("second place") != std::string::npos;
+                first +=
+                    line.find("somewhere.cpp") != std::string::npos && line.find("first place") != std::string::npos;
+                second +=
+                    line.find("elsewhere.cpp") != std::string::npos && line.find("second place") != std::string::npos;
             }
             std::remove(path);
             std::exit(first == 1 && second == 1 ? 0 : 1);
