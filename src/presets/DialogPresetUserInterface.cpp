@@ -2,8 +2,11 @@
 
 #include "presets/StderrPresetUserInterface.h"
 
-#include <wx/app.h>
+// The generic message box needs the message dialog base declared first.
 #include <wx/msgdlg.h>
+
+#include <wx/app.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/textdlg.h>
 #include <wx/thread.h>
 
@@ -50,7 +53,11 @@ void DialogPresetUserInterface::showMessage(wxString const& message, wxString co
         fallback.showMessage(message, caption);
         return;
     }
-    wxMessageBox(message, caption, wxOK | wxCENTRE, nullptr);
+    // The toolkit's own message box rather than GTK's: GTK's shows no title
+    // for the default caption "Message" (GNOME's message dialogs have none)
+    // and is not centred where no window manager places it.
+    wxGenericMessageDialog dialog(nullptr, message, caption, wxOK | wxCENTRE);
+    dialog.ShowModal();
 }
 
 } // namespace hx
