@@ -11,7 +11,6 @@
 #include <limits>
 #include <memory>
 #include <ostream>
-#include <random>
 #include <sstream>
 
 namespace hxtest {
@@ -47,19 +46,6 @@ void expect(std::vector<std::string>& complaints, bool holds, std::string const&
     }
 }
 
-// Seeded noise, the same on both channels, so the pan law shows in every
-// frame.
-std::vector<float> noise(std::size_t frames, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    std::vector<float> out(frames);
-    for (float& x : out) {
-        x = dist(rng);
-    }
-    return out;
-}
-
 // A centred 441 Hz sine.
 std::vector<float> sine(std::size_t frames)
 {
@@ -86,12 +72,15 @@ int panLawBreaks(std::vector<float> const& x, std::vector<float> const& l, std::
     return breaks;
 }
 
-std::unique_ptr<TestHost> makeStartedHost(VstModule const& module, int blockSize = 512)
+// A started effect, or null with the complaint that there is none.
+std::unique_ptr<TestHost> startHost(VstModule const& module, std::vector<std::string>& complaints, int blockSize = 512)
 {
     std::unique_ptr<TestHost> host(new TestHost(module));
-    if (host->effect() != nullptr) {
-        host->start(kSampleRate, blockSize);
+    if (host->effect() == nullptr) {
+        complaints.push_back("the entry returned no effect");
+        return nullptr;
     }
+    host->start(kSampleRate, blockSize);
     return host;
 }
 
@@ -142,22 +131,21 @@ bool HostCheck::run(std::ostream& out)
 
 bool HostCheck::crossLoad(std::vector<unsigned char> const& bank, std::ostream& out)
 {
-    auto host = makeStartedHost(m_module);
-    Complaints complaints;
-    if (host->effect() == nullptr) {
-        complaints.push_back("no effect");
-    } else {
-        intptr_t const accepted = host->setChunk(bank, false);
-        expect(complaints, accepted == 1, say("the bank was refused (%ld)", static_cast<long>(accepted)));
-        expect(complaints, host->getChunk(false) == bank, "the bank does not come back byte for byte");
-    }
+    m_crossBank = bank;
     std::size_t const before = m_failures.size();
-    if (!complaints.empty()) {
-        m_failures.push_back("cross-load: " + complaints.front());
-    }
-    out << (complaints.empty() ? "ok   " : "FAIL ") << "a bank saved elsewhere loads and comes back byte for byte"
-        << (complaints.empty() ? "" : ": " + complaints.front()) << "\n";
+    row(out, "a bank saved elsewhere loads and comes back byte for byte", &HostCheck::checkCrossLoad);
     return m_failures.size() == before;
+}
+
+void HostCheck::checkCrossLoad(Complaints& complaints)
+{
+    auto host = startHost(m_module, complaints);
+    if (!host) {
+        return;
+    }
+    intptr_t const accepted = host->setChunk(m_crossBank, false);
+    expect(complaints, accepted == 1, say("the bank was refused (%ld)", static_cast<long>(accepted)));
+    expect(complaints, host->getChunk(false) == m_crossBank, "the bank does not come back byte for byte");
 }
 
 std::string HostCheck::formatReads(std::vector<float> const& reads)
@@ -200,9 +188,8 @@ void HostCheck::checkIdentity(Complaints& complaints)
 
 void HostCheck::checkEditor(Complaints& complaints)
 {
-    auto host = makeStartedHost(m_module);
-    if (host->effect() == nullptr) {
-        complaints.push_back("no effect");
+    auto host = startHost(m_module, complaints);
+    if (!host) {
         return;
     }
     hx::ERect* rect = nullptr;
@@ -227,9 +214,8 @@ void HostCheck::checkEditor(Complaints& complaints)
 
 void HostCheck::checkParameters(Complaints& complaints)
 {
-    auto host = makeStartedHost(m_module);
-    if (host->effect() == nullptr) {
-        complaints.push_back("no effect");
+    auto host = startHost(m_module, complaints);
+    if (!host) {
         return;
     }
     struct Name
@@ -289,9 +275,8 @@ void HostCheck::checkParameters(Complaints& complaints)
 
 void HostCheck::checkPrograms(Complaints& complaints)
 {
-    auto host = makeStartedHost(m_module);
-    if (host->effect() == nullptr) {
-        complaints.push_back("no effect");
+    auto host = startHost(m_module, complaints);
+    if (!host) {
         return;
     }
     for (int i = 0; i < kPrograms; ++i) {
@@ -312,10 +297,9 @@ void HostCheck::checkPrograms(Complaints& complaints)
 
 void HostCheck::checkChunks(Complaints& complaints)
 {
-    auto a = makeStartedHost(m_module);
-    auto b = makeStartedHost(m_module);
-    if (a->effect() == nullptr || b->effect() == nullptr) {
-        complaints.push_back("no effect");
+    auto a = startHost(m_module, complaints);
+    auto b = startHost(m_module, complaints);
+    if (!a || !b) {
         return;
     }
     a->dispatch(hx::effSetProgram, 0, 3);
@@ -346,14 +330,13 @@ void HostCheck::checkChunks(Complaints& complaints)
 
 void HostCheck::checkProcessing(Complaints& complaints)
 {
-    auto host = makeStartedHost(m_module);
-    if (host->effect() == nullptr) {
-        complaints.push_back("no effect");
+    auto host = startHost(m_module, complaints);
+    if (!host) {
         return;
     }
     host->setPlaying(true);
     std::size_t const frames = 44100;
-    std::vector<float> const x = noise(frames, 99);
+    std::vector<float> const x = TestHost::noise(frames, 99);
     std::vector<float> l = x;
     std::vector<float> r = x;
     host->processInBlocks(l, r, {512});
@@ -367,9 +350,12 @@ void HostCheck::checkProcessing(Complaints& complaints)
 
     // A host block above 512 frames sounds as the same signal in sub-blocks
     // (transport stopped, so synchronisation plays no part).
-    auto a = makeStartedHost(m_module);
-    auto b = makeStartedHost(m_module);
-    std::vector<float> la = noise(3900, 5);
+    auto a = startHost(m_module, complaints);
+    auto b = startHost(m_module, complaints);
+    if (!a || !b) {
+        return;
+    }
+    std::vector<float> la = TestHost::noise(3900, 5);
     std::vector<float> ra = la;
     std::vector<float> lb = la;
     std::vector<float> rb = la;
@@ -380,9 +366,8 @@ void HostCheck::checkProcessing(Complaints& complaints)
 
 void HostCheck::checkAutomation(Complaints& complaints)
 {
-    auto host = makeStartedHost(m_module);
-    if (host->effect() == nullptr) {
-        complaints.push_back("no effect");
+    auto host = startHost(m_module, complaints);
+    if (!host) {
         return;
     }
     for (int id = 0; id < kParameters; ++id) {
@@ -411,11 +396,11 @@ void HostCheck::checkTimeInfoFlags(Complaints& complaints)
 {
     std::size_t const frames = 12 * kLongBlock;
     std::vector<float> const x = sine(frames);
-    auto render = [this, &x](int flags, double tempo, bool playing, bool advance) {
-        auto host = makeStartedHost(m_module, kLongBlock);
+    auto render = [this, &x, &complaints](int flags, double tempo, bool playing, bool advance) {
+        auto host = startHost(m_module, complaints, kLongBlock);
         std::vector<float> l = x;
         std::vector<float> r = x;
-        if (host->effect() == nullptr) {
+        if (!host) {
             return std::make_pair(std::vector<float>(), std::vector<float>());
         }
         // Tempo-synced: "Beat", a quarter note per cycle.
@@ -433,7 +418,6 @@ void HostCheck::checkTimeInfoFlags(Complaints& complaints)
     auto const free120 = render(both, 120.0, false, true);
     auto const free90 = render(both, 90.0, false, true);
     if (free120.first.empty()) {
-        complaints.push_back("no effect");
         return;
     }
     expect(complaints, free120 != free90, "the tempo made no difference");
@@ -462,13 +446,12 @@ void HostCheck::checkTimeInfoFlags(Complaints& complaints)
 
 void HostCheck::checkWarmUp(Complaints& complaints)
 {
-    auto host = makeStartedHost(m_module, kLongBlock);
-    if (host->effect() == nullptr) {
-        complaints.push_back("no effect");
+    auto host = startHost(m_module, complaints, kLongBlock);
+    if (!host) {
         return;
     }
     host->setPlaying(true);
-    std::vector<float> const x = noise(kLongBlock, 7);
+    std::vector<float> const x = TestHost::noise(kLongBlock, 7);
     std::vector<float> l = x;
     std::vector<float> r = x;
     host->process(l.data(), r.data(), l.data(), r.data(), kLongBlock);
@@ -492,9 +475,8 @@ void HostCheck::checkWarmUp(Complaints& complaints)
 void HostCheck::recordScriptedState(Complaints& complaints)
 {
     m_reads.clear();
-    auto host = makeStartedHost(m_module);
-    if (host->effect() == nullptr) {
-        complaints.push_back("no effect");
+    auto host = startHost(m_module, complaints);
+    if (!host) {
         return;
     }
     int const written[] = {0, 1, 2, 3, 4, 5, 10, 24, 26, 300, 623};

@@ -64,12 +64,14 @@ private:
     void checkTimeInfoFlags(Complaints& complaints);
     void checkWarmUp(Complaints& complaints);
     void recordScriptedState(Complaints& complaints);
+    void checkCrossLoad(Complaints& complaints);
 
     VstModule const& m_module;
     bool m_expectEditor;
     std::vector<unsigned char> m_bank;
     std::vector<unsigned char> m_programChunk;
     std::vector<float> m_reads;
+    std::vector<unsigned char> m_crossBank;
     std::vector<std::string> m_failures;
 };
 

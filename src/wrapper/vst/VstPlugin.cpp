@@ -61,7 +61,7 @@ float clampFinite(float value, float low, float high)
     return std::min(std::max(value, low), high);
 }
 
-// Copies one channel for the pass-through calls; in == out is a no-op.
+// Copies one channel for the warm-up sub-blocks; in == out is a no-op.
 void copyChannel(float const* in, float* out, int frames)
 {
     if (in != out) {

@@ -49,19 +49,6 @@ std::vector<std::string> modulePaths()
     return paths;
 }
 
-// A stereo test signal: seeded noise, the same on both channels, so that the
-// pan law shows in every frame.
-std::vector<float> noise(std::size_t frames, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    std::vector<float> out(frames);
-    for (float& x : out) {
-        x = dist(rng);
-    }
-    return out;
-}
-
 class PluginHostTest : public ::testing::TestWithParam<std::string>
 {
 protected:
@@ -234,7 +221,8 @@ TEST_P(PluginHostTest, WarmUpPassesFourSubBlocksThroughBitForBitThenTheGraphPans
         int moved = 0;
         for (std::size_t b = 0; b < c.blocks.size(); ++b) {
             int const n = c.blocks[b];
-            std::vector<float> const x = noise(static_cast<std::size_t>(n) + 1, 10u + static_cast<unsigned>(b));
+            std::vector<float> const x =
+                TestHost::noise(static_cast<std::size_t>(n) + 1, 10u + static_cast<unsigned>(b));
             std::vector<float> l = x, r = x, ol(x.size(), 9.0f), orr(x.size(), 9.0f);
             if (c.inPlace) {
                 host->process(l.data(), r.data(), l.data(), r.data(), n);
@@ -288,7 +276,7 @@ TEST_P(PluginHostTest, LongBlocksAreSplitIntoSubBlocks)
         warmUp(*a);
         warmUp(*b);
         std::size_t const frames = static_cast<std::size_t>(c.hostBlock) * 3;
-        std::vector<float> la = noise(frames, 5), ra = noise(frames, 6);
+        std::vector<float> la = TestHost::noise(frames, 5), ra = TestHost::noise(frames, 6);
         std::vector<float> lb = la, rb = ra;
         a->processInBlocks(la, ra, {c.hostBlock});
         // b moves its song position per sub-block, so a's and b's positions
@@ -525,7 +513,7 @@ TEST_P(PluginHostTest, ScanningAndTwoInstancesAtOnce)
     auto b = makeHost();
     a->start();
     b->start();
-    std::vector<float> la = noise(20000, 3), ra = la, lb = la, rb = la;
+    std::vector<float> la = TestHost::noise(20000, 3), ra = la, lb = la, rb = la;
     a->processInBlocks(la, ra, {300, 1024});
     b->processInBlocks(lb, rb, {300, 1024});
     EXPECT_EQ(la, lb);
@@ -644,7 +632,7 @@ TEST_P(PluginHostTest, ClosedFromAnotherThreadTheEditorGoesOnTheToolkitThread)
     EXPECT_EQ(childCount(display, first), 0u) << "the toolkit's thread took the closed editor out";
     EXPECT_EQ(childCount(display, second), 1u);
 
-    std::vector<float> left = noise(4096, 5), right = left;
+    std::vector<float> left = TestHost::noise(4096, 5), right = left;
     other->processInBlocks(left, right, {512});
     other->dispatch(hx::effEditClose);
     other->close();
@@ -704,7 +692,7 @@ TEST_P(PluginHostTest, InAHostThatRunsTheOlderToolkitAnEffectWithoutAnEditor)
                 std::exit(1);
             }
             host.start();
-            std::vector<float> left = noise(8192, 4);
+            std::vector<float> left = TestHost::noise(8192, 4);
             std::vector<float> right = left;
             std::vector<int> const blocks(1, 8192);
             host.processInBlocks(left, right, blocks);

@@ -87,13 +87,20 @@ protected:
         ExitMachOLibrary();
         globals = new hx::Globals();
         graph = new TimingGraph(globals);
-        editor = new ReentrantEditor(globals, graph);
+        editor = withEditor() ? new ReentrantEditor(globals, graph) : nullptr;
         plugin = new hx::VstPlugin(globals, graph, editor, FakeHost::callback());
+        effect = plugin->getAeffect();
     }
     void TearDown() override
     {
-        plugin->getAeffect()->dispatcher(plugin->getAeffect(), hx::effClose, 0, 0, nullptr, 0.0f);
+        dispatch(hx::effClose);
         SetOwnImagePathForTesting(nullptr);
+    }
+    // False builds the instance without an editor.
+    virtual bool withEditor() const { return true; }
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, 0.0f);
     }
 
     float plain(int id) { return graph->getParameter(id)->getPort()->getValue(); }
@@ -112,6 +119,7 @@ protected:
     TimingGraph* graph = nullptr;
     ReentrantEditor* editor = nullptr;
     hx::VstPlugin* plugin = nullptr;
+    hx::AEffect* effect = nullptr;
 };
 
 TEST_F(VstPluginTest, ResumesShowTheWelcomeTwiceThenActivated)
@@ -372,34 +380,10 @@ TEST_F(VstPluginTest, WarmUpEndingInsideABlockLocksToThePositionWhereTheGraphSta
 
 // An instance built without an editor (the toolkit cannot start in the
 // host's process): no editor for the host, and otherwise the same instance.
-class VstPluginWithoutEditorTest : public ::testing::Test
+class VstPluginWithoutEditorTest : public VstPluginTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string const image = std::string(SWIVELO_BUILT_BUNDLE_DIR) + "/Contents/x86_64-linux/Swivelo.so";
-        SetOwnImagePathForTesting(image.c_str());
-        ExitMachOLibrary();
-        globals = new hx::Globals();
-        graph = new hx::Plugin(globals);
-        plugin = new hx::VstPlugin(globals, graph, nullptr, FakeHost::callback());
-        effect = plugin->getAeffect();
-    }
-    void TearDown() override
-    {
-        effect->dispatcher(effect, hx::effClose, 0, 0, nullptr, 0.0f);
-        SetOwnImagePathForTesting(nullptr);
-    }
-    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr)
-    {
-        return effect->dispatcher(effect, opcode, index, value, ptr, 0.0f);
-    }
-
-    FakeHost host;
-    hx::Globals* globals = nullptr;
-    hx::Plugin* graph = nullptr;
-    hx::VstPlugin* plugin = nullptr;
-    hx::AEffect* effect = nullptr;
+    bool withEditor() const override { return false; }
 };
 
 TEST_F(VstPluginWithoutEditorTest, DeclaresNoEditorAndRefusesTheEditorOpcodes)
