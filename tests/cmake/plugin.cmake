@@ -25,7 +25,7 @@ target_link_libraries(swivelo_host_test_support PUBLIC ${CMAKE_DL_LIBS})
 # program to run in its own process, and the program that runs it in a child
 # process set up as a host sets one up.
 add_library(swivelo_host_check_support STATIC support/HostCheck.cpp)
-target_link_libraries(swivelo_host_check_support PUBLIC swivelo_host_test_support)
+target_link_libraries(swivelo_host_check_support PUBLIC swivelo_host_test_support Threads::Threads)
 add_executable(swivelo_host_check support/HostCheckMain.cpp)
 target_link_libraries(swivelo_host_check PRIVATE swivelo_host_check_support)
 set_target_properties(swivelo_host_check PROPERTIES OUTPUT_NAME swivelo-host-check)

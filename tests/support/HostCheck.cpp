@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 namespace hxtest {
 
@@ -210,6 +211,10 @@ void HostCheck::checkEditor(Complaints& complaints)
     expect(complaints, host->dispatch(hx::effEditOpen, 0, 0, &notAWindow) == 0, "effEditOpen answered");
     expect(complaints, host->dispatch(hx::effEditIdle) == 0, "effEditIdle answered");
     expect(complaints, host->dispatch(hx::effEditClose) == 0, "effEditClose answered");
+    // Closed from another thread, as some hosts close from their processing
+    // thread: there is no editor to hand over.
+    std::thread closing([&host]() { host->close(); });
+    closing.join();
 }
 
 void HostCheck::checkParameters(Complaints& complaints)
