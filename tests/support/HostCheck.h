@@ -30,9 +30,9 @@ public:
     // "FAIL <row>: <why>") to out. True when every row passed.
     bool run(std::ostream& out);
 
-    // Loads a bank chunk that another process saved (run() must have run):
+    // Loads a bank chunk that another process saved into a fresh effect:
     // true when the effect accepts it and hands it back byte for byte.
-    // Prints its row like run().
+    // Prints its row like run() and adds to the failures.
     bool crossLoad(std::vector<unsigned char> const& bank, std::ostream& out);
 
     // Recorded by run(): the bank chunk and the program chunk after a
