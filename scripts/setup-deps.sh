@@ -10,6 +10,7 @@ PACKAGES=(
   libgtk-3-dev libxfixes-dev libxtst-dev fonts-liberation
   libgtk2.0-0
   libfftw3-dev
+  libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   xvfb xauth

@@ -19,9 +19,11 @@ add_library(swivelo_editor STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/AudioEditor.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/Mouse.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/ToolkitThread.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WindowRescue.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WindowStyle.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxApplication.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxWindow.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/X11ErrorTrap.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/AudioControl.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/Button.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/HorizontalSwitch.cpp
@@ -42,4 +44,4 @@ add_library(swivelo_editor STATIC
 target_include_directories(swivelo_editor PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(swivelo_editor PUBLIC ${wxWidgets_DEFINITIONS})
 target_include_directories(swivelo_editor SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
-target_link_libraries(swivelo_editor PUBLIC swivelo_engine swivelo_skins swivelo_pointer ${wxWidgets_LIBRARIES} OpenGL::GL X11::X11 PkgConfig::GTK3)
+target_link_libraries(swivelo_editor PUBLIC swivelo_engine swivelo_skins swivelo_pointer ${wxWidgets_LIBRARIES} OpenGL::GL X11::X11 X11::xcb PkgConfig::GTK3)

@@ -19,6 +19,7 @@ set(SWIVELO_AUDIO_BASE_SOURCES
   audio/base/AudioNode.cpp
   audio/base/Node.cpp
   audio/base/Parameter.cpp
+  audio/base/ParameterConversion.cpp
   audio/base/Port.cpp)
 
 set(SWIVELO_AUDIO_FILTER_SOURCES

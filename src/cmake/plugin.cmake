@@ -6,6 +6,8 @@
 #   Swivelo        Swivelo.vst/Contents/x86_64-linux/Swivelo.so: the entry;
 #                  exports only the entry names (swivelo_vst_module, vst.cmake).
 add_library(swivelo_shell STATIC
+  wrapper/vst/AbsentEditor.cpp
+  wrapper/vst/OpcodeRelay.cpp
   wrapper/vst/VstEditor.cpp
   wrapper/vst/VstPlugin.cpp
   wrapper/vst/VstPluginFactory.cpp

@@ -7,7 +7,9 @@
 # the product's bank file name. Its header needs only the chunk layout
 # (audio/base/VstChunkLayout.h), so nothing in the engine includes the product.
 add_library(swivelo_product STATIC
+  product/swivelo/product/ParameterConversions.cpp
   product/swivelo/product/Plugin.cpp
+  product/swivelo/product/ProductEditorLayout.cpp
   product/swivelo/product/VstDocumentConverter.cpp
   audio/base/VstDocument.cpp
   utility/BundleLookup.cpp)

@@ -4,8 +4,11 @@
 #include "gui/base/Bitmaps.h"
 #include "gui/base/ImagePanel.h"
 #include "gui/base/SkinImages.h"
+#include "gui/base/ToolkitThread.h"
+#include "gui/base/WindowRescue.h"
 #include "gui/base/WxApplication.h"
 #include "gui/base/WxWindow.h"
+#include "gui/base/X11ErrorTrap.h"
 #include "gui/control/AudioControl.h"
 #include "gui/control/Button.h"
 #include "gui/control/InfoLabel.h"
@@ -97,6 +100,9 @@ AudioEditor::AudioEditor(Globals* globals)
     , m_splash(nullptr)
     , m_presetsPanel(nullptr)
     , m_hostWindow(nullptr)
+    , m_embeddedXWindow(0)
+    , m_closeRequested(false)
+    , m_lifeToken(std::make_shared<bool>(true))
 {
 }
 
@@ -108,6 +114,9 @@ AudioEditor::AudioEditor(Globals* globals, char const* const* backgroundXpm)
     if (!m_toolkitEntered) {
         // No display: a window made now would end the host's process.
         return;
+    }
+    if (GdkDisplay* display = gdk_display_get_default()) {
+        m_displayName = gdk_display_get_name(display);
     }
     m_bitmaps = Bitmaps::getInstance();
     wxBitmap* background = m_bitmaps->getBitmap(backgroundXpm);
@@ -128,6 +137,8 @@ AudioEditor::AudioEditor(Globals* globals, char const* const* backgroundXpm)
 
 AudioEditor::~AudioEditor()
 {
+    // Destroyed while open: out of the host's window first.
+    releaseHostWindow();
     // Deleted at once, not through the toolkit's deferred destruction: the
     // graph may still mirror a value, and it must find no control half gone.
     for (Button*& button : m_buttons) {
@@ -156,17 +167,10 @@ AudioEditor::~AudioEditor()
     m_appPanel = nullptr;
     delete m_presetsPanel;
     m_presetsPanel = nullptr;
-    if (m_hostWindow != nullptr && m_rootPanel != nullptr && m_rootPanel->GetParent() == m_hostWindow) {
-        // Destroyed while open: out of the host's window first.
-        m_rootPanel->Reparent(m_frame);
-    }
     delete m_rootPanel;
     m_rootPanel = nullptr;
     delete m_frame;
     m_frame = nullptr;
-    // Its destructor detaches it from the host's window without closing it.
-    delete m_hostWindow;
-    m_hostWindow = nullptr;
     if (m_toolkitEntered) {
         WxApplication::leave();
         m_toolkitEntered = false;
@@ -234,6 +238,16 @@ bool AudioEditor::open(void* nativeWindow)
     if (m_rootPanel == nullptr || nativeWindow == nullptr) {
         return false;
     }
+    if (!ToolkitThread::isCurrent()) {
+        std::weak_ptr<bool> alive = m_lifeToken;
+        ToolkitThread::run([this, alive, nativeWindow]() {
+            if (alive.lock()) {
+                open(nativeWindow);
+            }
+        });
+        return true;
+    }
+    settleHostWindow();
     if (m_hostWindow != nullptr && (m_hostWindow->GetNativeWindow() != nativeWindow || !m_hostWindow->IsAdopted())) {
         releaseHostWindow();
     }
@@ -268,22 +282,44 @@ bool AudioEditor::open(void* nativeWindow)
     }
     m_rootPanel->Refresh(true, nullptr);
     m_rootPanel->Update();
+    m_embeddedXWindow.store(m_hostWindow->GetOwnXWindow());
     return true;
 }
 
 void AudioEditor::close()
 {
-    if (m_hostWindow == nullptr) {
+    if (!ToolkitThread::isCurrent()) {
+        // No toolkit call here. The host may destroy its window as soon as
+        // we return, so our window leaves it now, over a connection of our
+        // own; the toolkit's side follows on its thread.
+        unsigned long const embedded = m_embeddedXWindow.exchange(0);
+        if (embedded == 0) {
+            return;
+        }
+        WindowRescue::moveToRoot(m_displayName, embedded);
+        m_closeRequested.store(true);
+        std::weak_ptr<bool> alive = m_lifeToken;
+        ToolkitThread::run([this, alive]() {
+            if (alive.lock()) {
+                settleHostWindow();
+            }
+        });
         return;
     }
-    // The view's GL context belongs to a window inside the host's: it goes
-    // first, and an open makes it again.
-    ShowOpenGL(false);
+    m_closeRequested.store(false);
     releaseHostWindow();
+}
+
+void AudioEditor::settleHostWindow()
+{
+    if (m_closeRequested.exchange(false) || (m_hostWindow != nullptr && m_hostWindow->IsHostGone())) {
+        releaseHostWindow();
+    }
 }
 
 void AudioEditor::idle()
 {
+    settleHostWindow();
     applyPendingValues();
     if (m_rootPanel == nullptr) {
         return;
@@ -296,9 +332,18 @@ void AudioEditor::idle()
 
 void AudioEditor::releaseHostWindow()
 {
+    m_embeddedXWindow.store(0);
     if (m_hostWindow == nullptr) {
         return;
     }
+    // When the host destroyed its window, ours inside it went too: every
+    // request below about them fails, harmlessly, inside the trap, and the
+    // toolkit makes the panel's windows anew in the frame when it is next
+    // shown.
+    X11ErrorTrap trap;
+    // The view's GL context belongs to a window inside the host's: it goes
+    // first, and an open makes it again.
+    ShowOpenGL(false);
     if (m_rootPanel != nullptr && m_rootPanel->GetParent() == m_hostWindow) {
         // Deleting a wrapper destroys the children still inside it.
         m_rootPanel->Reparent(m_frame);

@@ -8,8 +8,11 @@
 
 #include <wx/gdicmn.h>
 
+#include <atomic>
 #include <list>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 class wxFrame;
@@ -86,11 +89,15 @@ public:
     // Host user-interface thread (the editor bridge). Shows the editor in the
     // host's native window (an X11 window id); false when it cannot be shown
     // there (no window tree, a null window, or one the toolkit cannot adopt),
-    // in which case the editor stays in its hidden frame.
+    // in which case the editor stays in its hidden frame. From any other
+    // thread the opening is handed to the toolkit's thread and answered true.
     virtual bool open(void* nativeWindow);
     // Host user-interface thread (the editor bridge). Takes the editor out of
     // the host's window and lets go of that window entirely, so that the
-    // host may destroy it afterwards.
+    // host may destroy it afterwards. From any other thread (hosts close
+    // from worker threads) our window leaves the host's at once, without a
+    // toolkit call, and the rest is done on the toolkit's thread at its next
+    // turn (or the editor's next idle, open or destruction, if earlier).
     virtual void close();
 
     // Host user-interface thread (the editor bridge's idle call): lets every
@@ -170,6 +177,9 @@ public:
         hxassert(vstPlugin != 0);
         m_vstPlugin = vstPlugin;
     }
+    // Any thread, while the effect is being deleted: the editor may outlive
+    // it briefly (until the toolkit's thread takes it down).
+    void detachVstPlugin() { m_vstPlugin = nullptr; }
     AudioGraph* getAudioGraph() const { return m_audioGraph; }
     VstPlugin* getVstPlugin() const { return m_vstPlugin; }
 
@@ -197,6 +207,9 @@ protected:
     // Takes the root panel back into the hidden frame and deletes the wrapper
     // of the host's window (which leaves that window untouched).
     void releaseHostWindow();
+    // Toolkit thread: finishes a close handed over from another thread, and
+    // lets go of a host window the host destroyed while the editor was open.
+    void settleHostWindow();
 
     // Parameter id -> its controls in registration order; ids ascending. No
     // list is empty and no control is listed twice under one id.
@@ -225,6 +238,13 @@ protected:
     Splash* m_splash;
     wxWindow* m_presetsPanel;
     WxWindow* m_hostWindow;
+    // Our own X window inside the host's while open, for a close from
+    // another thread, which may not ask the toolkit for it.
+    std::atomic<unsigned long> m_embeddedXWindow;
+    std::atomic<bool> m_closeRequested;
+    std::string m_displayName;
+    // Work handed to the toolkit's thread checks that the editor still exists.
+    std::shared_ptr<bool> m_lifeToken;
 
 private:
     void runButtonHandler(std::vector<ButtonHandler> const& handlers, int id);

@@ -3,9 +3,9 @@
 #include "presets/Base64.h"
 #include "presets/Hash.h"
 #include "presets/StderrPresetUserInterface.h"
+#include "presets/UnicodeText.h"
 #include "presets/WebAccess.h"
 
-#include <wx/convauto.h>
 #include <wx/datetime.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -104,18 +104,11 @@ std::string writeTemporary(std::string const& folder, char const* bytes, std::si
 
 std::string listLine(Preset const& preset)
 {
-    wxString const line = wxString::Format("%d;%s;%d;%s;%s\n", preset.getId(), preset.getName(), preset.getFlag(),
-                                           preset.getAuthor(), preset.getDate());
-    wxScopedCharBuffer const utf8 = line.utf8_str();
-    return std::string(utf8.data(), utf8.length());
+    return UnicodeText::toUtf8(wxString::Format("%d;%s;%d;%s;%s\n", preset.getId(), preset.getName(), preset.getFlag(),
+                                                preset.getAuthor(), preset.getDate()));
 }
 
 } // namespace
-
-PresetManager::PresetManager(Globals* globals)
-    : PresetManager(globals, defaultDirectory())
-{
-}
 
 PresetManager::PresetManager(Globals* globals, wxString const& directory, PresetUserInterface* userInterface)
     : GlobalsProvider(globals)
@@ -228,29 +221,50 @@ void PresetManager::readList()
         return;
     }
     // UTF-8 as written. A byte-order mark of UTF-16 or UTF-32 is followed for
-    // the whole file; otherwise a line that is not valid UTF-8 is read as
-    // Latin-1 instead of being dropped, and spoils no other line.
+    // the whole file, which must then decode cleanly: what could be made of
+    // a file that does not would lose entries when it is written back, so it
+    // is unreadable like one that cannot be opened. Without such a mark a
+    // line that is not valid UTF-8 is read as Latin-1 instead of being
+    // dropped, and spoils no other line.
+    struct Mark
+    {
+        char const* bytes;
+        std::size_t length;
+        char const* encoding;
+    };
+    // UTF-32LE's mark begins with UTF-16LE's, so it is looked for first.
+    static Mark const marks[] = {{"\xFF\xFE\0\0", 4, "UTF-32LE"},
+                                 {"\0\0\xFE\xFF", 4, "UTF-32BE"},
+                                 {"\xFF\xFE", 2, "UTF-16LE"},
+                                 {"\xFE\xFF", 2, "UTF-16BE"}};
+    Mark const* const mark = std::find_if(std::begin(marks), std::end(marks), [&](Mark const& m) {
+        return bytes.compare(0, m.length, m.bytes, m.length) == 0;
+    });
     std::vector<wxString> lines;
-    auto const startsWith = [&](char const* mark, std::size_t n) { return bytes.compare(0, n, mark, n) == 0; };
-    if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2) || startsWith("\0\0\xFE\xFF", 4)) {
-        wxString const text(bytes.data(), wxConvAuto(), bytes.size());
-        for (std::size_t start = 0; start < text.length();) {
-            std::size_t end = text.find('\n', start);
+    if (mark != std::end(marks)) {
+        std::optional<wxString> const text =
+            UnicodeText::decode(bytes.data() + mark->length, bytes.size() - mark->length, mark->encoding);
+        if (!text) {
+            m_listUnreadable = true;
+            message("The preset list " + listFilePath() + " could not be read: it is not valid " + mark->encoding +
+                    " text.");
+            return;
+        }
+        for (std::size_t start = 0; start < text->length();) {
+            std::size_t end = text->find('\n', start);
             if (end == wxString::npos)
-                end = text.length();
-            lines.push_back(text.substr(start, end - start));
+                end = text->length();
+            lines.push_back(text->substr(start, end - start));
             start = end + 1;
         }
     } else {
-        std::size_t const bom = startsWith("\xEF\xBB\xBF", 3) ? 3 : 0;
-        for (std::size_t start = bom; start < bytes.size();) {
+        std::size_t const utf8Mark = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        for (std::size_t start = utf8Mark; start < bytes.size();) {
             std::size_t end = bytes.find('\n', start);
             if (end == std::string::npos)
                 end = bytes.size();
-            wxString line = wxString::FromUTF8(bytes.data() + start, end - start);
-            if (line.empty() && end > start)
-                line = wxString(bytes.data() + start, wxConvISO8859_1, end - start);
-            lines.push_back(line);
+            std::optional<wxString> line = UnicodeText::decode(bytes.data() + start, end - start, "UTF-8");
+            lines.push_back(line ? *line : wxString(bytes.data() + start, wxConvISO8859_1, end - start));
             start = end + 1;
         }
     }
@@ -301,7 +315,7 @@ wxString PresetManager::cleanField(wxString const& text)
         wxUint32 const code = c.GetValue();
         bool const control =
             code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code == 0x2028 || code == 0x2029;
-        clean += (control || c == ';') ? wxUniChar(' ') : c;
+        clean += (control || c == ';' || !UnicodeText::isScalarValue(code)) ? wxUniChar(' ') : c;
     }
     return clean;
 }
@@ -320,8 +334,10 @@ std::optional<Preset> PresetManager::addToLocalPresets(int id, wxString name, wx
         message("The preset was not stored: the preset list " + listFilePath() + " could not be read.");
         return std::nullopt;
     }
-    if (!wxDirExists(m_directory) && !wxFileName::Mkdir(m_directory, 0777, wxPATH_MKDIR_FULL)) {
-        message("The preset was not stored: the folder " + m_directory + " could not be made.");
+    // Nothing is stored that the library would refuse to read back.
+    if (static_cast<std::size_t>(size) > MAX_DATA_FILE_BYTES) {
+        message(wxString::Format("The preset was not stored: it is larger than %zu MiB, the most the library reads.",
+                                 MAX_DATA_FILE_BYTES >> 20));
         return std::nullopt;
     }
 
@@ -336,6 +352,16 @@ std::optional<Preset> PresetManager::addToLocalPresets(int id, wxString name, wx
     std::string list;
     for (Preset const& preset : presets)
         list += listLine(preset);
+    if (list.size() > MAX_LIST_FILE_BYTES) {
+        message(wxString::Format(
+            "The preset was not stored: the preset list %s would grow past %zu MiB, the most the library reads.",
+            listFilePath(), MAX_LIST_FILE_BYTES >> 20));
+        return std::nullopt;
+    }
+    if (!wxDirExists(m_directory) && !wxFileName::Mkdir(m_directory, 0777, wxPATH_MKDIR_FULL)) {
+        message("The preset was not stored: the folder " + m_directory + " could not be made.");
+        return std::nullopt;
+    }
 
     // Both files are complete beside their places before either replaces
     // anything, so a failure leaves the library as it was.
@@ -456,9 +482,9 @@ ExchangeResult PresetManager::downloadPreset()
     }
     std::optional<int> const hash = parseInt(lines[0]);
     wxString const dataLines = reply.text.substr(start);
-    wxScopedCharBuffer const encoded = dataLines.utf8_str();
+    std::string const encoded = UnicodeText::toUtf8(dataLines);
     std::string bytes;
-    if (!hash || !Base64::base64_decode_all(std::string(encoded.data(), encoded.length()), bytes) || bytes.empty() ||
+    if (!hash || !Base64::base64_decode_all(encoded, bytes) || bytes.empty() ||
         bytes.size() > static_cast<std::size_t>(INT_MAX) ||
         Hash::hash(bytes.data(), static_cast<int>(bytes.size())) != *hash) {
         message("The downloaded preset is damaged and was not stored.");
@@ -480,6 +506,12 @@ ExchangeResult PresetManager::uploadPreset(void** data, int length, wxString nam
 {
     if (data == nullptr || *data == nullptr || length <= 0) {
         message("An empty preset cannot be uploaded.");
+        return ExchangeResult::Refused;
+    }
+    if (static_cast<std::size_t>(length) > MAX_DATA_FILE_BYTES) {
+        message(
+            wxString::Format("The preset cannot be uploaded: it is larger than %zu MiB, the most the library reads.",
+                             MAX_DATA_FILE_BYTES >> 20));
         return ExchangeResult::Refused;
     }
     if (!setUserEmail())

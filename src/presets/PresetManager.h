@@ -34,13 +34,17 @@ public:
     static constexpr std::size_t MAX_DATA_FILE_BYTES = 16u << 20;
 
     // Toolkit thread. The library in defaultDirectory(), the service at
-    // WebAccess::DB_SCRIPT, messages on the standard error stream. Reads the
-    // list file.
+    // WebAccess::DB_SCRIPT; the user is asked and told through the toolkit's
+    // dialogs (DialogPresetUserInterface). Reads the list file. Defined in
+    // swivelo_presets_ui, the layer that links the toolkit's GUI library; a
+    // program without it gives its own user interface to the constructor
+    // below.
     explicit PresetManager(Globals* globals);
     // Toolkit thread. The library in the given folder (made when the first
     // preset is added). An empty folder means no library: nothing is read,
     // and adding fails. The user interface (not owned; nullptr for the
-    // standard error stream) already hears of a list file that cannot be read.
+    // standard error stream) already hears of a list file that cannot be read
+    // or whose bytes are not clean text in their encoding; adding then fails.
     PresetManager(Globals* globals, wxString const& directory, PresetUserInterface* userInterface = nullptr);
 
     // "$XDG_DATA_HOME" (if absolute), else "$HOME/.local/share", followed by
@@ -52,8 +56,8 @@ public:
     void setUserInterface(PresetUserInterface* userInterface);
     // Toolkit thread. The address of the service's script, "http://host/db.py".
     void setDbScript(wxString const& dbScript) { m_dbScript = dbScript; }
-    // Toolkit thread. How long a request may wait for the connection and for
-    // each piece of the reply.
+    // Toolkit thread. How long a request may take in all, from the connection
+    // to the last byte of the reply (at least one second).
     void setTimeoutSeconds(long seconds) { m_timeoutSeconds = seconds; }
 
     wxString const& getDirectory() const { return m_directory; }
@@ -63,10 +67,12 @@ public:
     std::vector<Preset> getPresets() const { return m_presets; }
 
     // Toolkit thread. Stores size bytes from *data as preset id and enters it
-    // in the list, replacing an entry of the same id. ";", line ends and other
-    // control characters in name and author become blanks. Both files are
-    // written beside their places and renamed over them, so a failure leaves
-    // the library as it was: it is reported, and nothing is returned.
+    // in the list, replacing an entry of the same id. ";", line ends, other
+    // control characters and code points that are not Unicode scalar values
+    // in name and author become blanks. Both files are written beside their
+    // places and renamed over them, so a failure leaves the library as it
+    // was: it is reported, and nothing is returned. So is a preset or a list
+    // that would grow past its bound, which the library would not read back.
     std::optional<Preset> addToLocalPresets(int id, wxString name, wxString author, void** data, int size);
 
     // Toolkit thread. Reads preset id's data file into a buffer from malloc
@@ -88,8 +94,10 @@ public:
     // *data under name, then adds them to the library under their hash.
     ExchangeResult uploadPreset(void** data, int length, wxString name);
 
-    // Any thread. The text with ";", CR, LF and every other control character
-    // turned into a blank, so it fits in one field of the list file.
+    // Any thread. The text with ";", CR, LF, every other control character and
+    // every code point that is not a Unicode scalar value (a surrogate, past
+    // U+10FFFF) turned into a blank, so it fits in one field of the list file
+    // and can be written as UTF-8.
     static wxString cleanField(wxString const& text);
     // Any thread. One line of the list file as an entry; nothing when the
     // line does not have the record's form (id and flag numbers, five fields).
@@ -109,7 +117,8 @@ private:
     wxString m_userEmail;
     wxString m_dbScript;
     long m_timeoutSeconds;
-    // The list file is there but could not be read: adding would lose it.
+    // The list file is there but could not be read, or its bytes did not
+    // decode cleanly: adding would lose its entries.
     bool m_listUnreadable = false;
     PresetUserInterface* m_userInterface;
 };

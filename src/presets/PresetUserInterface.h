@@ -4,10 +4,11 @@
 
 namespace hx {
 
-// What the preset library asks of the user and tells the user. The editor
-// supplies one made of the toolkit's text-entry dialog and message box; the
-// library's default, StderrPresetUserInterface, needs no display. Never
-// deleted through this interface.
+// What the preset library asks of the user and tells the user. Two exist:
+// DialogPresetUserInterface (swivelo_presets_ui, the toolkit's text-entry
+// dialog and message box), which PresetManager(Globals*) uses, and
+// StderrPresetUserInterface, which needs no display. Never deleted through
+// this interface.
 class PresetUserInterface
 {
 public:

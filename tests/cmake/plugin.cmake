@@ -3,9 +3,13 @@
 #   swivelo_standin_module   a module built exactly like Swivelo.so, with a
 #                            stand-in editor, in a bundle of its own beside a
 #                            copy of the factory bank
-#   swivelo_shell_tests      VstPlugin and VstEditor in-process (GUI)
+#   swivelo_shell_tests      VstPlugin and VstEditor in-process (GUI), and the
+#                            shell's conversions against the product editor's
 #   swivelo_plugin_host_tests  the offline test host loading the modules with
 #                            dlopen: the stand-in always, Swivelo.so once built
+#   swivelo_host_check_tests the host-level table (swivelo-host-check) on
+#                            Swivelo.so in child processes, with and without
+#                            the editor's toolkit
 find_package(X11 REQUIRED)
 
 # The offline test host: loads a module with dlopen and drives its effect
@@ -15,6 +19,16 @@ add_library(swivelo_host_test_support STATIC
   support/VstModule.cpp)
 target_include_directories(swivelo_host_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(swivelo_host_test_support PUBLIC ${CMAKE_DL_LIBS})
+
+# The host-level table on top of it (identity, editor, parameters, programs,
+# chunks, processing, automation, time information, warm-up), for any host
+# program to run in its own process, and the program that runs it in a child
+# process set up as a host sets one up.
+add_library(swivelo_host_check_support STATIC support/HostCheck.cpp)
+target_link_libraries(swivelo_host_check_support PUBLIC swivelo_host_test_support Threads::Threads)
+add_executable(swivelo_host_check support/HostCheckMain.cpp)
+target_link_libraries(swivelo_host_check PRIVATE swivelo_host_check_support)
+set_target_properties(swivelo_host_check PROPERTIES OUTPUT_NAME swivelo-host-check)
 
 set(SWIVELO_SHELL_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/wrapper/vst)
 set(SWIVELO_STANDIN_BUNDLE_DIR ${CMAKE_BINARY_DIR}/StandIn.vst)
@@ -36,6 +50,7 @@ add_custom_command(TARGET swivelo_standin_module POST_BUILD
   VERBATIM)
 
 add_executable(swivelo_shell_tests
+  ${SWIVELO_SHELL_TEST_DIR}/VstPluginConversionsTest.cpp
   ${SWIVELO_SHELL_TEST_DIR}/VstPluginTest.cpp
   ${SWIVELO_SHELL_TEST_DIR}/plugin/StandInEditor.cpp)
 target_include_directories(swivelo_shell_tests PRIVATE ${SWIVELO_SHELL_TEST_DIR}/plugin)
@@ -52,6 +67,24 @@ target_link_libraries(swivelo_plugin_host_tests PRIVATE swivelo_host_test_suppor
 target_compile_definitions(swivelo_plugin_host_tests PRIVATE SWIVELO_TEST_MODULE_LIST="${SWIVELO_TEST_MODULE_LIST}")
 add_dependencies(swivelo_plugin_host_tests swivelo_standin_module Swivelo)
 swivelo_add_gui_tests(swivelo_plugin_host_tests)
+
+# Teardown in every order a host uses (threads, windows destroyed first),
+# through Swivelo.so alone: the stand-in editor has its own window handling.
+add_executable(swivelo_plugin_teardown_tests ${SWIVELO_SHELL_TEST_DIR}/PluginTeardownTest.cpp)
+target_link_libraries(swivelo_plugin_teardown_tests PRIVATE swivelo_host_test_support GTest::gtest_main X11::X11 X11::Xtst)
+target_compile_definitions(swivelo_plugin_teardown_tests PRIVATE SWIVELO_PRODUCT_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
+add_dependencies(swivelo_plugin_teardown_tests Swivelo)
+swivelo_add_gui_tests(swivelo_plugin_teardown_tests)
+
+# The host-level table in child processes: with a display, with GTK 2 loaded
+# first, without a display, with a display nobody serves.
+add_executable(swivelo_host_check_tests ${SWIVELO_SHELL_TEST_DIR}/HostCheckTest.cpp)
+target_link_libraries(swivelo_host_check_tests PRIVATE GTest::gtest_main)
+target_compile_definitions(swivelo_host_check_tests PRIVATE
+  SWIVELO_HOST_CHECK_PROGRAM="$<TARGET_FILE:swivelo_host_check>"
+  SWIVELO_PLUGIN_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
+add_dependencies(swivelo_host_check_tests swivelo_host_check Swivelo)
+swivelo_add_gui_tests(swivelo_host_check_tests)
 
 # The main job through the plug-in: the offline test host renders the factory
 # programs through a module (Swivelo.so by default) into a WAV file.

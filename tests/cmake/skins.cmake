@@ -16,3 +16,12 @@ add_test(NAME SkinsGuiTests
 # The committed skin images are exactly what the generator draws.
 add_test(NAME SkinArtworkReproducible
   COMMAND swivelo_make_skins --check ${PROJECT_SOURCE_DIR}/src/gui/base/skins)
+
+# The generator's palette reduction, which fixes the images' colour counts.
+add_executable(swivelo_artwork_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/tools/artwork/XpmTest.cpp
+  ${PROJECT_SOURCE_DIR}/tools/artwork/Xpm.cpp)
+target_include_directories(swivelo_artwork_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/artwork)
+target_link_libraries(swivelo_artwork_tests PRIVATE GTest::gtest_main)
+gtest_discover_tests(swivelo_artwork_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS artwork)

@@ -275,6 +275,16 @@ TEST_F(PresetExchange, ClosedPortIsReported)
     EXPECT_TRUE(manager->getPresets().empty());
 }
 
+// The library would not read such a preset back, so it is not sent either.
+TEST_F(PresetExchange, UploadPastTheDataBoundIsRefusedBeforeAnything)
+{
+    EXPECT_EQ(upload(std::string(PresetManager::MAX_DATA_FILE_BYTES + 1, 'x'), "Huge"), ExchangeResult::Refused);
+    EXPECT_EQ(ui.asked, 0);
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_TRUE(manager->getPresets().empty());
+}
+
 TEST_F(PresetExchange, CancellingTheEmailPromptCancelsTheRequest)
 {
     ui.cancel = true;

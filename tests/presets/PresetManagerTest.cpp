@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/datetime.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,8 @@
 
 namespace hx {
 namespace {
+
+using namespace std::string_literals;
 
 struct Entry
 {
@@ -49,6 +52,25 @@ template <std::size_t N>
 std::string bytesOf(char const (&literal)[N])
 {
     return std::string(literal, N - 1);
+}
+
+// Code units as UTF-16 or code points as UTF-32 bytes, in either order;
+// lone surrogates and values past U+10FFFF go through unchanged.
+template <typename Unit>
+std::string unitBytes(std::basic_string<Unit> const& units, bool bigEndian)
+{
+    std::string bytes;
+    for (Unit const unit : units)
+        for (std::size_t i = 0; i < sizeof(Unit); ++i) {
+            std::size_t const shift = 8 * (bigEndian ? sizeof(Unit) - 1 - i : i);
+            bytes.push_back(static_cast<char>((static_cast<std::uint32_t>(unit) >> shift) & 0xFF));
+        }
+    return bytes;
+}
+
+std::string utf16le(std::u16string const& units)
+{
+    return "\xFF\xFE" + unitBytes(units, false);
 }
 
 std::string today()
@@ -137,6 +159,139 @@ TEST_F(PresetStore, ReadsTheListFile)
         EXPECT_EQ(entries(*open()), c.expected) << c.label;
     }
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// A list that the toolkit decoded to nothing (an unpaired surrogate) was read
+// as empty and rewritten with only the next preset; one it decoded past
+// U+10FFFF lost that line when written back.
+TEST_F(PresetStore, AListThatDoesNotDecodeCleanlyIsUnreadableAndKept)
+{
+    std::u16string const good = u"1;Good;0;a;2020\n2;Bad;0;b;2020";
+    std::u16string const third = u"\n3;Third;0;c;2020\n";
+    struct Case
+    {
+        char const* label;
+        std::string file;
+        char const* encoding;
+    } const cases[] = {
+        {"UTF-16LE, unpaired low surrogate", utf16le(good + u"\xDC00\x0041" + third), "UTF-16LE"},
+        {"UTF-16LE, two low surrogates", utf16le(good + u"\xDD21\xDEDD" + third), "UTF-16LE"},
+        {"UTF-16LE, high surrogate at the end", utf16le(good + third + u"\xD800"), "UTF-16LE"},
+        {"UTF-16LE, odd byte at the end", utf16le(good + third) + "x", "UTF-16LE"},
+        {"UTF-16BE, unpaired high surrogate", "\xFE\xFF" + unitBytes(good + u"\xD800\x0041" + third, true), "UTF-16BE"},
+        {"UTF-32LE, past U+10FFFF", "\xFF\xFE\0\0"s + unitBytes(U"1;A;0;B;D\n" + std::u32string(1, 0x110000), false),
+         "UTF-32LE"},
+        {"UTF-32BE, a surrogate", "\0\0\xFE\xFF"s + unitBytes(U"1;A;0;B;D\n" + std::u32string(1, 0xDC00), true),
+         "UTF-32BE"},
+    };
+    for (Case const& c : cases) {
+        ui.messages.clear();
+        folder.write("presets.dat", c.file);
+        auto manager = open();
+        EXPECT_TRUE(manager->getPresets().empty()) << c.label;
+        ASSERT_EQ(ui.messages.size(), 1u) << c.label;
+        EXPECT_EQ(ui.messages[0], "The preset list " + folder.file("presets.dat") +
+                                      " could not be read: it is not valid " + c.encoding + " text.")
+            << c.label;
+
+        EXPECT_FALSE(add(*manager, 4, "Fourth", "d", "bytes")) << c.label;
+        ASSERT_EQ(ui.messages.size(), 2u) << c.label;
+        EXPECT_NE(ui.messages[1].find("could not be read"), std::string::npos) << c.label;
+        EXPECT_EQ(folder.read("presets.dat"), c.file) << c.label;
+        EXPECT_FALSE(std::filesystem::exists(folder.file("4.dat"))) << c.label;
+        EXPECT_TRUE(open()->getPresets().empty()) << c.label;
+        EXPECT_TRUE(leftoverTemporaries().empty()) << c.label;
+    }
+}
+
+// Every encoding a byte-order mark names reads whole, and the list is
+// written back in UTF-8 with every entry, characters past the BMP included.
+TEST_F(PresetStore, MarkedListsReadAndRewriteWhole)
+{
+    std::u32string const text = U"1;Caf\u00E9 \U0001F600;0;\u00C5sa;2020-01-01\r\n2;B;0;C;2020-01-02\n";
+    std::u16string const text16 = u"1;Caf\u00E9 \U0001F600;0;\u00C5sa;2020-01-01\r\n2;B;0;C;2020-01-02\n";
+    std::string const files[] = {
+        "\xFF\xFE" + unitBytes(text16, false),
+        "\xFE\xFF" + unitBytes(text16, true),
+        "\xFF\xFE\0\0"s + unitBytes(text, false),
+        "\0\0\xFE\xFF"s + unitBytes(text, true),
+    };
+    std::vector<Entry> const expected = {{1, "Caf\xC3\xA9 \xF0\x9F\x98\x80", 0, "\xC3\x85sa", "2020-01-01"},
+                                         {2, "B", 0, "C", "2020-01-02"}};
+    for (std::string const& file : files) {
+        folder.write("presets.dat", file);
+        auto manager = open();
+        EXPECT_EQ(entries(*manager), expected);
+        ASSERT_TRUE(add(*manager, 3, "N", "A", "x"));
+        EXPECT_EQ(folder.read("presets.dat"),
+                  "1;Caf\xC3\xA9 \xF0\x9F\x98\x80;0;\xC3\x85sa;2020-01-01\n2;B;0;C;2020-01-02\n3;N;0;A;" + today() +
+                      "\n");
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// Lines the toolkit's UTF-8 decoder takes but cannot encode again (a code
+// point past U+10FFFF) are read as Latin-1 like any other line that is not
+// UTF-8, and names given by the caller lose such code points: every entry
+// is written back.
+TEST_F(PresetStore, TextThatUtf8CannotHoldNeverReachesTheList)
+{
+    folder.write("presets.dat", "1;a\xF4\x90\x80\x80;0;b;D\n2;c\xED\xA0\x80;0;d;D\n3;e\xE0\x80\x80;0;f;D\n");
+    auto manager = open();
+    std::vector<Entry> const read = {
+        {1, "a\xC3\xB4   ", 0, "b", "D"}, {2, "c\xC3\xAD\xC2\xA0 ", 0, "d", "D"}, {3, "e\xC3\xA0  ", 0, "f", "D"}};
+    EXPECT_EQ(entries(*manager), read);
+    wxString name = "n";
+    name += wxUniChar(0x110000);
+    name += wxUniChar(0xD800);
+    name += "m";
+    ASSERT_TRUE(manager->addToLocalPresets(4, name, wxUniChar(0xDFFF), nullptr, 0));
+    std::vector<Entry> all = read;
+    all.push_back({4, "n  m", 0, " ", today()});
+    EXPECT_EQ(entries(*manager), all);
+    EXPECT_EQ(entries(*open()), all);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// A list at the bound is read; an add that would take it past the bound,
+// where the next open would refuse it, is refused. So is a preset past the
+// data files' bound.
+TEST_F(PresetStore, NothingIsWrittenThatWouldNotReadBack)
+{
+    std::size_t const lineBytes = 1024;
+    ASSERT_EQ(PresetManager::MAX_LIST_FILE_BYTES % lineBytes, 0u);
+    std::size_t const lines = PresetManager::MAX_LIST_FILE_BYTES / lineBytes;
+    std::string list;
+    list.reserve(PresetManager::MAX_LIST_FILE_BYTES);
+    for (std::size_t i = 0; i < lines; ++i) {
+        std::string const head = std::to_string(i) + ";";
+        std::string const tail = ";0;a;2020-01-01\n";
+        list += head + std::string(lineBytes - head.size() - tail.size(), 'n') + tail;
+    }
+    ASSERT_EQ(list.size(), PresetManager::MAX_LIST_FILE_BYTES);
+    folder.write("presets.dat", list);
+    auto manager = open();
+    EXPECT_EQ(manager->getPresets().size(), lines);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(add(*manager, -1, "N", "A", "x"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("would grow past 16 MiB"), std::string::npos) << ui.messages[0];
+    EXPECT_EQ(folder.read("presets.dat"), list);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("-1.dat")));
+    EXPECT_EQ(open()->getPresets().size(), lines);
+
+    test::TemporaryFolder other;
+    manager = open(other.path());
+    ui.messages.clear();
+    EXPECT_FALSE(add(*manager, 1, "N", "A", std::string(PresetManager::MAX_DATA_FILE_BYTES + 1, 'x')));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].find("larger than 16 MiB"), std::string::npos) << ui.messages[0];
+    EXPECT_FALSE(std::filesystem::exists(other.file("1.dat")));
+    std::string const atBound(PresetManager::MAX_DATA_FILE_BYTES, 'y');
+    ASSERT_TRUE(add(*manager, 2, "N", "A", atBound));
+    void* data = nullptr;
+    EXPECT_EQ(manager->loadLocalPreset(2, &data), static_cast<int>(atBound.size()));
+    std::free(data);
 }
 
 TEST_F(PresetStore, MissingListFileGivesAnEmptyLibrary)
@@ -344,8 +499,7 @@ TEST_F(PresetStore, DefaultFolderIsMadeWithItsParentsOnFirstAdd)
 {
     std::string const dataHome = folder.file("deep/data");
     EnvironmentVariable variable("XDG_DATA_HOME", dataHome.c_str());
-    PresetManager manager(&globals);
-    manager.setUserInterface(&ui);
+    PresetManager manager(&globals, PresetManager::defaultDirectory(), &ui);
     EXPECT_EQ(manager.getDirectory().utf8_string(), dataHome + "/Norvantis/Swivelo");
     ASSERT_TRUE(add(manager, 9, "N", "A", "bytes"));
     EXPECT_EQ(folder.read("deep/data/Norvantis/Swivelo/9.dat"), "bytes");

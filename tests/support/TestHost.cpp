@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace hxtest {
 
@@ -169,6 +170,17 @@ void TestHost::processInBlocks(std::vector<float>& left, std::vector<float>& rig
         process(&left[frame], &right[frame], &left[frame], &right[frame], n);
         frame += static_cast<std::size_t>(n);
     }
+}
+
+std::vector<float> TestHost::noise(std::size_t frames, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
+    std::vector<float> out(frames);
+    for (float& x : out) {
+        x = dist(rng);
+    }
+    return out;
 }
 
 std::vector<unsigned char> TestHost::getChunk(bool program)

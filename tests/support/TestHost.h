@@ -56,6 +56,10 @@ public:
     // through blockLengths.
     void processInBlocks(std::vector<float>& left, std::vector<float>& right, std::vector<int> const& blockLengths);
 
+    // A test signal: seeded noise in -0.5..0.5. Put the same on both
+    // channels, it shows the pan law in every frame.
+    static std::vector<float> noise(std::size_t frames, unsigned seed);
+
     // Chunks: the bytes the effect hands out, copied; set answers the effect's reply.
     std::vector<unsigned char> getChunk(bool program);
     intptr_t setChunk(std::vector<unsigned char> const& bytes, bool program);

@@ -61,6 +61,62 @@ double priority(Box const& box)
     return box.range * std::sqrt(static_cast<double>(box.pixels));
 }
 
+long distance(uint32_t a, uint32_t b)
+{
+    long d = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        long const diff = channel(a, axis) - channel(b, axis);
+        d += diff * diff;
+    }
+    return d;
+}
+
+// Median cut often ends with fewer colours than asked: two boxes may round
+// to one mean, and a mean may be nobody's nearest. The palette's size is
+// fixed, so the missing entries are filled with image colours taken exactly,
+// the cheapest first (pixels times squared error): the few pixels that move
+// move towards their drawn colour, by the least there is, and the picture
+// stays as the median cut made it. A colour that is the last one left on its
+// palette entry stays there, so every entry keeps a pixel. Returns the image
+// colours that got an entry of their own, with that entry's index.
+std::unordered_map<uint32_t, uint16_t> fillUp(std::map<uint32_t, uint32_t> const& histogram,
+                                              std::unordered_map<uint32_t, uint16_t> const& nearest,
+                                              std::vector<uint32_t>& palette, int colours)
+{
+    struct Candidate
+    {
+        uint64_t cost;
+        uint32_t count;
+        uint32_t colour;
+        uint16_t entry;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<size_t> coloursOnEntry(palette.size(), 0);
+    for (auto const& [colour, count] : histogram) {
+        uint16_t const entry = nearest.at(colour);
+        ++coloursOnEntry[entry];
+        long const d = distance(colour, palette[entry]);
+        if (d > 0)
+            candidates.push_back({static_cast<uint64_t>(count) * static_cast<uint64_t>(d), count, colour, entry});
+    }
+    std::sort(candidates.begin(), candidates.end(), [](Candidate const& a, Candidate const& b) {
+        if (a.cost != b.cost)
+            return a.cost < b.cost;
+        return a.count != b.count ? a.count < b.count : a.colour < b.colour;
+    });
+    std::unordered_map<uint32_t, uint16_t> exact;
+    for (Candidate const& c : candidates) {
+        if (static_cast<int>(palette.size()) >= colours)
+            break;
+        if (coloursOnEntry[c.entry] < 2)
+            continue;
+        --coloursOnEntry[c.entry];
+        exact[c.colour] = static_cast<uint16_t>(palette.size());
+        palette.push_back(c.colour);
+    }
+    return exact;
+}
+
 std::string const kPixelChars = [] {
     std::string chars;
     for (char c = ' '; c <= '~'; ++c)
@@ -71,7 +127,7 @@ std::string const kPixelChars = [] {
 
 } // namespace
 
-Indexed quantise(Rgb const& image, int maxColours)
+Indexed quantise(Rgb const& image, int colours)
 {
     std::map<uint32_t, uint32_t> histogram;
     for (uint32_t p : image.pixels)
@@ -83,7 +139,7 @@ Indexed quantise(Rgb const& image, int maxColours)
 
     std::vector<Box> boxes{{0, entries.size()}};
     measure(boxes[0], entries);
-    while (static_cast<int>(boxes.size()) < maxColours) {
+    while (static_cast<int>(boxes.size()) < colours) {
         size_t best = 0;
         double bestPriority = -1.0;
         for (size_t b = 0; b < boxes.size(); ++b) {
@@ -138,11 +194,7 @@ Indexed quantise(Rgb const& image, int maxColours)
         long bestDistance = -1;
         uint16_t bestIndex = 0;
         for (size_t m = 0; m < means.size(); ++m) {
-            long d = 0;
-            for (int a = 0; a < 3; ++a) {
-                long const diff = channel(colour, a) - channel(means[m], a);
-                d += diff * diff;
-            }
+            long const d = distance(colour, means[m]);
             if (bestDistance < 0 || d < bestDistance) {
                 bestDistance = d;
                 bestIndex = static_cast<uint16_t>(m);
@@ -162,9 +214,16 @@ Indexed quantise(Rgb const& image, int maxColours)
             out.palette.push_back(means[m]);
         }
     }
+    for (auto& entry : nearest)
+        entry.second = remap[entry.second];
+
+    std::unordered_map<uint32_t, uint16_t> const exact = fillUp(histogram, nearest, out.palette, colours);
+
     out.indices.reserve(image.pixels.size());
-    for (uint32_t p : image.pixels)
-        out.indices.push_back(remap[nearest[p & 0xffffff]]);
+    for (uint32_t p : image.pixels) {
+        auto const own = exact.find(p & 0xffffff);
+        out.indices.push_back(own != exact.end() ? own->second : nearest.at(p & 0xffffff));
+    }
     return out;
 }
 

@@ -25,10 +25,14 @@ struct Indexed
 };
 
 // Median cut: the colour cube is split, box by box, at the weighted median of
-// its longest axis until `maxColours` boxes exist; each box becomes its
-// pixel-weighted mean. Every step orders its inputs completely, so the result
-// depends on the pixels alone (reproducible byte for byte).
-Indexed quantise(Rgb const& image, int maxColours);
+// its longest axis until `colours` boxes exist; each box becomes its
+// pixel-weighted mean, and each pixel takes the nearest mean. Colours the cut
+// lost (equal or unused means) are made up with image colours taken exactly,
+// so the palette holds exactly `colours` colours, all used, whenever the image
+// has enough distinct colours; fewer otherwise. Every step orders its inputs
+// completely, so the result depends on the pixels alone (reproducible byte
+// for byte).
+Indexed quantise(Rgb const& image, int colours);
 
 // XPM text of the image as a C array named `name`, with one or two characters
 // per pixel (one allows at most 93 colours).

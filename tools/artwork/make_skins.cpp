@@ -936,7 +936,7 @@ struct SkinImage
 {
     std::string name;
     Rgb image;
-    int maxColours;
+    int colours;
     int charsPerPixel;
 };
 
@@ -1058,10 +1058,14 @@ int main(int argc, char** argv)
     int failures = 0;
     std::vector<Indexed> quantised;
     for (SkinImage const& skin : drawAll()) {
-        Indexed const indexed = artwork::quantise(skin.image, skin.maxColours);
+        Indexed const indexed = artwork::quantise(skin.image, skin.colours);
         std::string const xpm = artwork::toXpm(indexed, skin.name + "_xpm", skin.charsPerPixel);
         std::string const file = skin.name + ".xpm";
-        if (!outDir.empty()) {
+        if (static_cast<int>(indexed.palette.size()) != skin.colours) {
+            std::cerr << file << " would have " << indexed.palette.size() << " colours, not " << skin.colours
+                      << ": the drawing has too few distinct colours\n";
+            ++failures;
+        } else if (!outDir.empty()) {
             if (!writeFile(outDir + "/" + file, xpm)) {
                 std::cerr << "cannot write " << outDir << "/" << file << "\n";
                 ++failures;

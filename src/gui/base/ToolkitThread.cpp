@@ -4,19 +4,38 @@
 #include <wx/app.h>
 #include <wx/thread.h>
 
+#include <deque>
+#include <mutex>
 #include <utility>
 
 namespace hx {
 
 namespace {
 
-// Toolkit thread, from the main context: runs one handed-over task once.
-gboolean runTask(gpointer data)
+// Tasks wait in a queue of our own, under a lock of our own, and the main
+// context is only woken to drain it: the hand-over between threads is then
+// ours to see (and a race checker's), not hidden inside GLib.
+std::mutex s_mutex;
+std::deque<std::function<void()>> s_tasks;
+bool s_drainScheduled = false;
+
+// Toolkit thread, from the main context: runs every handed-over task, oldest
+// first, tasks handed over meanwhile included.
+gboolean drainTasks(gpointer)
 {
-    std::function<void()>* const task = static_cast<std::function<void()>*>(data);
-    (*task)();
-    delete task;
-    return G_SOURCE_REMOVE;
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            if (s_tasks.empty()) {
+                s_drainScheduled = false;
+                return G_SOURCE_REMOVE;
+            }
+            task = std::move(s_tasks.front());
+            s_tasks.pop_front();
+        }
+        task();
+    }
 }
 
 } // namespace
@@ -36,9 +55,17 @@ void ToolkitThread::run(std::function<void()> task)
         task();
         return;
     }
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_tasks.push_back(std::move(task));
+        if (s_drainScheduled) {
+            return;
+        }
+        s_drainScheduled = true;
+    }
     // Adding a source to the default main context is safe from any thread,
     // and wakes the thread that runs it.
-    g_idle_add(runTask, new std::function<void()>(std::move(task)));
+    g_idle_add(drainTasks, nullptr);
 }
 
 } // namespace hx

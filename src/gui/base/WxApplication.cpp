@@ -3,6 +3,12 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+
 // The toolkit makes the application object through this factory inside
 // wxInitialize(); the plug-in has no main function of its own.
 wxIMPLEMENT_APP_NO_MAIN(hx::WxApplication);
@@ -14,6 +20,28 @@ namespace {
 // Only touched on the host's user-interface thread.
 int s_enterCount = 0;
 bool s_joined = false;
+wxAssertHandler_t s_hostAssertHandler = nullptr;
+
+// The toolkit's default answer to a failed check is a modal dialog with a
+// nested main loop: inside a host it freezes the host, and the nested loop
+// runs other work (our deferred teardown among it) in the middle of whatever
+// failed. A line on standard error, once per place, and on.
+void logAssertion(wxString const& file, int line, wxString const& function, wxString const& condition,
+                  wxString const& message)
+{
+    static std::mutex mutex;
+    static std::set<std::pair<std::string, int>> reported;
+    std::string const place = file.ToStdString();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!reported.insert(std::make_pair(place, line)).second) {
+            return;
+        }
+    }
+    std::fprintf(stderr, "Swivelo: toolkit check failed at %s:%d in %s(): %s%s%s\n", place.c_str(), line,
+                 function.ToStdString().c_str(), condition.ToStdString().c_str(), message.empty() ? "" : ": ",
+                 message.ToStdString().c_str());
+}
 
 } // namespace
 
@@ -49,6 +77,8 @@ bool WxApplication::enter()
     }
     s_joined = false;
     s_enterCount = 1;
+    // Only in a toolkit we started: a host that runs it has its own handler.
+    s_hostAssertHandler = wxSetAssertHandler(&logAssertion);
     return true;
 }
 
@@ -63,6 +93,10 @@ void WxApplication::leave()
     }
     if (!s_joined) {
         wxUninitialize();
+        // The module stays loaded, but whoever starts the toolkit next
+        // decides again.
+        wxSetAssertHandler(s_hostAssertHandler);
+        s_hostAssertHandler = nullptr;
     }
     s_joined = false;
 }

@@ -1,6 +1,7 @@
 #include "gui/base/WxWindow.h"
 
 #include "gui/base/WindowStyle.h"
+#include "gui/base/X11ErrorTrap.h"
 
 #include <wx/windowid.h>
 
@@ -52,32 +53,6 @@ Window toXWindow(void* nativeWindow)
 {
     return static_cast<Window>(reinterpret_cast<std::uintptr_t>(nativeWindow));
 }
-
-// X errors caused by a window the host passes (or destroys meanwhile) are
-// trapped, not left to the toolkit's handler, which would end the process.
-class ErrorTrap
-{
-public:
-    ErrorTrap() { gdk_x11_display_error_trap_push(gdk_display_get_default()); }
-    ~ErrorTrap()
-    {
-        if (!m_popped) {
-            gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
-        }
-    }
-    ErrorTrap(ErrorTrap const&) = delete;
-    ErrorTrap& operator=(ErrorTrap const&) = delete;
-
-    // Ends the trap: true when any request since it began failed.
-    bool failed()
-    {
-        m_popped = true;
-        return gdk_x11_display_error_trap_pop(gdk_display_get_default()) != 0;
-    }
-
-private:
-    bool m_popped = false;
-};
 
 bool readAtoms(Display* display, Window window, char const* name, Atom type, std::vector<Atom>& atoms, bool& present)
 {
@@ -254,6 +229,7 @@ WxWindow::WxWindow(void* nativeWindow)
     , m_isFloating(false)
     , m_adopted(false)
     , m_hostViewable(false)
+    , m_hostGone(false)
     , m_reservedId(wxID_NONE)
 {
     SetWindowHandle(nativeWindow);
@@ -262,6 +238,10 @@ WxWindow::WxWindow(void* nativeWindow)
 WxWindow::~WxWindow()
 {
     SetWindowHandle(nullptr);
+    // The toolkit destroys our native window now; when the host took it down
+    // already, the requests for it fail, trapped until the server answered.
+    X11ErrorTrap trap;
+    gdk_display_sync(gdk_display_get_default());
     if (m_reservedId != wxID_NONE) {
         wxIdManager::UnreserveId(m_reservedId, 1);
     }
@@ -300,7 +280,7 @@ void WxWindow::AdoptWindowStyle()
     bool classRead = false;
     int windowClass = -1;
     {
-        ErrorTrap trap;
+        X11ErrorTrap trap;
         attributesRead = isTopLevel(display, window);
         if (attributesRead) {
             attributes = readAttributes(display, window);
@@ -321,7 +301,7 @@ void WxWindow::AdoptWindowName()
     Display* display = hostDisplay();
     wxString name;
     if (display != nullptr && m_nativeWindow != nullptr) {
-        ErrorTrap trap;
+        X11ErrorTrap trap;
         name = readTitle(display, toXWindow(m_nativeWindow));
         if (trap.failed()) {
             name.clear();
@@ -344,7 +324,7 @@ void WxWindow::AdoptVisibility()
     Display* display = hostDisplay();
     m_hostViewable = false;
     if (display != nullptr && m_nativeWindow != nullptr) {
-        ErrorTrap trap;
+        X11ErrorTrap trap;
         XWindowAttributes attributes{};
         m_hostViewable = XGetWindowAttributes(display, toXWindow(m_nativeWindow), &attributes) != 0 &&
                          attributes.map_state == IsViewable;
@@ -362,13 +342,49 @@ void WxWindow::AdoptEventHandling()
     }
     bool created = false;
     {
-        ErrorTrap trap;
+        X11ErrorTrap trap;
         created = Create(static_cast<wxNativeContainerWindowId>(toXWindow(m_nativeWindow)));
         if (trap.failed()) {
             created = false;
         }
     }
     m_adopted = created && m_widget != nullptr;
+}
+
+bool WxWindow::IsHostGone()
+{
+    if (m_hostGone || !m_adopted) {
+        return m_hostGone;
+    }
+    // The toolkit hears of a destroyed host window only when it next runs
+    // its events; a host may call us before that.
+    Display* display = hostDisplay();
+    if (display != nullptr) {
+        X11ErrorTrap trap;
+        XWindowAttributes attributes{};
+        bool const exists = XGetWindowAttributes(display, toXWindow(m_nativeWindow), &attributes) != 0;
+        if (trap.failed() || !exists) {
+            m_hostGone = true;
+        }
+    }
+    return m_hostGone;
+}
+
+void WxWindow::OnNativeDestroyed()
+{
+    // The host destroyed its window, and with it ours inside it and every
+    // window of the editor's panel. The toolkit's own reaction deletes this
+    // object, and the panel's windows with it, from inside its event filter,
+    // under the editor's feet. Instead the editor sees IsHostGone() and lets
+    // go of us on its own terms: its panel moves back to its hidden frame
+    // (where the toolkit makes its windows anew) and this object is deleted.
+    m_hostGone = true;
+}
+
+unsigned long WxWindow::GetOwnXWindow() const
+{
+    GdkWindow* own = m_widget != nullptr ? gtk_widget_get_window(m_widget) : nullptr;
+    return own != nullptr ? static_cast<unsigned long>(GDK_WINDOW_XID(own)) : 0;
 }
 
 void WxWindow::SetWindowHandle(void* nativeWindow)
@@ -386,14 +402,17 @@ void WxWindow::SetWindowHandle(void* nativeWindow)
     }
     // Move our own native window out of the host's before letting go: the host
     // destroys its window after the editor is closed, and a toolkit window left
-    // inside it would be destroyed underneath us.
+    // inside it would be destroyed underneath us. When the host's window is
+    // gone already, ours went with it: there is nothing left to move, and
+    // every request about it fails harmlessly inside the trap.
+    X11ErrorTrap trap;
+    bool const gone = IsHostGone();
     Hide();
     GdkWindow* own = m_widget != nullptr ? gtk_widget_get_window(m_widget) : nullptr;
-    if (own != nullptr) {
-        ErrorTrap trap;
+    if (own != nullptr && !gone && !gdk_window_is_destroyed(own)) {
         gdk_window_reparent(own, gdk_get_default_root_window(), 0, 0);
-        gdk_display_sync(gdk_display_get_default());
     }
+    gdk_display_sync(gdk_display_get_default());
     m_adopted = false;
 }
 

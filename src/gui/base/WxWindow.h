@@ -38,6 +38,15 @@ public:
     // existing and keeps its state.
     void SetWindowHandle(void* nativeWindow);
 
+    // Toolkit thread: the toolkit's notice that the host destroyed its window
+    // (and ours inside it). The wrapper stays alive and only remembers it.
+    void OnNativeDestroyed() override;
+    // Toolkit thread: whether the host's window is gone, from that notice or,
+    // before the toolkit ran its events, from asking the server.
+    bool IsHostGone();
+    // Toolkit thread: the toolkit's own X window inside the host's, or 0.
+    unsigned long GetOwnXWindow() const;
+
     bool IsFloatingWindow() const { return m_isFloating; }
     bool IsAdopted() const { return m_adopted; }
     void* GetNativeWindow() const { return m_nativeWindow; }
@@ -47,6 +56,7 @@ private:
     bool m_isFloating;
     bool m_adopted;
     bool m_hostViewable;
+    bool m_hostGone;
     int m_reservedId;
 };
 

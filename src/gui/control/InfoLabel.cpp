@@ -16,40 +16,44 @@ wxEND_EVENT_TABLE()
                          bool multiLine)
     : Label(globals, editor, parent, x, y, width, height, text, xpm, fontSize, alignment, -1, 0, 0, colour,
             wxNullColour, wxNullColour, wxNullColour, multiLine)
+    , m_lifeToken(std::make_shared<bool>(true))
 {
 }
 
 InfoLabel::~InfoLabel() {}
 
 // Texts come from the host's dispatcher and from other threads as well as
-// from the toolkit's events. Off the toolkit thread they are queued to it (the
-// toolkit's event queue is thread-safe and copies the text); the audio thread
-// sends no texts.
-void InfoLabel::SetLabel(wxString const& text)
+// from the toolkit's events. Off the toolkit thread they are handed to it
+// with a copy of the text, in order, and dropped if the line is gone by then;
+// the audio thread sends no texts.
+template <typename Action>
+void InfoLabel::onToolkitThread(Action show)
 {
     if (ToolkitThread::isCurrent()) {
-        setPermanent(text);
-    } else {
-        CallAfter([this, copy = wxString(text.c_str())]() { setPermanent(copy); });
+        show();
+        return;
     }
+    std::weak_ptr<bool> alive = m_lifeToken;
+    ToolkitThread::run([alive, show]() {
+        if (alive.lock()) {
+            show();
+        }
+    });
+}
+
+void InfoLabel::SetLabel(wxString const& text)
+{
+    onToolkitThread([this, copy = wxString(text.c_str())]() { setPermanent(copy); });
 }
 
 void InfoLabel::showTempText(wxString const& text)
 {
-    if (ToolkitThread::isCurrent()) {
-        showTemporary(text);
-    } else {
-        CallAfter([this, copy = wxString(text.c_str())]() { showTemporary(copy); });
-    }
+    onToolkitThread([this, copy = wxString(text.c_str())]() { showTemporary(copy); });
 }
 
 void InfoLabel::revertTempText()
 {
-    if (ToolkitThread::isCurrent()) {
-        revert();
-    } else {
-        CallAfter([this]() { revert(); });
-    }
+    onToolkitThread([this]() { revert(); });
 }
 
 void InfoLabel::setPermanent(wxString const& text)

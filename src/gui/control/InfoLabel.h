@@ -2,6 +2,8 @@
 
 #include "gui/control/Label.h"
 
+#include <memory>
+
 namespace hx {
 
 // The editor's information line: a permanent text with, at times, a
@@ -37,6 +39,12 @@ private:
     void setPermanent(wxString const& text);
     void showTemporary(wxString const& text);
     void revert();
+    // Runs show now on the toolkit's thread, or hands it there.
+    template <typename Action>
+    void onToolkitThread(Action show);
+
+    // Work handed to the toolkit's thread checks that the line still exists.
+    std::shared_ptr<bool> m_lifeToken;
 
     wxDECLARE_EVENT_TABLE();
 };

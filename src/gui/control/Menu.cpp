@@ -1,5 +1,6 @@
 #include "gui/control/Menu.h"
 
+#include "audio/base/ParameterConversion.h"
 #include "gui/base/Bitmaps.h"
 #include "gui/control/PopupMenu.h"
 #include "shared/HxAssert.h"
@@ -17,18 +18,9 @@ wxBEGIN_EVENT_TABLE(Menu, Label)
 wxEND_EVENT_TABLE()
     // clang-format on
 
-    namespace
-{
-
-    // Absorbs the rounding of i / n in single precision, so that the host value
-    // of entry i always rasters back to i.
-    constexpr float kRasterEpsilon = 0.00001f;
-
-} // namespace
-
-Menu::Menu(Globals* globals, AudioEditor* editor, wxWindow* parent, int parameterId, int x, int y, int fontSize,
-           char const* const* xpm, int states, int textX, int textY, wxColour colourNormal, wxColour colourMouseOver,
-           wxColour colourInactive, wxColour colourInactiveMouseOver)
+    Menu::Menu(Globals* globals, AudioEditor* editor, wxWindow* parent, int parameterId, int x, int y, int fontSize,
+               char const* const* xpm, int states, int textX, int textY, wxColour colourNormal,
+               wxColour colourMouseOver, wxColour colourInactive, wxColour colourInactiveMouseOver)
     : Label(globals, editor, parent, x, y, "menu", xpm, states, fontSize, static_cast<wxAlignment>(0), parameterId,
             textX, textY, colourNormal, colourMouseOver, colourInactive, colourInactiveMouseOver, false)
     , m_popupMenu(nullptr)
@@ -109,25 +101,13 @@ void Menu::applyPendingValue()
 
 float Menu::getValueRastered(float normalized)
 {
-    // The host's value is bounded to 0..1 first, so every index lies among
-    // the entries.
-    if (m_menuItemCount == 0) {
-        return 0.0f;
-    }
-    float bounded = boundedHostValue(normalized);
-    int r = static_cast<int>((bounded + kRasterEpsilon) * static_cast<float>(m_menuItemCount));
-    if (r == m_menuItemCount) {
-        r = m_menuItemCount - 1;
-    }
-    return static_cast<float>(r);
+    // The shell's table of every parameter converts with the same steps.
+    return ParameterConversion::steps(m_menuItemCount).rastered(normalized);
 }
 
 float Menu::getValueNormalized(float value)
 {
-    if (m_menuItemCount == 0) {
-        return 0.0f;
-    }
-    return value / static_cast<float>(m_menuItemCount);
+    return ParameterConversion::steps(m_menuItemCount).normalized(value);
 }
 
 void Menu::eventOnLeftDown(wxMouseEvent&)

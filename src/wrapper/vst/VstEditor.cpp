@@ -1,6 +1,7 @@
 #include "wrapper/vst/VstEditor.h"
 
 #include "gui/AudioEditor.h"
+#include "gui/base/ToolkitThread.h"
 #include "shared/HxAssert.h"
 #include "wrapper/vst/WaveDisplayRelay.h"
 
@@ -65,6 +66,11 @@ bool VstEditor::isOpen()
 
 void VstEditor::idle()
 {
+    // A host idling from another thread: the toolkit runs on its own thread,
+    // and nothing here may be done from this one.
+    if (!ToolkitThread::isCurrent()) {
+        return;
+    }
     if (m_relay != nullptr) {
         m_relay->deliverPending();
     }

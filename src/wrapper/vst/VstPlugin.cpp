@@ -10,6 +10,8 @@
 #include "product/swivelo/product/VstGlobalConstants.h"
 #include "shared/Globals.h"
 #include "utility/BundleLookup.h"
+#include "wrapper/vst/AbsentEditor.h"
+#include "wrapper/vst/OpcodeRelay.h"
 #include "wrapper/vst/VstEditor.h"
 #include "wrapper/vst/WaveDisplayRelay.h"
 
@@ -59,7 +61,7 @@ float clampFinite(float value, float low, float high)
     return std::min(std::max(value, low), high);
 }
 
-// Copies one channel for the pass-through calls; in == out is a no-op.
+// Copies one channel for the warm-up sub-blocks; in == out is a no-op.
 void copyChannel(float const* in, float* out, int frames)
 {
     if (in != out) {
@@ -82,14 +84,18 @@ VstPlugin::VstPlugin(Globals* globals, Plugin* audioGraph, AudioEditor* audioEdi
     , m_processCount(0)
     , m_tempoInBpm(DEFAULT_TEMPO_BPM)
     , m_ppqPos(0.0f)
+    , m_blockSyncs(false)
+    , m_blockReachedGraph(false)
     , m_waveDisplayRelay(nullptr)
+    , m_opcodeRelay(nullptr)
 {
     hxassert(audioGraph != 0);
-    hxassert(audioEditor != 0);
     hxassert(audioMaster != 0);
+    m_conversions = ParameterConversions(*m_audioGraph);
 
     InitMachOLibrary();
-    m_audioGraph->addOpcodeListener(this);
+    m_opcodeRelay = new OpcodeRelay(this);
+    m_audioGraph->addOpcodeListener(m_opcodeRelay);
 
     int channels = 0;
     m_audioGraph->getProperty(AudioGraph::kPropertyNumInputs, &channels);
@@ -107,17 +113,29 @@ VstPlugin::VstPlugin(Globals* globals, Plugin* audioGraph, AudioEditor* audioEdi
 
     // The product editor is also the waveform's listener; through the relay,
     // its notices from the processing thread reach it on the toolkit thread.
-    m_waveDisplayRelay = new WaveDisplayRelay(dynamic_cast<WaveControlListener*>(m_editor));
+    // Without an editor the relay keeps them, and nothing takes them.
+    m_waveDisplayRelay =
+        new WaveDisplayRelay(m_editor != nullptr ? dynamic_cast<WaveControlListener*>(m_editor) : nullptr);
     m_audioGraph->setWaveControlListener(m_waveDisplayRelay);
+    if (m_editor == nullptr) {
+        // The information line's texts (suspend, resume, chunks) go nowhere.
+        globals->setInfoLabelListener(AbsentEditor::get());
+    }
     suspend();
 
-    setEditor(new VstEditor(globals, m_editor, m_waveDisplayRelay));
+    if (m_editor != nullptr) {
+        setEditor(new VstEditor(globals, m_editor, m_waveDisplayRelay));
+    }
     m_document = new VstDocument(globals, m_audioGraph);
     hxassert(m_audioGraph->getParameterCount() == m_document->getParameterCount());
 
-    m_audioGraph->setAudioEditor(m_editor);
-    m_editor->setAudioGraph(m_audioGraph);
-    m_editor->setVstPlugin(this);
+    if (m_editor != nullptr) {
+        m_audioGraph->setAudioEditor(m_editor);
+        m_editor->setAudioGraph(m_audioGraph);
+        m_editor->setVstPlugin(this);
+    } else {
+        m_audioGraph->setAudioEditor(AbsentEditor::get());
+    }
 
     setProgram(0);
 }
@@ -129,26 +147,41 @@ VstPlugin::~VstPlugin()
     // shutdown after the last editor, belong to the toolkit's thread, so the
     // editor and all it reaches go there; the graph and the editor go
     // together, as the graph may still mirror a value into the editor.
-    bool const editorOpen = m_effEditor != nullptr && m_effEditor->isOpen();
+    //
+    // Until then the editor stays on screen and may still take input: first
+    // cut every path from it back to this effect, which is gone when this
+    // destructor returns.
+    m_opcodeRelay->detach();
+    if (m_editor != nullptr) {
+        m_editor->detachVstPlugin();
+    }
+    // Closing off the toolkit's thread takes the editor out of the host's
+    // window at once (the host may destroy that window as soon as we return)
+    // and leaves the rest to the toolkit's thread.
+    if (m_effEditor != nullptr && m_effEditor->isOpen()) {
+        m_effEditor->close();
+    }
     Plugin* const audioGraph = m_audioGraph;
     AudioEditor* const editor = m_editor;
     VstDocument* const document = m_document;
     WaveDisplayRelay* const relay = m_waveDisplayRelay;
+    OpcodeRelay* const opcodeRelay = m_opcodeRelay;
     Globals* const globals = getGlobals();
     m_audioGraph = nullptr;
     m_editor = nullptr;
     m_document = nullptr;
     m_waveDisplayRelay = nullptr;
-    ToolkitThread::run([editorOpen, audioGraph, editor, document, relay, globals]() {
-        // A host that closes the effect with its editor still open: take the
-        // editor out of the host's window before it goes.
-        if (editorOpen) {
+    m_opcodeRelay = nullptr;
+    ToolkitThread::run([audioGraph, editor, document, relay, opcodeRelay, globals]() {
+        // A close handed over from another thread finishes here at the latest.
+        if (editor != nullptr) {
             editor->close();
         }
         delete document;
         delete audioGraph;
         delete editor;
         delete relay;
+        delete opcodeRelay;
         delete globals;
     });
     ExitMachOLibrary();
@@ -267,24 +300,29 @@ void VstPlugin::getParameterName(int index, char* text)
 void VstPlugin::passTimingToGraph()
 {
     m_vstTimeInfo = getTimeInfo(TIME_INFO_REQUEST);
-    if (m_vstTimeInfo == nullptr) {
-        // No answer: the last good timing stays, and nothing re-locks the
-        // phase to a position we do not know.
-        m_audioGraph->setTempoInBpm(m_tempoInBpm);
-        m_audioGraph->setPpqPos(m_ppqPos);
-        m_audioGraph->setAllowSync(false);
-        return;
+    m_blockReachedGraph = false;
+    m_blockSyncs = false;
+    if (m_vstTimeInfo != nullptr) {
+        int32_t const flags = m_vstTimeInfo->flags;
+        double const tempo = m_vstTimeInfo->tempo;
+        if ((flags & kVstTempoValid) != 0 && std::isfinite(tempo) && tempo >= MIN_TEMPO_BPM && tempo <= MAX_TEMPO_BPM) {
+            m_tempoInBpm = static_cast<float>(tempo);
+        }
+        // A position the host marks invalid (one host reports 0 on every
+        // block with the flag off) or one we cannot hold is absent: the
+        // oscillator then runs on from its own phase rather than restart.
+        double const ppq = m_vstTimeInfo->ppqPos;
+        float const ppqFloat = static_cast<float>(ppq);
+        if ((flags & kVstPpqPosValid) != 0 && std::isfinite(ppq) && std::isfinite(ppqFloat)) {
+            m_ppqPos = ppqFloat;
+            m_blockSyncs = (flags & kVstTransportPlaying) != 0;
+        }
     }
-    double const tempo = m_vstTimeInfo->tempo;
-    if (std::isfinite(tempo) && tempo >= MIN_TEMPO_BPM && tempo <= MAX_TEMPO_BPM) {
-        m_tempoInBpm = static_cast<float>(tempo);
-    }
-    double const ppq = m_vstTimeInfo->ppqPos;
-    float const ppqFloat = static_cast<float>(ppq);
-    m_ppqPos = std::isfinite(ppq) && std::isfinite(ppqFloat) ? ppqFloat : 0.0f;
+    // No answer, or no usable position: the last good timing stays, and
+    // nothing re-locks the phase to a position we do not know.
     m_audioGraph->setTempoInBpm(m_tempoInBpm);
     m_audioGraph->setPpqPos(m_ppqPos);
-    m_audioGraph->setAllowSync((m_vstTimeInfo->flags & kVstTransportPlaying) != 0);
+    m_audioGraph->setAllowSync(m_blockSyncs);
 }
 
 void VstPlugin::processReplacing(float** inputs, float** outputs, int sampleFrames)
@@ -292,30 +330,48 @@ void VstPlugin::processReplacing(float** inputs, float** outputs, int sampleFram
     passTimingToGraph();
     m_audioGraph->preProcess();
 
-    if (m_processCount < PASS_THROUGH_CALLS) {
-        ++m_processCount;
-        if (sampleFrames > 0) {
-            copyChannel(inputs[0], outputs[0], sampleFrames);
-            copyChannel(inputs[1], outputs[1], sampleFrames);
+    // Cut into sub-blocks of at most SUB_BLOCK_FRAMES: the graph's port size,
+    // and the unit the warm-up counts in. The warm-up gives the graph time to
+    // build the used waveform's tables (two preProcess steps): each of its
+    // sub-blocks, and the first one processed after it, follows a preProcess
+    // of its own, also inside one long host block.
+    bool preProcessed = true;
+    int offset = 0;
+    while (offset < sampleFrames) {
+        int const frames = std::min(SUB_BLOCK_FRAMES, sampleFrames - offset);
+        if (!preProcessed) {
+            m_audioGraph->preProcess();
         }
-        return;
+        preProcessed = !processSubBlock(inputs, outputs, offset, frames);
+        if (frames == SUB_BLOCK_FRAMES) {
+            // Only the first sub-block of a host block may re-lock to the
+            // host's position; a shorter last one leaves the state as it is.
+            m_audioGraph->setAllowSync(false);
+        }
+        offset += frames;
     }
-    if (sampleFrames <= 0) {
-        return;
+}
+
+bool VstPlugin::processSubBlock(float** inputs, float** outputs, int offset, int frames)
+{
+    std::size_t const at = static_cast<std::size_t>(offset);
+    if (m_processCount < PASS_THROUGH_SUB_BLOCKS) {
+        ++m_processCount;
+        copyChannel(inputs[0] + at, outputs[0] + at, frames);
+        copyChannel(inputs[1] + at, outputs[1] + at, frames);
+        return true;
     }
-    int const full = sampleFrames / SUB_BLOCK_FRAMES;
-    int const rest = sampleFrames - SUB_BLOCK_FRAMES * full;
-    for (int k = 0; k < full; ++k) {
-        std::size_t const offset = static_cast<std::size_t>(SUB_BLOCK_FRAMES) * static_cast<std::size_t>(k);
-        m_audioGraph->processInnerLoop(inputs[0] + offset, inputs[1] + offset, outputs[0] + offset, outputs[1] + offset,
-                                       SUB_BLOCK_FRAMES);
-        m_audioGraph->setAllowSync(false);
+    if (!m_blockReachedGraph && offset > 0 && m_blockSyncs) {
+        // The warm-up ended inside this host block: lock to the position of
+        // the first frame the graph processes, not of the block's start.
+        double const quarters = static_cast<double>(offset) * static_cast<double>(m_tempoInBpm) /
+                                (60.0 * static_cast<double>(getSampleRate()));
+        m_audioGraph->setPpqPos(static_cast<float>(static_cast<double>(m_ppqPos) + quarters));
+        m_audioGraph->setAllowSync(true);
     }
-    if (rest > 0) {
-        std::size_t const offset = static_cast<std::size_t>(SUB_BLOCK_FRAMES) * static_cast<std::size_t>(full);
-        m_audioGraph->processInnerLoop(inputs[0] + offset, inputs[1] + offset, outputs[0] + offset, outputs[1] + offset,
-                                       rest);
-    }
+    m_blockReachedGraph = true;
+    m_audioGraph->processInnerLoop(inputs[0] + at, inputs[1] + at, outputs[0] + at, outputs[1] + at, frames);
+    return false;
 }
 
 void VstPlugin::process(float** inputs, float** outputs, int sampleFrames)
@@ -367,7 +423,7 @@ void VstPlugin::setParameter(int index, float value)
         return;
     }
     float const normalized = clampFinite(value, 0.0f, 1.0f);
-    float const plain = m_editor->getParameterRastered(index, normalized);
+    float const plain = m_conversions.getRastered(index, normalized);
     m_audioGraph->setParameter(index, boundPlainValue(index, plain));
 }
 
@@ -377,7 +433,7 @@ float VstPlugin::getParameter(int index)
         return 0.0f;
     }
     float const plain = m_audioGraph->getParameter(index)->getPort()->getValue();
-    return clampFinite(m_editor->getParameterNormalized(index, plain), 0.0f, 1.0f);
+    return clampFinite(m_conversions.getNormalized(index, plain), 0.0f, 1.0f);
 }
 
 bool VstPlugin::canParameterBeAutomated(int index)
@@ -397,9 +453,8 @@ void VstPlugin::onOpcode(OpcodeEvent& event)
 {
     switch (event.opcode) {
     case kEventOpcode_SetParameterAutomated:
-        // A control's own conversion decides the host value; the host is
-        // only ever told a value within 0..1.
-        automate(event.index, clampFinite(m_editor->getParameterNormalized(event.index, event.value), 0.0f, 1.0f));
+        // The host is only ever told a value within 0..1.
+        automate(event.index, clampFinite(m_conversions.getNormalized(event.index, event.value), 0.0f, 1.0f));
         break;
     case kEventOpcode_BeginEdit:
         beginEdit(event.index);

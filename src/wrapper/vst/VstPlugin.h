@@ -3,6 +3,7 @@
 #include "audio/base/VstChunkLayout.h"
 #include "gui/event/OpcodeListener.h"
 #include "platform/vst/AudioEffectX.h"
+#include "product/swivelo/product/ParameterConversions.h"
 #include "shared/EngineConstants.h"
 #include "shared/GlobalsProvider.h"
 
@@ -12,6 +13,7 @@ namespace hx {
 
 class AudioEditor;
 class Globals;
+class OpcodeRelay;
 class Plugin;
 class VstDocument;
 class WaveDisplayRelay;
@@ -20,6 +22,11 @@ class WaveDisplayRelay;
 // product graph, the product editor and the program store), wires them
 // together, and translates the host's calls into calls on them. It holds no
 // signal processing of its own.
+//
+// An instance may have no editor (the toolkit cannot start in the host's
+// process): it then declares none to the host and behaves otherwise alike,
+// since host values convert through a table built from the editor's layout,
+// never through the editor's windows.
 //
 // Everything a host hands in is bounded here once, before the graph or the
 // editor sees it: parameter values, tempo, song position, block lengths,
@@ -32,16 +39,21 @@ public:
     static constexpr int VENDOR_VERSION = 2;
     // Longest run the graph takes at once (its port buffers).
     static constexpr int SUB_BLOCK_FRAMES = EngineConstants::SUB_BLOCK_FRAMES;
-    // The time-information flags for a valid song position (512) and tempo (1024).
+    // The time-information flags for a valid song position (512) and tempo
+    // (1024). The answer's own flags say which of the two it holds: a value
+    // whose flag is off counts as absent.
     static constexpr int TIME_INFO_REQUEST = kVstPpqPosValid | kVstTempoValid;
     static constexpr float DEFAULT_TEMPO_BPM = 120.0f;
     static constexpr float MIN_TEMPO_BPM = 1.0f;
     static constexpr float MAX_TEMPO_BPM = 999.0f;
-    // Calls at the start of an instance's life that pass the input through.
-    static constexpr int PASS_THROUGH_CALLS = 4;
+    // Sub-blocks (of at most SUB_BLOCK_FRAMES) at the start of an instance's
+    // life that pass the input through: at most 2048 frames, 46 ms at
+    // 44.1 kHz, whatever the host's block length.
+    static constexpr int PASS_THROUGH_SUB_BLOCKS = 4;
 
-    // Host loading thread, inside the factory only, which passes non-null
-    // objects. Takes ownership of globals, audioGraph and audioEditor.
+    // Host loading thread, inside the factory only, which passes a non-null
+    // Globals, graph and callback. Takes ownership of globals, audioGraph and
+    // audioEditor. A null audioEditor makes an instance without an editor.
     VstPlugin(Globals* globals, Plugin* audioGraph, AudioEditor* audioEditor, audioMasterCallback audioMaster);
     // Host dispatcher thread (effClose), or any thread a host closes from: the
     // editor's side is then taken down on the toolkit's thread.
@@ -98,9 +110,11 @@ public:
     // and point positions lie within 0..1, point types are 0, 0.25, 0.5 or 0.75.
     static float boundPlainValue(int id, float value);
 
-    // For tests and the editor bridge.
+    // For tests and the editor bridge. The editor is null in an instance
+    // without one.
     Plugin* getAudioGraph() const { return m_audioGraph; }
     AudioEditor* getAudioEditor() const { return m_editor; }
+    ParameterConversions const& getParameterConversions() const { return m_conversions; }
     VstDocument* getDocument() const { return m_document; }
     WaveDisplayRelay* getWaveDisplayRelay() const { return m_waveDisplayRelay; }
     int getProcessCount() const { return m_processCount; }
@@ -108,6 +122,10 @@ public:
 private:
     bool isHostParameter(int index) const;
     void passTimingToGraph();
+    // Processing thread: one sub-block of at most SUB_BLOCK_FRAMES frames
+    // starting at offset, passed through during the warm-up (true), else
+    // processed (false).
+    bool processSubBlock(float** inputs, float** outputs, int offset, int frames);
 
     Plugin* m_audioGraph;
     AudioEditor* m_editor;
@@ -118,14 +136,26 @@ private:
     // second host thread) is dropped.
     std::atomic<bool> m_setProgramMutex;
     int m_resumeCount;
+    // Sub-blocks passed through so far; stops at PASS_THROUGH_SUB_BLOCKS.
     int m_processCount;
 
     // The last good timing from the host, kept when a block brings none.
     float m_tempoInBpm;
     float m_ppqPos;
+    // Processing thread: whether the current host block may re-lock the
+    // oscillator to the host's position, and whether a sub-block of it has
+    // reached the graph yet.
+    bool m_blockSyncs;
+    bool m_blockReachedGraph;
+    // Host value <-> plain value for every parameter id, with or without the
+    // editor; built once with the instance.
+    ParameterConversions m_conversions;
     // Carries the waveform display notices from the processing thread to the
     // toolkit thread (the editor bridge's idle).
     WaveDisplayRelay* m_waveDisplayRelay;
+    // The graph's opcode listener in this effect's place, so that closing the
+    // effect can cut the editor's edits off before the effect is freed.
+    OpcodeRelay* m_opcodeRelay;
 };
 
 } // namespace hx

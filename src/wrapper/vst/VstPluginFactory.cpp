@@ -6,6 +6,8 @@
 #include "shared/Globals.h"
 #include "wrapper/vst/VstPlugin.h"
 
+#include <wx/log.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -49,27 +51,37 @@ AudioEffect* createEffectInstanceWith(audioMasterCallback audioMaster, EditorFac
     if (audioMaster == nullptr || makeEditor == nullptr) {
         return nullptr;
     }
-    if (char const* const reason = toolkitRefusal()) {
-        std::fprintf(stderr, "Swivelo: not loaded: %s.\n", reason);
-        return nullptr;
-    }
+    // The older toolkit is looked for before anything of the toolkit runs:
+    // GTK aborts the whole process when version 3 starts beside version 2.
+    char const* reason = toolkitRefusal();
     // Held across the build so that the toolkit stays up between the editor's
     // own start and its windows; the editor keeps its own hold.
-    if (!WxApplication::enter()) {
-        std::fprintf(stderr, "Swivelo: not loaded: the toolkit cannot start (no usable X11 display).\n");
-        return nullptr;
+    bool toolkitEntered = false;
+    if (reason == nullptr) {
+        // A toolkit that refuses to start logs its own complaint; the one
+        // line below says it for the plug-in.
+        wxLogNull quiet;
+        toolkitEntered = WxApplication::enter();
+    }
+    if (reason == nullptr && !toolkitEntered) {
+        reason = "the toolkit cannot start (no usable X11 display)";
     }
     Globals* const globals = new Globals();
     Plugin* const graph = new Plugin(globals);
-    AudioEditor* const editor = makeEditor(globals, graph);
-    AudioEffect* effect = nullptr;
-    if (editor != nullptr) {
-        effect = new VstPlugin(globals, graph, editor, audioMaster);
-    } else {
-        delete graph;
-        delete globals;
+    AudioEditor* editor = nullptr;
+    if (toolkitEntered) {
+        editor = makeEditor(globals, graph);
+        if (editor == nullptr) {
+            reason = "the editor could not be built";
+        }
     }
-    WxApplication::leave();
+    if (reason != nullptr) {
+        std::fprintf(stderr, "Swivelo: no editor: %s.\n", reason);
+    }
+    AudioEffect* const effect = new VstPlugin(globals, graph, editor, audioMaster);
+    if (toolkitEntered) {
+        WxApplication::leave();
+    }
     return effect;
 }
 

@@ -24,11 +24,11 @@ struct SkinCase
     char const* const* const* xpm; // address of the published pointer
     char const* name;
     int width, height;
-    int maxColours, charsPerPixel;
+    int colours, charsPerPixel;
     int frameWidth, frameHeight, frames;
 };
 
-// Sizes, palettes and frame layouts the controls rely on.
+// Sizes, colour counts and frame layouts the controls rely on.
 SkinCase const kSkins[] = {
     {&bmp_background_xpm, "background", 499, 669, 253, 2, 499, 669, 1},
     {&bmp_splash_xpm, "about screen", 499, 669, 256, 2, 499, 669, 1},
@@ -47,14 +47,24 @@ TEST(SkinImages, HeadersAndDecodedSizesMatchTheLayout)
         ASSERT_EQ(std::sscanf((*c.xpm)[0], "%d %d %d %d", &width, &height, &colours, &charsPerPixel), 4);
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
-        EXPECT_GT(colours, 1);
-        EXPECT_LE(colours, c.maxColours);
+        EXPECT_EQ(colours, c.colours);
         EXPECT_EQ(charsPerPixel, c.charsPerPixel);
         wxBitmap* bitmap = Bitmaps::getInstance()->getBitmap(*c.xpm);
         ASSERT_TRUE(bitmap->IsOk());
         EXPECT_EQ(bitmap->GetWidth(), c.width);
         EXPECT_EQ(bitmap->GetHeight(), c.height);
         EXPECT_EQ(Bitmaps::getInstance()->getBitmap(*c.xpm), bitmap) << "decoded once";
+        // Every colour the header declares is a colour of its own that some
+        // pixel shows.
+        wxImage const decoded = bitmap->ConvertToImage();
+        std::set<uint32_t> shown;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                Pixel const p = pixelAt(decoded, x, y);
+                shown.insert(static_cast<uint32_t>(p.r << 16 | p.g << 8 | p.b));
+            }
+        }
+        EXPECT_EQ(shown.size(), static_cast<size_t>(c.colours));
         // The frames tile the image exactly (buttons: 3 frames per strip).
         int const strips = c.frames == 42 ? 14 : 1;
         int const stacked = c.frames / strips / (c.width / c.frameWidth);

@@ -1,6 +1,8 @@
 // Test main of the skin tests: a real toolkit on a real (virtual) display.
 // A toolkit assertion fails the running test instead of opening a dialog.
 
+#include "../../support/FailOnToolkitAssert.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -8,23 +10,10 @@
 
 #include <cstdio>
 
-namespace {
-
-void failOnToolkitAssert(wxString const& file, int line, wxString const& function, wxString const& condition,
-                         wxString const& message)
-{
-    std::fprintf(stderr, "toolkit assertion %s:%d %s: %s %s\n", static_cast<char const*>(file.utf8_str()), line,
-                 static_cast<char const*>(function.utf8_str()), static_cast<char const*>(condition.utf8_str()),
-                 static_cast<char const*>(message.utf8_str()));
-    ADD_FAILURE() << "toolkit assertion: " << condition.utf8_str() << " " << message.utf8_str();
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    wxSetAssertHandler(failOnToolkitAssert);
+    wxSetAssertHandler(hxtest::failOnToolkitAssert);
     wxApp::SetInstance(new wxApp());
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "the toolkit could not start (no display?)\n");

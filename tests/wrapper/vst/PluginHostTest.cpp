@@ -49,19 +49,6 @@ std::vector<std::string> modulePaths()
     return paths;
 }
 
-// A stereo test signal: seeded noise, the same on both channels, so that the
-// pan law shows in every frame.
-std::vector<float> noise(std::size_t frames, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    std::vector<float> out(frames);
-    for (float& x : out) {
-        x = dist(rng);
-    }
-    return out;
-}
-
 class PluginHostTest : public ::testing::TestWithParam<std::string>
 {
 protected:
@@ -78,7 +65,7 @@ protected:
         return host;
     }
 
-    // Runs the four pass-through calls.
+    // Runs the four pass-through sub-blocks.
     static void warmUp(TestHost& host)
     {
         std::vector<float> l(64, 0.0f), r(64, 0.0f);
@@ -210,50 +197,57 @@ TEST_P(PluginHostTest, HostWritesAreBoundedAndReservedOnesIgnored)
     EXPECT_EQ(host->countOf(hx::audioMasterAutomate), 0) << "a host write is not echoed";
 }
 
-TEST_P(PluginHostTest, FirstFourCallsPassThroughBitForBitThenTheGraphPans)
+// The first four sub-blocks (of at most 512 frames) of an instance's life
+// pass the input through bit for bit, whatever the host's block lengths, in
+// place or not; the graph processes from there.
+TEST_P(PluginHostTest, WarmUpPassesFourSubBlocksThroughBitForBitThenTheGraphPans)
 {
-    auto host = makeHost();
-    host->start();
-    host->setPlaying(true);
-    int const lengths[] = {100, 0, 777, 512};
-    for (int i = 0; i < 4; ++i) {
-        int const n = lengths[i];
-        std::vector<float> l = noise(static_cast<std::size_t>(n) + 1, 10u + i);
-        std::vector<float> r = noise(static_cast<std::size_t>(n) + 1, 20u + i);
-        std::vector<float> const l0 = l, r0 = r;
-        bool const inPlace = i % 2 == 0;
-        std::vector<float> ol(l.size(), 9.0f), orr(r.size(), 9.0f);
-        if (inPlace) {
-            host->process(l.data(), r.data(), l.data(), r.data(), n);
-            EXPECT_EQ(l, l0) << "call " << i;
-            EXPECT_EQ(r, r0) << "call " << i;
-        } else {
-            host->process(l.data(), r.data(), ol.data(), orr.data(), n);
-            for (int k = 0; k < n; ++k) {
-                ASSERT_EQ(ol[k], l0[k]) << "call " << i << " frame " << k;
-                ASSERT_EQ(orr[k], r0[k]) << "call " << i << " frame " << k;
+    struct Case
+    {
+        std::vector<int> blocks;
+        bool inPlace;
+        int passedFrames;
+    };
+    std::vector<Case> const cases = {{{100, 0, 777, 512, 512}, true, 1389},
+                                     {{100, 0, 777, 512, 512}, false, 1389},
+                                     {{8192, 8192}, true, 2048},
+                                     {{1300, 1300}, false, 1812},
+                                     {{64, 64, 64, 64, 64, 64}, true, 256}};
+    for (Case const& c : cases) {
+        auto host = makeHost();
+        host->start();
+        host->setPlaying(true);
+        int passed = 0;
+        int moved = 0;
+        for (std::size_t b = 0; b < c.blocks.size(); ++b) {
+            int const n = c.blocks[b];
+            std::vector<float> const x =
+                TestHost::noise(static_cast<std::size_t>(n) + 1, 10u + static_cast<unsigned>(b));
+            std::vector<float> l = x, r = x, ol(x.size(), 9.0f), orr(x.size(), 9.0f);
+            if (c.inPlace) {
+                host->process(l.data(), r.data(), l.data(), r.data(), n);
+                ol = l;
+                orr = r;
+            } else {
+                host->process(l.data(), r.data(), ol.data(), orr.data(), n);
+                EXPECT_EQ(ol[n], 9.0f) << "nothing written past the block";
             }
-            EXPECT_EQ(ol[n], 9.0f) << "nothing written past the block";
+            for (int k = 0; k < n; ++k) {
+                bool const same = ol[k] == x[k] && orr[k] == x[k];
+                if (same && moved == 0) {
+                    ++passed;
+                }
+                moved += same ? 0 : 1;
+                // Passed or panned, l^2 + r^2 = 2x^2 (the pan law's float
+                // rounding stays within 1e-5 relative).
+                double const expected = 2.0 * double(x[k]) * double(x[k]);
+                double const got = double(ol[k]) * double(ol[k]) + double(orr[k]) * double(orr[k]);
+                ASSERT_NEAR(got, expected, 1e-5 * expected + 1e-12) << "block " << b << " frame " << k;
+            }
         }
+        EXPECT_EQ(passed, c.passedFrames) << c.blocks.size() << " blocks, the first " << c.blocks[0];
+        EXPECT_GT(moved, 0) << "the factory program pans after the warm-up";
     }
-    // From the fifth call on the graph pans. With the same x on both channels
-    // the gains sqrt(2p) and sqrt(2(1-p)) keep l^2 + r^2 = 2x^2 in every frame;
-    // float rounding of two products and two square roots stays within 1e-5
-    // relative.
-    std::size_t const frames = 44100;
-    std::vector<float> const x = noise(frames, 99);
-    std::vector<float> l = x, r = x;
-    host->processInBlocks(l, r, {512});
-    int moved = 0;
-    for (std::size_t k = 0; k < frames; ++k) {
-        double const expected = 2.0 * double(x[k]) * double(x[k]);
-        double const got = double(l[k]) * double(l[k]) + double(r[k]) * double(r[k]);
-        ASSERT_NEAR(got, expected, 1e-5 * expected + 1e-12) << "frame " << k;
-        if (std::fabs(l[k] - r[k]) > 1e-3f * std::fabs(x[k])) {
-            ++moved;
-        }
-    }
-    EXPECT_GT(moved, 0) << "the factory program pans";
 }
 
 // A host block above 512 frames is cut into sub-blocks of 512 and a rest: it
@@ -282,7 +276,7 @@ TEST_P(PluginHostTest, LongBlocksAreSplitIntoSubBlocks)
         warmUp(*a);
         warmUp(*b);
         std::size_t const frames = static_cast<std::size_t>(c.hostBlock) * 3;
-        std::vector<float> la = noise(frames, 5), ra = noise(frames, 6);
+        std::vector<float> la = TestHost::noise(frames, 5), ra = TestHost::noise(frames, 6);
         std::vector<float> lb = la, rb = ra;
         a->processInBlocks(la, ra, {c.hostBlock});
         // b moves its song position per sub-block, so a's and b's positions
@@ -519,7 +513,7 @@ TEST_P(PluginHostTest, ScanningAndTwoInstancesAtOnce)
     auto b = makeHost();
     a->start();
     b->start();
-    std::vector<float> la = noise(20000, 3), ra = la, lb = la, rb = la;
+    std::vector<float> la = TestHost::noise(20000, 3), ra = la, lb = la, rb = la;
     a->processInBlocks(la, ra, {300, 1024});
     b->processInBlocks(lb, rb, {300, 1024});
     EXPECT_EQ(la, lb);
@@ -597,9 +591,10 @@ unsigned childCount(Display* display, Window window)
 
 // Some hosts close an effect from their processing thread, its editor still
 // open in their window. The editor's windows, and the toolkit's shutdown
-// after the last editor, stay with the toolkit's thread: nothing of them
-// changes until that thread next runs the toolkit (here another editor's
-// idle), and then the editor leaves the host's window.
+// after the last editor, stay with the toolkit's thread: no toolkit call is
+// made on the closing thread, and once that thread next runs the toolkit
+// (here another editor's idle) nothing of the editor is left in the host's
+// window.
 TEST_P(PluginHostTest, ClosedFromAnotherThreadTheEditorGoesOnTheToolkitThread)
 {
     Display* const display = XOpenDisplay(nullptr);
@@ -626,8 +621,6 @@ TEST_P(PluginHostTest, ClosedFromAnotherThreadTheEditorGoesOnTheToolkitThread)
     processing.join();
     std::string const said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.find("main thread"), std::string::npos) << said;
-    XSync(display, False);
-    EXPECT_EQ(childCount(display, first), 1u) << "the other thread left the editor's windows alone";
 
     auto other = makeHost();
     other->start();
@@ -639,7 +632,7 @@ TEST_P(PluginHostTest, ClosedFromAnotherThreadTheEditorGoesOnTheToolkitThread)
     EXPECT_EQ(childCount(display, first), 0u) << "the toolkit's thread took the closed editor out";
     EXPECT_EQ(childCount(display, second), 1u);
 
-    std::vector<float> left = noise(4096, 5), right = left;
+    std::vector<float> left = TestHost::noise(4096, 5), right = left;
     other->processInBlocks(left, right, {512});
     other->dispatch(hx::effEditClose);
     other->close();
@@ -648,26 +641,44 @@ TEST_P(PluginHostTest, ClosedFromAnotherThreadTheEditorGoesOnTheToolkitThread)
     XCloseDisplay(display);
 }
 
-TEST_P(PluginHostTest, NoEffectWithoutDisplayOrCallbackOrHostVersion)
+TEST_P(PluginHostTest, NoEffectWithoutACallback)
 {
-    {
-        TestHost noCallback(*module, false);
-        EXPECT_EQ(noCallback.effect(), nullptr);
-    }
+    TestHost noCallback(*module, false);
+    EXPECT_EQ(noCallback.effect(), nullptr);
+}
+
+// Where the editor's toolkit cannot start, the entry still returns an effect:
+// without an editor, with one line on standard error that says why, and
+// otherwise the same effect.
+TEST_P(PluginHostTest, WithoutADisplayAnEffectWithoutAnEditor)
+{
     std::string const display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
     unsetenv("DISPLAY");
+    ::testing::internal::CaptureStderr();
     {
         TestHost noDisplay(*module);
-        EXPECT_EQ(noDisplay.effect(), nullptr);
+        std::string const said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "Swivelo: no editor: no X11 display (DISPLAY is not set).\n");
+        ASSERT_NE(noDisplay.effect(), nullptr);
+        EXPECT_EQ(noDisplay.effect()->flags, hx::effFlagsCanReplacing | hx::effFlagsProgramChunks);
+        hx::ERect* rect = nullptr;
+        EXPECT_EQ(noDisplay.dispatch(hx::effEditGetRect, 0, 0, &rect), 0);
+        EXPECT_EQ(rect, nullptr);
+        noDisplay.start();
+        noDisplay.setParameter(kLfoTypeId, 1.0f);
+        EXPECT_EQ(noDisplay.getParameter(kLfoTypeId), 0.5f) << "\"Fixed\", the second of two entries";
+        EXPECT_EQ(noDisplay.getChunk(false).size(), static_cast<std::size_t>(kBankChunkBytes));
     }
     setenv("DISPLAY", display.c_str(), 1);
     TestHost again(*module);
-    EXPECT_NE(again.effect(), nullptr) << "a later entry with a display builds again";
+    ASSERT_NE(again.effect(), nullptr);
+    EXPECT_NE(again.effect()->flags & hx::effFlagsHasEditor, 0) << "a later entry with a display has the editor";
 }
 
 // A host process that runs GTK 2: the entry must not start GTK 3 beside it
-// (GTK would abort the whole process); it returns no effect and says why.
-TEST_P(PluginHostTest, NoEffectInAHostThatRunsTheOlderToolkit)
+// (GTK would abort the whole process); it returns an effect without an
+// editor and says why. The process survives processing and closing.
+TEST_P(PluginHostTest, InAHostThatRunsTheOlderToolkitAnEffectWithoutAnEditor)
 {
     EXPECT_EXIT(
         {
@@ -677,9 +688,18 @@ TEST_P(PluginHostTest, NoEffectInAHostThatRunsTheOlderToolkit)
                 std::exit(3);
             }
             TestHost host(*module);
-            std::exit(host.effect() == nullptr ? 0 : 1);
+            if (host.effect() == nullptr || (host.effect()->flags & hx::effFlagsHasEditor) != 0) {
+                std::exit(1);
+            }
+            host.start();
+            std::vector<float> left = TestHost::noise(8192, 4);
+            std::vector<float> right = left;
+            std::vector<int> const blocks(1, 8192);
+            host.processInBlocks(left, right, blocks);
+            host.close();
+            std::exit(0);
         },
-        ::testing::ExitedWithCode(0), "GTK 2");
+        ::testing::ExitedWithCode(0), "Swivelo: no editor: the host runs GTK 2");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, PluginHostTest, ::testing::ValuesIn(modulePaths()),

@@ -1,6 +1,7 @@
 // The shell's processing-thread calls allocate nothing: block processing in
 // any length (split into sub-blocks, the pass-through calls, empty blocks),
-// MIDI event lists, and host automation arriving on the processing thread.
+// MIDI event lists, and host automation arriving on the processing thread,
+// in an instance with an editor and in one without.
 
 #include "StandInEditor.h"
 
@@ -14,16 +15,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
-TEST(ShellRealtime, ProcessingEventsAndAutomationAllocateNothing)
+// With an editor (the stand-in) and without one (the toolkit could not
+// start): the same calls, the same answer.
+class ShellRealtime : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(ShellRealtime, ProcessingEventsAndAutomationAllocateNothing)
 {
     hxtest::FakeHost host;
     hx::Globals* const globals = new hx::Globals();
     hx::Plugin* const graph = new hx::Plugin(globals);
-    hxtest::StandInEditor* const editor = new hxtest::StandInEditor(globals, graph);
+    hxtest::StandInEditor* const editor = GetParam() ? new hxtest::StandInEditor(globals, graph) : nullptr;
     hx::VstPlugin* const plugin = new hx::VstPlugin(globals, graph, editor, hxtest::FakeHost::callback());
     plugin->resume();
     host.setPlaying(true);
@@ -58,5 +66,9 @@ TEST(ShellRealtime, ProcessingEventsAndAutomationAllocateNothing)
 
     plugin->getAeffect()->dispatcher(plugin->getAeffect(), hx::effClose, 0, 0, nullptr, 0.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Editor, ShellRealtime, ::testing::Bool(), [](::testing::TestParamInfo<bool> const& info) {
+    return std::string(info.param ? "WithEditor" : "WithoutEditor");
+});
 
 } // namespace

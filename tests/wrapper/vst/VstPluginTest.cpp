@@ -60,16 +60,21 @@ public:
     void setPpqPos(float ppqPos) override
     {
         position = ppqPos;
+        positions.push_back(ppqPos);
         hx::Plugin::setPpqPos(ppqPos);
     }
     void setAllowSync(bool allowSync) override
     {
         sync = allowSync;
+        syncs.push_back(allowSync);
         hx::Plugin::setAllowSync(allowSync);
     }
     float tempo = -1.0f;
     float position = -1.0f;
     bool sync = true;
+    // Every value given, in order (a test clears them first).
+    std::vector<float> positions;
+    std::vector<bool> syncs;
 };
 
 class VstPluginTest : public ::testing::Test
@@ -82,13 +87,20 @@ protected:
         ExitMachOLibrary();
         globals = new hx::Globals();
         graph = new TimingGraph(globals);
-        editor = new ReentrantEditor(globals, graph);
+        editor = withEditor() ? new ReentrantEditor(globals, graph) : nullptr;
         plugin = new hx::VstPlugin(globals, graph, editor, FakeHost::callback());
+        effect = plugin->getAeffect();
     }
     void TearDown() override
     {
-        plugin->getAeffect()->dispatcher(plugin->getAeffect(), hx::effClose, 0, 0, nullptr, 0.0f);
+        dispatch(hx::effClose);
         SetOwnImagePathForTesting(nullptr);
+    }
+    // False builds the instance without an editor.
+    virtual bool withEditor() const { return true; }
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, 0.0f);
     }
 
     float plain(int id) { return graph->getParameter(id)->getPort()->getValue(); }
@@ -107,6 +119,7 @@ protected:
     TimingGraph* graph = nullptr;
     ReentrantEditor* editor = nullptr;
     hx::VstPlugin* plugin = nullptr;
+    hx::AEffect* effect = nullptr;
 };
 
 TEST_F(VstPluginTest, ResumesShowTheWelcomeTwiceThenActivated)
@@ -276,16 +289,22 @@ TEST_F(VstPluginTest, MissingTimeInfoKeepsGoingWithSyncOff)
 }
 
 // Each row is one block in order: what the host reports and what the graph
-// then gets. A tempo outside 1..999 BPM or not finite keeps the last good one;
-// a position that is not finite (or beyond float) is 0; no time information
-// keeps the last values with synchronisation off.
-TEST_F(VstPluginTest, HostTimingIsBoundedBeforeTheGraph)
+// then gets. A value counts only when its flag says it is valid: a tempo
+// without its flag, outside 1..999 BPM or not finite keeps the last good one;
+// a position without its flag, not finite or beyond float is absent: the last
+// one stays and the oscillator runs on from its own phase (no re-lock), as
+// does a block without time information.
+TEST_F(VstPluginTest, HostTimingCountsOnlyWhatItsFlagsMarkValid)
 {
     double const nan = std::numeric_limits<double>::quiet_NaN();
     double const inf = std::numeric_limits<double>::infinity();
+    int const both = hx::kVstTempoValid | hx::kVstPpqPosValid;
+    int const tempoOnly = hx::kVstTempoValid;
+    int const positionOnly = hx::kVstPpqPosValid;
     struct Row
     {
         bool available;
+        int flags;
         double tempo;
         double position;
         bool playing;
@@ -294,18 +313,32 @@ TEST_F(VstPluginTest, HostTimingIsBoundedBeforeTheGraph)
         bool graphSync;
     };
     Row const rows[] = {
-        {true, 140.0, 8.0, true, 140.0f, 8.0f, true},     {true, 0.0, 9.0, true, 140.0f, 9.0f, true},
-        {true, 0.999, 10.0, true, 140.0f, 10.0f, true},   {true, 1.0, 11.0, false, 1.0f, 11.0f, false},
-        {true, 999.0, 12.0, true, 999.0f, 12.0f, true},   {true, 999.5, 13.0, true, 999.0f, 13.0f, true},
-        {true, -60.0, nan, true, 999.0f, 0.0f, true},     {true, nan, inf, true, 999.0f, 0.0f, true},
-        {true, inf, -inf, true, 999.0f, 0.0f, true},      {true, 90.0, 1e300, true, 90.0f, 0.0f, true},
-        {false, 200.0, 50.0, true, 90.0f, 0.0f, false},   {true, 200.0, 50.0, true, 200.0f, 50.0f, true},
-        {false, 300.0, 60.0, true, 200.0f, 50.0f, false},
+        {true, both, 140.0, 8.0, true, 140.0f, 8.0f, true},
+        {true, both, 0.0, 9.0, true, 140.0f, 9.0f, true},
+        {true, both, 0.999, 10.0, true, 140.0f, 10.0f, true},
+        {true, both, 1.0, 11.0, false, 1.0f, 11.0f, false},
+        {true, both, 999.0, 12.0, true, 999.0f, 12.0f, true},
+        {true, both, 999.5, 13.0, true, 999.0f, 13.0f, true},
+        {true, both, -60.0, nan, true, 999.0f, 13.0f, false},
+        {true, both, nan, inf, true, 999.0f, 13.0f, false},
+        {true, both, inf, -inf, true, 999.0f, 13.0f, false},
+        {true, both, 90.0, 1e300, true, 90.0f, 13.0f, false},
+        {false, both, 200.0, 50.0, true, 90.0f, 13.0f, false},
+        {true, both, 200.0, 50.0, true, 200.0f, 50.0f, true},
+        {false, both, 300.0, 60.0, true, 200.0f, 50.0f, false},
+        // A host that reports "playing" at position 0 on every block with the
+        // position flag off: no restart, whatever the position says.
+        {true, tempoOnly, 60.0, 0.0, true, 60.0f, 50.0f, false},
+        {true, tempoOnly, 90.0, 70.0, true, 90.0f, 50.0f, false},
+        {true, positionOnly, 150.0, 4.0, true, 90.0f, 4.0f, true},
+        {true, 0, 150.0, 5.0, true, 90.0f, 4.0f, false},
+        {true, both, 120.0, 0.0, true, 120.0f, 0.0f, true},
     };
-    processBlocks(hx::VstPlugin::PASS_THROUGH_CALLS);
+    processBlocks(hx::VstPlugin::PASS_THROUGH_SUB_BLOCKS);
     int row = 0;
     for (Row const& r : rows) {
         host.timeInfoAvailable = r.available;
+        host.timeInfo.flags = r.flags;
         host.timeInfo.tempo = r.tempo;
         host.timeInfo.ppqPos = r.position;
         host.setPlaying(r.playing);
@@ -315,6 +348,91 @@ TEST_F(VstPluginTest, HostTimingIsBoundedBeforeTheGraph)
         EXPECT_EQ(graph->sync, r.graphSync) << "row " << row;
         ++row;
     }
+}
+
+// The warm-up counts sub-blocks of at most 512 frames. When it ends inside a
+// host block, the first sub-block the graph processes re-locks to the song
+// position of its own first frame, not of the block's start, and the later
+// ones run on.
+TEST_F(VstPluginTest, WarmUpEndingInsideABlockLocksToThePositionWhereTheGraphStarts)
+{
+    processBlocks(1, 1024);
+    EXPECT_EQ(plugin->getProcessCount(), 2) << "two sub-blocks of the warm-up";
+    host.timeInfo.flags = hx::kVstTempoValid | hx::kVstPpqPosValid;
+    host.timeInfo.tempo = 120.0;
+    host.timeInfo.ppqPos = 8.0;
+    host.setPlaying(true);
+    graph->positions.clear();
+    graph->syncs.clear();
+    processBlocks(1, 8192);
+    EXPECT_EQ(plugin->getProcessCount(), hx::VstPlugin::PASS_THROUGH_SUB_BLOCKS);
+    // 1024 frames at 120 BPM and 44.1 kHz are 1024 / 22050 quarters.
+    ASSERT_EQ(graph->positions.size(), 2u);
+    EXPECT_EQ(graph->positions[0], 8.0f);
+    EXPECT_NEAR(graph->positions[1], 8.0 + 1024.0 / 22050.0, 1e-6);
+    // Allowed at the block's start, off after each of the two passed
+    // sub-blocks, allowed again where the graph starts, off after each of the
+    // 14 sub-blocks it processes.
+    std::vector<bool> expected = {true, false, false, true};
+    expected.resize(4 + 14, false);
+    EXPECT_EQ(graph->syncs, expected);
+}
+
+// An instance built without an editor (the toolkit cannot start in the
+// host's process): no editor for the host, and otherwise the same instance.
+class VstPluginWithoutEditorTest : public VstPluginTest
+{
+protected:
+    bool withEditor() const override { return false; }
+};
+
+TEST_F(VstPluginWithoutEditorTest, DeclaresNoEditorAndRefusesTheEditorOpcodes)
+{
+    EXPECT_EQ(effect->flags & hx::effFlagsHasEditor, 0);
+    EXPECT_EQ(plugin->getEditor(), nullptr);
+    EXPECT_EQ(plugin->getAudioEditor(), nullptr);
+    hx::ERect* rect = nullptr;
+    EXPECT_EQ(dispatch(hx::effEditGetRect, 0, 0, &rect), 0);
+    EXPECT_EQ(rect, nullptr) << "no rectangle";
+    int window = 42;
+    EXPECT_EQ(dispatch(hx::effEditOpen, 0, 0, &window), 0);
+    EXPECT_EQ(dispatch(hx::effEditIdle), 0);
+    EXPECT_EQ(dispatch(hx::effEditClose), 0);
+}
+
+// What the editor would receive (texts, mirrored values, waveform notices)
+// is dropped; edits the graph reports still reach the host, converted
+// through the table.
+TEST_F(VstPluginWithoutEditorTest, TextsAndNoticesAreDroppedAndEditsStillReachTheHost)
+{
+    dispatch(hx::effMainsChanged, 0, 1);
+    dispatch(hx::effMainsChanged, 0, 0);
+    dispatch(hx::effMainsChanged, 0, 1);
+    std::vector<unsigned char> newer(40388, 0);
+    int32_t const seven = 7;
+    std::memcpy(newer.data(), &seven, 4);
+    EXPECT_EQ(dispatch(hx::effSetChunk, 0, static_cast<intptr_t>(newer.size()), newer.data()), 0);
+
+    std::vector<float> l(512, 0.25f), r = l;
+    float* io[2] = {l.data(), r.data()};
+    for (int i = 0; i < 6; ++i) {
+        effect->processReplacing(effect, io, io, 512);
+    }
+    plugin->setParameter(25, 0.9f);
+    effect->processReplacing(effect, io, io, 512);
+    EXPECT_TRUE(plugin->getWaveDisplayRelay()->isPending()) << "kept, and nothing takes it";
+
+    host.clear();
+    int const lfoType = graph->m_parameterLfoType->getPort()->getId();
+    graph->beginEdit(lfoType);
+    graph->setParameterAutomated(lfoType, 1.0f);
+    graph->endEdit(lfoType);
+    ASSERT_EQ(host.calls.size(), 3u);
+    EXPECT_EQ(host.calls[0].opcode, hx::audioMasterBeginEdit);
+    EXPECT_EQ(host.calls[1].opcode, hx::audioMasterAutomate);
+    EXPECT_EQ(host.calls[1].opt, 0.5f) << "\"Fixed\", the second of two entries";
+    EXPECT_EQ(host.calls[2].opcode, hx::audioMasterEndEdit);
+    EXPECT_EQ(effect->getParameter(effect, lfoType), 0.5f);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "gui/control/WaveControl.h"
 #include "product/swivelo/product/GlobalConstants.h"
 #include "product/swivelo/product/Plugin.h"
+#include "product/swivelo/product/ProductEditorLayout.h"
 #include "shared/Globals.h"
 #include "shared/HxAssert.h"
 
@@ -43,12 +44,6 @@ wxColour const kDisplayHover(160, 60, 60);
 wxColour const kDisplayInactiveHover(160, 160, 160);
 // The toolkit's centre alignment (horizontal and vertical).
 wxAlignment const kCentred = static_cast<wxAlignment>(wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
-
-char const* const kLoopLengthEntries[] = {
-    "1/128",         "1/64",       "1/32",   "-",      "1/16",    "1/8",         "1/8d (3/16)",    "-",
-    "1/4",           "1/4d (3/8)", "1/2",    "3/4",    "-",       "1 bar (4/4)", "1,5 bars (6/4)", "2 bars (8/4)",
-    "3 bars (12/4)", "-",          "4 bars", "8 bars", "16 bars", "32 bars",
-};
 
 // The command buttons: a 54 x 18 strip (three 18 x 18 frames side by side)
 // of the button image at each strip row.
@@ -128,24 +123,13 @@ VstPluginGui::VstPluginGui(Globals* globals, AudioGraph* plugin)
 void VstPluginGui::buildPanel()
 {
     Globals* globals = getGlobals();
-    Menu* interpolation = addMenu(m_plugin->m_parameterInterpolation, 316, 434, bmp_menu_quality_xpm, nullptr);
-    interpolation->addEntry("No Interpolation");
-    interpolation->addEntry("Linear Interpolation");
-    interpolation->addEntry("Cubic Interpolation");
-    Menu* visibleWave =
-        addMenu(m_plugin->m_parameterVisibleWave, 340, 220, bmp_menu_xpm, &VstPluginGui::setVisibleWave);
-    Menu* usedWave = addMenu(m_plugin->m_parameterUsedWave, 340, 286, bmp_menu_xpm, nullptr);
-    for (int n = 1; n <= Plugin::WAVE_COUNT; ++n) {
-        usedWave->addEntry(wxString::Format("Use Wave %d", n));
-        visibleWave->addEntry(wxString::Format("Edit Wave %d", n));
-    }
-    Menu* lfoType = addMenu(m_plugin->m_parameterLfoType, 340, 307, bmp_menu_xpm, &VstPluginGui::setLfoType);
-    lfoType->addEntry("Beat");
-    lfoType->addEntry("Fixed");
-    Menu* loopLength = addMenu(m_plugin->m_parameterLoopLength, 340, 328, bmp_menu_xpm, nullptr);
-    for (char const* entry : kLoopLengthEntries) {
-        loopLength->addEntry(entry);
-    }
+    // The menus' entries come from the layout, which the shell's conversions
+    // of host values are built from too.
+    addMenu(m_plugin->m_parameterInterpolation, 316, 434, bmp_menu_quality_xpm, nullptr);
+    addMenu(m_plugin->m_parameterVisibleWave, 340, 220, bmp_menu_xpm, &VstPluginGui::setVisibleWave);
+    addMenu(m_plugin->m_parameterUsedWave, 340, 286, bmp_menu_xpm, nullptr);
+    addMenu(m_plugin->m_parameterLfoType, 340, 307, bmp_menu_xpm, &VstPluginGui::setLfoType);
+    addMenu(m_plugin->m_parameterLoopLength, 340, 328, bmp_menu_xpm, nullptr);
     addKnob(m_plugin->m_parameterSpeed, "Speed", 365, 328, convertLfoSpeed, nullptr);
 
     // The waveform editor: rotated, so its time axis (610) runs downwards and
@@ -202,6 +186,9 @@ Menu* VstPluginGui::addMenu(Parameter* parameter, int x, int y, char const* cons
     int id = parameter->getPort()->getId();
     Menu* menu =
         new Menu(getGlobals(), this, m_appPanel, id, x, y, 11, xpm, 2, 0, 0, kMenuText, kUnset, kInactiveText, kUnset);
+    for (wxString const& entry : ProductEditorLayout::getMenuEntries(*m_plugin, id)) {
+        menu->addEntry(entry);
+    }
     registerAudioControl(menu);
     m_parameterHandlers.at(static_cast<size_t>(id)) = handler;
     return menu;

@@ -1,5 +1,6 @@
 #include "StandInEditor.h"
 
+#include "gui/base/ToolkitThread.h"
 #include "gui/base/WxApplication.h"
 #include "gui/control/AudioControl.h"
 #include "product/swivelo/product/Plugin.h"
@@ -109,7 +110,8 @@ bool StandInEditor::open(void* nativeWindow)
 
 void StandInEditor::close()
 {
-    if (m_container == nullptr || !m_open) {
+    // Off the toolkit's thread the effect's teardown closes again there.
+    if (!hx::ToolkitThread::isCurrent() || m_container == nullptr || !m_open) {
         return;
     }
     m_open = false;

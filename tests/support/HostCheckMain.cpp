@@ -1,0 +1,104 @@
+// The host-level table (HostCheck) as a program of its own, so that a test
+// can run it in a child process set up as a host sets one up:
+//
+//   swivelo-host-check --module PATH --editor yes|no [--older-toolkit]
+//                      [--out DIR] [--cross FILE]
+//
+// --older-toolkit  loads GTK 2 into the process before the module, as a host
+//                  whose windows or control surfaces are GTK 2 does
+// --out DIR        writes what the table recorded: DIR/bank.chunk,
+//                  DIR/program.chunk and DIR/reads.txt
+// --cross FILE     also loads a bank chunk that another process saved and
+//                  checks that it comes back byte for byte
+//
+// Prints one line per row and exits 0 when every row passed, 1 when one
+// failed, 2 for a bad command line, 3 when GTK 2 cannot be loaded.
+
+#include "support/HostCheck.h"
+#include "support/VstModule.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool writeFile(std::string const& path, std::string const& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::string asString(std::vector<unsigned char> const& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+int usage(char const* program)
+{
+    std::fprintf(stderr, "usage: %s --module PATH --editor yes|no [--older-toolkit] [--out DIR] [--cross FILE]\n",
+                 program);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string modulePath;
+    std::string editor;
+    std::string outDir;
+    std::string crossFile;
+    bool olderToolkit = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string const arg = argv[i];
+        bool const hasValue = i + 1 < argc;
+        if (arg == "--module" && hasValue) {
+            modulePath = argv[++i];
+        } else if (arg == "--editor" && hasValue) {
+            editor = argv[++i];
+        } else if (arg == "--out" && hasValue) {
+            outDir = argv[++i];
+        } else if (arg == "--cross" && hasValue) {
+            crossFile = argv[++i];
+        } else if (arg == "--older-toolkit") {
+            olderToolkit = true;
+        } else {
+            return usage(argv[0]);
+        }
+    }
+    if (modulePath.empty() || (editor != "yes" && editor != "no")) {
+        return usage(argv[0]);
+    }
+    if (olderToolkit && dlopen("libgtk-x11-2.0.so.0", RTLD_NOW | RTLD_GLOBAL) == nullptr) {
+        std::fprintf(stderr, "GTK 2 cannot be loaded: %s\n", dlerror());
+        return 3;
+    }
+
+    hxtest::VstModule module(modulePath);
+    hxtest::HostCheck check(module, editor == "yes");
+    bool passed = check.run(std::cout);
+    if (!crossFile.empty()) {
+        std::ifstream in(crossFile, std::ios::binary);
+        std::vector<unsigned char> const bank((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        passed = check.crossLoad(bank, std::cout) && passed;
+    }
+    if (!outDir.empty()) {
+        bool const written = writeFile(outDir + "/bank.chunk", asString(check.getBank())) &&
+                             writeFile(outDir + "/program.chunk", asString(check.getProgramChunk())) &&
+                             writeFile(outDir + "/reads.txt", hxtest::HostCheck::formatReads(check.getReads()));
+        if (!written) {
+            std::fprintf(stderr, "cannot write to %s\n", outDir.c_str());
+            passed = false;
+        }
+    }
+    std::cout << (passed ? "all rows passed" : "some rows failed") << std::endl;
+    return passed ? 0 : 1;
+}
