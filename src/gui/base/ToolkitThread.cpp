@@ -19,17 +19,25 @@ std::mutex s_mutex;
 std::deque<std::function<void()>> s_tasks;
 bool s_drainScheduled = false;
 
-// Toolkit thread, from the main context: runs every handed-over task, oldest
-// first, tasks handed over meanwhile included.
+// Toolkit thread, from the main context.
 gboolean drainTasks(gpointer)
+{
+    ToolkitThread::runPending();
+    return G_SOURCE_REMOVE;
+}
+
+} // namespace
+
+void ToolkitThread::runPending()
 {
     for (;;) {
         std::function<void()> task;
         {
             std::lock_guard<std::mutex> lock(s_mutex);
             if (s_tasks.empty()) {
+                // A wake-up already on its way finds nothing and ends.
                 s_drainScheduled = false;
-                return G_SOURCE_REMOVE;
+                return;
             }
             task = std::move(s_tasks.front());
             s_tasks.pop_front();
@@ -37,8 +45,6 @@ gboolean drainTasks(gpointer)
         task();
     }
 }
-
-} // namespace
 
 bool ToolkitThread::isCurrent()
 {
@@ -51,7 +57,14 @@ void ToolkitThread::run(std::function<void()> task)
         return;
     }
     // Without the toolkit there is no window to protect and no thread of its own.
-    if (wxTheApp == nullptr || isCurrent()) {
+    if (wxTheApp == nullptr) {
+        task();
+        return;
+    }
+    if (isCurrent()) {
+        // Work handed over earlier comes first: it may take down what this
+        // task would otherwise outlive.
+        runPending();
         task();
         return;
     }

@@ -19,6 +19,11 @@ public:
     // runs it: what it would tear down then stays, which is better than
     // touching windows from a thread that does not own them.
     static void run(std::function<void()> task);
+
+    // Toolkit thread: runs every task handed over and not yet run, oldest
+    // first. The editor bridge's idle calls it, and so does run() on this
+    // thread before its own task.
+    static void runPending();
 };
 
 } // namespace hx

@@ -71,6 +71,7 @@ void VstEditor::idle()
     if (!ToolkitThread::isCurrent()) {
         return;
     }
+    ToolkitThread::runPending();
     if (m_relay != nullptr) {
         m_relay->deliverPending();
     }
