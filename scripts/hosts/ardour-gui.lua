@@ -1,0 +1,68 @@
+-- Run inside Ardour's GUI from its scripting window, with STEP, OUT (a file
+-- for "FACT key value" lines) and VST set. STEP "insert": a stereo track
+-- with a centred sine into Swivelo, LFO Type set to Fixed through Ardour's
+-- insert. "render": 8 s exported, the session saved. "reload": Swivelo found
+-- again on the track, its LFO Type read, 8 s exported again.
+local f = io.open(OUT, "w")
+local function fact(k, v) f:write("FACT " .. k .. " " .. tostring(v) .. "\n"); f:flush() end
+local secs, rate = 8, Session:nominal_sample_rate()
+
+local function swivelo_on(route)
+  local i = 0
+  while true do
+    local p = route:nth_plugin(i)
+    if p:isnil() then return nil end
+    if p:display_name():find("Swivelo") then return p end
+    i = i + 1
+  end
+end
+
+local function mode_index(proc)
+  local plug = proc:to_insert():plugin(0)
+  for i = 0, plug:parameter_count() - 1 do
+    if plug:parameter_label(i) == "LFO Type" then return i end
+  end
+  return -1
+end
+
+local function export(name)
+  local e = Session:simple_export()
+  e:set_name(name)
+  e:set_folder(Session:path() .. "/../out")
+  e:set_range(0, secs * rate)
+  fact("preset", e:set_preset("e379c6d0-9761-413a-86fd-91bf19655dbd")) -- Ardour's "FLAC"
+  fact("export-" .. name, e:run_export())
+end
+
+if STEP == "insert" then
+  for p in ARDOUR.LuaAPI.list_plugins():iter() do
+    if p.type == ARDOUR.PluginType.LXVST then fact("listed", p.name .. " by " .. p.creator) end
+  end
+  local t = Session:new_audio_track(2, 2, nil, 1, "Tone", ARDOUR.PresentationInfo.max_order,
+                                    ARDOUR.TrackMode.Normal, true):front()
+  t:add_processor_by_index(ARDOUR.LuaAPI.new_luaproc(Session, "SinGen"), 0, nil, true)
+  local sw = ARDOUR.LuaAPI.new_plugin(Session, "Swivelo", ARDOUR.PluginType.LXVST, "")
+  fact("inserted", not sw:isnil())
+  if not sw:isnil() then
+    t:add_processor_by_index(sw, 1, nil, true)
+    fact("parameters", sw:to_insert():plugin(0):parameter_count())
+    local mode = mode_index(sw)
+    fact("mode-default", (ARDOUR.LuaAPI.get_processor_param(sw, mode, true)))
+    ARDOUR.LuaAPI.set_processor_param(sw, mode, 1.0)
+    fact("mode-read", (ARDOUR.LuaAPI.get_processor_param(sw, mode, true)))
+  end
+elseif STEP == "render" then
+  export("rendered")
+  fact("saved", Session:save_state("", false, false, false, false, false) == 0)
+elseif STEP == "reload" then
+  local route = Session:route_by_name("Tone")
+  local sw = (not route:isnil()) and swivelo_on(route) or nil
+  fact("reloaded", sw ~= nil)
+  if sw then
+    fact("mode-read", (ARDOUR.LuaAPI.get_processor_param(sw, mode_index(sw), true)))
+    fact("mode-expected", "0.5")
+    export("reloaded")
+  end
+end
+fact("done", STEP)
+f:close()
