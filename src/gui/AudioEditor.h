@@ -24,6 +24,7 @@ class Bitmaps;
 class Button;
 class ImagePanel;
 class InfoLabel;
+class JoinedHostWindow;
 class Splash;
 class VstPlugin;
 class WxWindow;
@@ -190,13 +191,25 @@ public:
     ImagePanel* getAppPanel() const { return m_appPanel; }
     Splash* getSplash() const { return m_splash; }
     WxWindow* getHostWindow() const { return m_hostWindow; }
+    // The host's own toolkit window the editor joined, when the host runs the
+    // same toolkit in this process; null otherwise, or after the host
+    // destroyed it.
+    wxWindow* getJoinedHostWindow() const;
 
 protected:
     // The first registered control whose type is a waveform control, or null.
     AudioControl* findWaveControl() const;
     // Takes the root panel back into the hidden frame and deletes the wrapper
-    // of the host's window (which leaves that window untouched).
+    // of the host's window (which leaves that window untouched), or leaves
+    // the host's toolkit window the editor joined.
     void releaseHostWindow();
+    // True while the editor is shown in a host window, wrapped or joined.
+    bool hasHostWindow() const;
+    // The heights of the host window's own children (the editor's left out):
+    // its toolkit children when joined, its X children when wrapped.
+    std::vector<double> hostChildHeights() const;
+    // Host user-interface thread: the root panel back into the hidden frame.
+    void takeBackRootPanel();
 
     // Parameter id -> its controls in registration order; ids ascending. No
     // list is empty and no control is listed twice under one id.
@@ -225,6 +238,7 @@ protected:
     Splash* m_splash;
     wxWindow* m_presetsPanel;
     WxWindow* m_hostWindow;
+    JoinedHostWindow* m_joinedWindow;
 
 private:
     void runButtonHandler(std::vector<ButtonHandler> const& handlers, int id);
