@@ -260,4 +260,85 @@ TEST(WxHostEditor, InAModelessDialog)
     expectChecks(run, editorChecks("modeless dialog", 3));
 }
 
+// A light window manager on the test's display, started and ended by the
+// test (by its own process id); the wx host's windows are then framed, and
+// the toolkit learns the frames' border sizes from them.
+class WindowManager
+{
+public:
+    WindowManager()
+    {
+        m_pid = fork();
+        if (m_pid == 0) {
+            int const null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~WindowManager()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    WindowManager(WindowManager const&) = delete;
+    WindowManager& operator=(WindowManager const&) = delete;
+
+    // True once the manager announces itself on the root window.
+    bool waitUntilRunning()
+    {
+        Display* const display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            return false;
+        }
+        Atom const check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        bool running = false;
+        for (int i = 0; i < 200 && !running; ++i) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, remaining = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                   &count, &remaining, &data) == Success &&
+                count == 1) {
+                running = true;
+            }
+            if (data != nullptr) {
+                XFree(data);
+            }
+            if (!running) {
+                int status = 0;
+                if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                    m_pid = -1;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        XCloseDisplay(display);
+        return running;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+// On a desktop with a window manager the editor is still exactly 499 x 669
+// and paints all of it, in both dialogs.
+TEST(WxHostEditor, UnderAWindowManager)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.waitUntilRunning()) << "openbox (scripts/setup-deps.sh installs it) did not start";
+    for (char const* dialog : {"modal", "modeless"}) {
+        std::vector<std::string> command = hostCommand(dialog, "deepbind");
+        command.insert(command.end(), {"--reopen", "2"});
+        HostRun const run = runChild(command);
+        expectHostPassed(run);
+        expectChecks(run, editorChecks(std::string(dialog) + " dialog", 2));
+    }
+}
+
 } // namespace
