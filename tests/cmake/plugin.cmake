@@ -135,3 +135,15 @@ target_compile_definitions(swivelo_wx_host_tests PRIVATE
   SWIVELO_PLUGIN_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
 add_dependencies(swivelo_wx_host_tests swivelo_wx_test_host Swivelo)
 swivelo_add_gui_tests(swivelo_wx_host_tests)
+
+# The bundle's loader module: links, exports, symbolic links, a missing
+# implementation.
+add_executable(swivelo_vst_loader_tests ${CMAKE_CURRENT_SOURCE_DIR}/platform/vst/entry/VstLoaderTest.cpp)
+target_link_libraries(swivelo_vst_loader_tests PRIVATE swivelo_host_test_support GTest::gtest_main)
+target_compile_definitions(swivelo_vst_loader_tests PRIVATE
+  SWIVELO_PLUGIN_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}"
+  SWIVELO_PLUGIN_IMPLEMENTATION="$<TARGET_FILE:SwiveloImplementation>"
+  SWIVELO_NM="${CMAKE_NM}"
+  SWIVELO_READELF="${CMAKE_READELF}")
+add_dependencies(swivelo_vst_loader_tests Swivelo)
+swivelo_add_gui_tests(swivelo_vst_loader_tests)

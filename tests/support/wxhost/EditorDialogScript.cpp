@@ -186,10 +186,11 @@ void EditorDialogScript::click(int x, int y)
     simulator.MouseClick();
 }
 
-void EditorDialogScript::addTo(Script& script, int reopenings, int dragMilliseconds)
+void EditorDialogScript::addShowDialog(Script& script)
 {
-    script.then([this]() { makeDialog(); });
     script.then([this]() {
+        m_modalEnded = false;
+        makeDialog();
         if (m_kind == Modal) {
             m_modalStart.StartOnce(1);
         } else {
@@ -201,6 +202,51 @@ void EditorDialogScript::addTo(Script& script, int reopenings, int dragMilliseco
                (m_kind == Modeless || m_modalRunning);
     });
     script.wait(300);
+}
+
+void EditorDialogScript::addHostDeletesOpenDialog(Script& script)
+{
+    addShowDialog(script);
+    script.then([this]() { open("before the host deletes its dialog"); });
+    script.wait(400);
+    script.then([this]() {
+        if (m_kind == Modal) {
+            m_dialog->EndModal(wxID_OK);
+        }
+    });
+    script.add([this]() { return m_kind == Modeless || m_modalEnded; });
+    script.then([this]() {
+        delete m_dialog;
+        m_dialog = nullptr;
+        m_area = nullptr;
+    });
+    script.wait(200);
+    script.then([this]() { close("after the host deleted its dialog"); });
+    addShowDialog(script);
+    script.then([this]() { open("in a new dialog"); });
+    script.wait(500);
+    script.then([this]() {
+        checkShown("in a new dialog after the host deleted the open one");
+        close("in a new dialog");
+    });
+    script.wait(200);
+    script.then([this]() {
+        if (m_kind == Modal) {
+            m_dialog->EndModal(wxID_OK);
+        }
+    });
+    script.add([this]() { return m_kind == Modeless || m_modalEnded; });
+    script.then([this]() {
+        delete m_dialog;
+        m_dialog = nullptr;
+        m_area = nullptr;
+    });
+    script.wait(200);
+}
+
+void EditorDialogScript::addTo(Script& script, int reopenings, int dragMilliseconds)
+{
+    addShowDialog(script);
     script.then([this]() { open("first open"); });
     script.wait(600);
     script.then([this]() {
@@ -217,7 +263,7 @@ void EditorDialogScript::addTo(Script& script, int reopenings, int dragMilliseco
     });
     script.wait(300);
     auto checkEmpty = [this](std::string const& when) {
-        std::size_t const toolkitChildren = m_area->GetChildren().size();
+        std::size_t const toolkitChildren = m_area != nullptr ? m_area->GetChildren().size() : 0;
         std::size_t const xChildren = WindowPixels::children(m_window).size();
         m_log.check(toolkitChildren == 0 && xChildren == 0, name(when + ": nothing of the editor is left inside"),
                     std::to_string(toolkitChildren) + " toolkit and " + std::to_string(xChildren) + " X windows left");

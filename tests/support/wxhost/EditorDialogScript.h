@@ -45,6 +45,10 @@ public:
     // `reopenings` times, drag for dragMilliseconds (0: no drag), close and
     // take the dialog down.
     void addTo(Script& script, int reopenings, int dragMilliseconds);
+    // Adds the steps of a careless host: it deletes its dialog with the
+    // editor still open and sends effEditClose only afterwards; the editor
+    // then opens and paints in a new dialog.
+    void addHostDeletesOpenDialog(Script& script);
 
 private:
     class ModalStart : public wxTimer
@@ -68,6 +72,7 @@ private:
     std::vector<uint32_t> pixels() const;
     void click(int x, int y);
     void addDrag(Script& script, int milliseconds);
+    void addShowDialog(Script& script);
 
     Kind m_kind;
     wxWindow* m_parent;

@@ -192,6 +192,7 @@ bool WxTestHostApp::OnInit()
             m_options.scenario == "modal" ? EditorDialogScript::Modal : EditorDialogScript::Modeless;
         m_dialog.reset(new EditorDialogScript(kind, m_frame, m_host, m_log, m_editorOpen));
         m_dialog->addTo(script, m_options.reopenings, m_options.dragMilliseconds);
+        m_dialog->addHostDeletesOpenDialog(script);
     }
     script.then([this]() { checkToolkitShared("after the scenario"); });
     script.run(20, [this]() {

@@ -224,6 +224,8 @@ std::vector<std::string> editorChecks(std::string const& dialog, int reopenings)
         dialog + ": first open: the bottom and right edges are painted",
         dialog + ": a click past the about screen reaches the editor",
         dialog + ": first close: nothing of the editor is left inside",
+        dialog + ": in a new dialog after the host deleted the open one: the editor is 499 x 669",
+        dialog + ": in a new dialog after the host deleted the open one: the editor paints its whole rectangle",
     };
     for (int i = 1; i <= reopenings; ++i) {
         std::string const when = dialog + ": reopening " + std::to_string(i);
