@@ -134,6 +134,9 @@ target_compile_definitions(swivelo_wx_host_tests PRIVATE
   SWIVELO_WX_TEST_HOST="$<TARGET_FILE:swivelo_wx_test_host>"
   SWIVELO_PLUGIN_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
 add_dependencies(swivelo_wx_host_tests swivelo_wx_test_host Swivelo)
+if(SWIVELO_SANITIZE OR SWIVELO_TSAN)
+  target_compile_definitions(swivelo_wx_host_tests PRIVATE SWIVELO_SANITIZED)
+endif()
 swivelo_add_gui_tests(swivelo_wx_host_tests)
 
 # The bundle's loader module: links, exports, symbolic links, a missing
@@ -146,4 +149,7 @@ target_compile_definitions(swivelo_vst_loader_tests PRIVATE
   SWIVELO_NM="${CMAKE_NM}"
   SWIVELO_READELF="${CMAKE_READELF}")
 add_dependencies(swivelo_vst_loader_tests Swivelo)
+if(SWIVELO_SANITIZE OR SWIVELO_TSAN)
+  target_compile_definitions(swivelo_vst_loader_tests PRIVATE SWIVELO_SANITIZED)
+endif()
 swivelo_add_gui_tests(swivelo_vst_loader_tests)

@@ -158,6 +158,15 @@ std::string scratch(std::string const& name)
     return std::string(dir != nullptr ? dir : "/tmp") + "/swivelo-wxhost-" + std::to_string(getpid()) + "-" + name;
 }
 
+// The sanitizer runtimes refuse RTLD_DEEPBIND (the module would bind around
+// their interceptors): built with them, the host loads normally, and the
+// deep-bound runs are left to the plain build.
+#ifdef SWIVELO_SANITIZED
+char const* const kHostLoad = "normal";
+#else
+char const* const kHostLoad = "deepbind";
+#endif
+
 std::vector<std::string> hostCommand(std::string const& scenario, std::string const& load)
 {
     return {SWIVELO_WX_TEST_HOST, "--module", SWIVELO_PLUGIN_MODULE, "--load", load, "--scenario", scenario};
@@ -172,6 +181,9 @@ class WxHostTable : public ::testing::TestWithParam<std::string>
 // an instance this process loads normally, byte for byte both ways.
 TEST_P(WxHostTable, RunsInTheHostsToolkitAndChunksCrossByteForByte)
 {
+    if (GetParam() != "normal" && std::string(kHostLoad) == "normal") {
+        GTEST_SKIP() << "the sanitizer runtimes refuse RTLD_DEEPBIND";
+    }
     VstModule module(SWIVELO_PLUGIN_MODULE);
     ASSERT_TRUE(module.isLoaded()) << module.error();
     TestHost normal(module);
@@ -243,7 +255,7 @@ std::vector<std::string> editorChecks(std::string const& dialog, int reopenings)
 // of a waveform point keeps the other controls shown.
 TEST(WxHostEditor, InAModalDialog)
 {
-    std::vector<std::string> command = hostCommand("modal", "deepbind");
+    std::vector<std::string> command = hostCommand("modal", kHostLoad);
     command.insert(command.end(), {"--reopen", "3", "--drag-ms", "3000"});
     HostRun const run = runChild(command);
     expectHostPassed(run);
@@ -255,7 +267,7 @@ TEST(WxHostEditor, InAModalDialog)
 
 TEST(WxHostEditor, InAModelessDialog)
 {
-    std::vector<std::string> command = hostCommand("modeless", "deepbind");
+    std::vector<std::string> command = hostCommand("modeless", kHostLoad);
     command.insert(command.end(), {"--reopen", "3"});
     HostRun const run = runChild(command);
     expectHostPassed(run);
@@ -335,7 +347,7 @@ TEST(WxHostEditor, UnderAWindowManager)
     WindowManager manager;
     ASSERT_TRUE(manager.waitUntilRunning()) << "openbox (scripts/setup-deps.sh installs it) did not start";
     for (char const* dialog : {"modal", "modeless"}) {
-        std::vector<std::string> command = hostCommand(dialog, "deepbind");
+        std::vector<std::string> command = hostCommand(dialog, kHostLoad);
         command.insert(command.end(), {"--reopen", "2"});
         HostRun const run = runChild(command);
         expectHostPassed(run);

@@ -86,8 +86,16 @@ private:
 
 TEST(VstLoader, LinksOnlyTheCLibraryAndExportsOnlyTheEntryNames)
 {
-    EXPECT_EQ(neededLibraries(SWIVELO_PLUGIN_MODULE), (std::set<std::string>{"libc.so.6"}))
+    std::set<std::string> const needed = neededLibraries(SWIVELO_PLUGIN_MODULE);
+#ifdef SWIVELO_SANITIZED
+    // The sanitizer runtimes come along; nothing else may.
+    for (std::string const& library : needed) {
+        EXPECT_TRUE(library == "libc.so.6" || library.find("san.so") != std::string::npos) << library;
+    }
+#else
+    EXPECT_EQ(needed, (std::set<std::string>{"libc.so.6"}))
         << "a host may bind the loader deeply: no toolkit, no C++ runtime";
+#endif
     EXPECT_EQ(exportedSymbols(SWIVELO_PLUGIN_MODULE), (std::set<std::string>{"VSTPluginMain", "main"}));
     EXPECT_EQ(exportedSymbols(SWIVELO_PLUGIN_IMPLEMENTATION), (std::set<std::string>{"hxVstImplementationMain"}))
         << "the implementation offers a host no entry of its own";
