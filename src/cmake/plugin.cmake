@@ -31,20 +31,11 @@ endfunction()
 # after the loader with the implementation's suffix, hidden visibility, only
 # the implementation's entry exported, kept loaded once loaded.
 function(swivelo_vst_implementation target name directory)
-  set(exports_map ${PROJECT_SOURCE_DIR}/src/platform/vst/entry/implementation.map)
+  swivelo_vst_module(${target} ${PROJECT_SOURCE_DIR}/src/platform/vst/entry/implementation.map)
   set_target_properties(${target} PROPERTIES
-    PREFIX ""
     OUTPUT_NAME ${name}
     SUFFIX .impl
-    LIBRARY_OUTPUT_DIRECTORY ${directory}
-    CXX_VISIBILITY_PRESET hidden
-    C_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
-    LINK_DEPENDS ${exports_map})
-  target_link_options(${target} PRIVATE "LINKER:--version-script=${exports_map}")
-  if(NOT SWIVELO_SANITIZE AND NOT SWIVELO_TSAN)
-    target_link_options(${target} PRIVATE "LINKER:-z,defs")
-  endif()
+    LIBRARY_OUTPUT_DIRECTORY ${directory})
   swivelo_keep_loaded(${target})
 endfunction()
 

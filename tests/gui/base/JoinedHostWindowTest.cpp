@@ -1,5 +1,5 @@
-#include "gui/base/HiddenFrame.h"
 #include "gui/base/JoinedHostWindow.h"
+#include "gui/base/HiddenFrame.h"
 
 #include "support/gui/GuiTestSupport.h"
 #include "support/gui/StandInHost.h"

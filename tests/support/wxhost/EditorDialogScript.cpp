@@ -204,11 +204,10 @@ void EditorDialogScript::addShowDialog(Script& script)
     script.wait(300);
 }
 
-void EditorDialogScript::addHostDeletesOpenDialog(Script& script)
+// Hosts take their dialog down right after the editor's close (or, when
+// careless, with the editor still open).
+void EditorDialogScript::addDeleteDialog(Script& script)
 {
-    addShowDialog(script);
-    script.then([this]() { open("before the host deletes its dialog"); });
-    script.wait(400);
     script.then([this]() {
         if (m_kind == Modal) {
             m_dialog->EndModal(wxID_OK);
@@ -221,6 +220,14 @@ void EditorDialogScript::addHostDeletesOpenDialog(Script& script)
         m_area = nullptr;
     });
     script.wait(200);
+}
+
+void EditorDialogScript::addHostDeletesOpenDialog(Script& script)
+{
+    addShowDialog(script);
+    script.then([this]() { open("before the host deletes its dialog"); });
+    script.wait(400);
+    addDeleteDialog(script);
     script.then([this]() { close("after the host deleted its dialog"); });
     addShowDialog(script);
     script.then([this]() { open("in a new dialog"); });
@@ -230,18 +237,7 @@ void EditorDialogScript::addHostDeletesOpenDialog(Script& script)
         close("in a new dialog");
     });
     script.wait(200);
-    script.then([this]() {
-        if (m_kind == Modal) {
-            m_dialog->EndModal(wxID_OK);
-        }
-    });
-    script.add([this]() { return m_kind == Modeless || m_modalEnded; });
-    script.then([this]() {
-        delete m_dialog;
-        m_dialog = nullptr;
-        m_area = nullptr;
-    });
-    script.wait(200);
+    addDeleteDialog(script);
 }
 
 void EditorDialogScript::addTo(Script& script, int reopenings, int dragMilliseconds)
@@ -283,19 +279,7 @@ void EditorDialogScript::addTo(Script& script, int reopenings, int dragMilliseco
     if (dragMilliseconds > 0) {
         addDrag(script, dragMilliseconds);
     }
-    script.then([this]() {
-        if (m_kind == Modal) {
-            m_dialog->EndModal(wxID_OK);
-        }
-    });
-    script.add([this]() { return m_kind == Modeless || m_modalEnded; });
-    script.then([this]() {
-        // Hosts take their dialog down right after the editor's close.
-        delete m_dialog;
-        m_dialog = nullptr;
-        m_area = nullptr;
-    });
-    script.wait(200);
+    addDeleteDialog(script);
 }
 
 // A press in the waveform view adds a point and drags it; the pointer then

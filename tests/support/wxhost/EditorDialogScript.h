@@ -73,6 +73,7 @@ private:
     void click(int x, int y);
     void addDrag(Script& script, int milliseconds);
     void addShowDialog(Script& script);
+    void addDeleteDialog(Script& script);
 
     Kind m_kind;
     wxWindow* m_parent;

@@ -1,11 +1,11 @@
 #include "support/wxhost/HostTable.h"
 
+#include "support/SeededNoise.h"
 #include "support/TestHost.h"
 #include "support/wxhost/CheckLog.h"
 
 #include <cmath>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -18,13 +18,7 @@ constexpr std::size_t kBankChunkBytes = 40388;
 
 std::vector<float> noise(std::size_t frames, unsigned seed)
 {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    std::vector<float> out(frames);
-    for (float& x : out) {
-        x = dist(rng);
-    }
-    return out;
+    return seededNoise(frames, seed);
 }
 
 void checkIdentity(TestHost& host, CheckLog& log)

@@ -2,6 +2,7 @@
 // host drives them: the stand-in module always, Swivelo.so once it is built.
 
 #include "platform/vst/VstPinProperties.h"
+#include "support/SeededNoise.h"
 #include "support/TestHost.h"
 #include "support/VstModule.h"
 
@@ -53,13 +54,7 @@ std::vector<std::string> modulePaths()
 // pan law shows in every frame.
 std::vector<float> noise(std::size_t frames, unsigned seed)
 {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> dist(-0.5f, 0.5f);
-    std::vector<float> out(frames);
-    for (float& x : out) {
-        x = dist(rng);
-    }
-    return out;
+    return hxtest::seededNoise(frames, seed);
 }
 
 class PluginHostTest : public ::testing::TestWithParam<std::string>
