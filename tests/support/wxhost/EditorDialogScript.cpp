@@ -12,6 +12,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -25,6 +26,8 @@ constexpr uint32_t kHostColour = 0xFF00FF;
 // unpainted (black or the host's colour).
 constexpr int kBottomStrip = 25;
 constexpr int kRightStrip = 2;
+// The longest a step waits for the editor to paint.
+constexpr int kPaintMilliseconds = 5000;
 
 struct Area
 {
@@ -222,6 +225,20 @@ void EditorDialogScript::addDeleteDialog(Script& script)
     script.wait(200);
 }
 
+// After an open: until the editor covers the host's colour, then a little
+// longer for the rest of its windows.
+void EditorDialogScript::addWaitPainted(Script& script)
+{
+    script.wait(200);
+    script.waitUntil(
+        [this]() {
+            std::vector<uint32_t> const shown = pixels();
+            return !shown.empty() && std::find(shown.begin(), shown.end(), kHostColour) == shown.end();
+        },
+        kPaintMilliseconds);
+    script.wait(200);
+}
+
 void EditorDialogScript::addHostDeletesOpenDialog(Script& script)
 {
     addShowDialog(script);
@@ -231,7 +248,7 @@ void EditorDialogScript::addHostDeletesOpenDialog(Script& script)
     script.then([this]() { close("after the host deleted its dialog"); });
     addShowDialog(script);
     script.then([this]() { open("in a new dialog"); });
-    script.wait(500);
+    addWaitPainted(script);
     script.then([this]() {
         checkShown("in a new dialog after the host deleted the open one");
         close("in a new dialog");
@@ -244,13 +261,18 @@ void EditorDialogScript::addTo(Script& script, int reopenings, int dragMilliseco
 {
     addShowDialog(script);
     script.then([this]() { open("first open"); });
-    script.wait(600);
+    addWaitPainted(script);
     script.then([this]() {
         checkShown("first open");
         m_before = pixels();
         click(m_width / 2, m_height / 2);
     });
-    script.wait(700);
+    script.waitUntil(
+        [this]() {
+            return changed(m_before, pixels(), m_width, Area{0, 0, m_width, m_height}) > 0.05;
+        },
+        kPaintMilliseconds);
+    script.wait(200);
     script.then([this]() {
         double const share = changed(m_before, pixels(), m_width, Area{0, 0, m_width, m_height});
         m_log.check(share > 0.05, name("a click past the about screen reaches the editor"),
@@ -268,7 +290,7 @@ void EditorDialogScript::addTo(Script& script, int reopenings, int dragMilliseco
     for (int i = 1; i <= reopenings; ++i) {
         std::string const when = "reopening " + std::to_string(i);
         script.then([this, when]() { open(when); });
-        script.wait(500);
+        addWaitPainted(script);
         script.then([this, when]() {
             checkShown(when);
             close(when);
@@ -289,9 +311,9 @@ void EditorDialogScript::addTo(Script& script, int reopenings, int dragMilliseco
 void EditorDialogScript::addDrag(Script& script, int milliseconds)
 {
     script.then([this]() { open("before the drag"); });
-    script.wait(500);
+    addWaitPainted(script);
     script.then([this]() { click(m_width / 2, m_height / 2); });
-    script.wait(700);
+    script.wait(1000);
     auto before = std::make_shared<std::vector<uint32_t>>();
     auto started = std::make_shared<std::chrono::steady_clock::time_point>();
     auto samples = std::make_shared<std::vector<std::vector<uint32_t>>>();

@@ -74,6 +74,7 @@ private:
     void addDrag(Script& script, int milliseconds);
     void addShowDialog(Script& script);
     void addDeleteDialog(Script& script);
+    void addWaitPainted(Script& script);
 
     Kind m_kind;
     wxWindow* m_parent;

@@ -25,15 +25,20 @@ void Script::then(std::function<void()> action)
 
 void Script::wait(int milliseconds)
 {
+    waitUntil(std::function<bool()>(), milliseconds);
+}
+
+void Script::waitUntil(std::function<bool()> condition, int milliseconds)
+{
     auto started = std::make_shared<std::chrono::steady_clock::time_point>();
     auto begun = std::make_shared<bool>(false);
-    add([started, begun, milliseconds]() {
+    add([started, begun, milliseconds, condition]() {
         auto const now = std::chrono::steady_clock::now();
         if (!*begun) {
             *begun = true;
             *started = now;
         }
-        return now - *started >= std::chrono::milliseconds(milliseconds);
+        return (condition && condition()) || now - *started >= std::chrono::milliseconds(milliseconds);
     });
 }
 

@@ -25,6 +25,9 @@ public:
     void then(std::function<void()> action);
     // A step that lasts this long.
     void wait(int milliseconds);
+    // A step that lasts until the condition holds, or at most this long (a
+    // busy machine paints late; the checks after it tell what came).
+    void waitUntil(std::function<bool()> condition, int milliseconds);
     // Runs the steps every tickMilliseconds; done runs after the last.
     void run(int tickMilliseconds, std::function<void()> done);
     // Skips every step not yet run; done still runs.
