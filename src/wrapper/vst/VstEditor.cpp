@@ -2,6 +2,7 @@
 
 #include "gui/AudioEditor.h"
 #include "gui/base/ToolkitThread.h"
+#include "gui/base/WxApplication.h"
 #include "shared/HxAssert.h"
 #include "wrapper/vst/WaveDisplayRelay.h"
 
@@ -76,9 +77,13 @@ void VstEditor::idle()
         m_relay->deliverPending();
     }
     // The editor takes what other threads stored for it, then the toolkit
-    // paints and handles input.
+    // paints and handles input. A host that runs the toolkit itself runs its
+    // events in its own loop: iterations nested in its idle call could
+    // re-enter it (close its dialog in the middle of the callback, say).
     m_audioEditor->idle();
-    pumpToolkit(MAX_IDLE_ITERATIONS);
+    if (!WxApplication::isJoined()) {
+        pumpToolkit(MAX_IDLE_ITERATIONS);
+    }
 }
 
 int VstEditor::pumpToolkit(int maxIterations)
