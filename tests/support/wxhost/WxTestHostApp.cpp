@@ -7,13 +7,18 @@
 //
 //   swivelo-wx-test-host --module PATH [--load deepbind|normal]
 //       [--scenario table|modal|modeless] [--reopen N] [--drag-ms N]
-//       [--chunk-in FILE --chunk-out FILE] [--own-chunk-out FILE]
+//       [--out DIR] [--cross FILE]
+//
+// The table scenario runs the host-level table (HostCheck) from the main
+// loop; --out and --cross are those of swivelo-host-check, so a test
+// compares what it recorded with what a host without a toolkit of its own
+// recorded.
 
+#include "support/HostCheck.h"
 #include "support/TestHost.h"
 #include "support/VstModule.h"
 #include "support/wxhost/CheckLog.h"
 #include "support/wxhost/EditorDialogScript.h"
-#include "support/wxhost/HostTable.h"
 #include "support/wxhost/Script.h"
 #include "support/wxhost/ToolkitGlobals.h"
 
@@ -27,8 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +41,7 @@ namespace {
 
 using hxtest::CheckLog;
 using hxtest::EditorDialogScript;
+using hxtest::HostCheck;
 using hxtest::Script;
 using hxtest::TestHost;
 using hxtest::ToolkitGlobals;
@@ -49,9 +54,8 @@ struct Options
     std::string scenario = "table";
     int reopenings = 3;
     int dragMilliseconds = 0;
-    std::string chunkIn;
-    std::string chunkOut;
-    std::string ownChunkOut;
+    std::string outDir;
+    std::string crossFile;
 };
 
 int s_hostAsserts = 0;
@@ -60,19 +64,6 @@ void hostAssertHandler(wxString const& file, int line, wxString const&, wxString
 {
     ++s_hostAsserts;
     std::fprintf(stderr, "host assert: %s:%d %s\n", file.utf8_str().data(), line, condition.utf8_str().data());
-}
-
-std::vector<unsigned char> readFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool writeFile(std::string const& path, std::vector<unsigned char> const& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
 }
 
 std::string joined(std::vector<std::string> const& names)
@@ -95,7 +86,7 @@ private:
     bool parse();
     bool load();
     void checkToolkitShared(std::string const& when);
-    void exchangeChunks();
+    void runTable();
 
     Options m_options;
     CheckLog m_log;
@@ -122,12 +113,10 @@ bool WxTestHostApp::parse()
             m_options.reopenings = std::max(0, std::atoi(value.c_str()));
         } else if (arg == "--drag-ms") {
             m_options.dragMilliseconds = std::max(0, std::atoi(value.c_str()));
-        } else if (arg == "--chunk-in") {
-            m_options.chunkIn = value;
-        } else if (arg == "--chunk-out") {
-            m_options.chunkOut = value;
-        } else if (arg == "--own-chunk-out") {
-            m_options.ownChunkOut = value;
+        } else if (arg == "--out") {
+            m_options.outDir = value;
+        } else if (arg == "--cross") {
+            m_options.crossFile = value;
         } else {
             std::fprintf(stderr, "swivelo-wx-test-host: unknown argument %s\n", arg.c_str());
             return false;
@@ -141,8 +130,7 @@ bool WxTestHostApp::OnInit()
 {
     if (!parse()) {
         std::fprintf(stderr, "usage: swivelo-wx-test-host --module PATH [--load deepbind|normal] [--scenario "
-                             "table|modal|modeless] [--reopen N] [--drag-ms N] [--chunk-in F --chunk-out F] "
-                             "[--own-chunk-out F]\n");
+                             "table|modal|modeless] [--reopen N] [--drag-ms N] [--out DIR] [--cross FILE]\n");
         return false;
     }
     wxSetAssertHandler(&hostAssertHandler);
@@ -181,12 +169,7 @@ bool WxTestHostApp::OnInit()
         }
     });
     if (m_options.scenario == "table") {
-        script.then([this]() {
-            if (m_host && m_host->effect() != nullptr) {
-                hxtest::runHostTable(*m_host, m_log);
-                exchangeChunks();
-            }
-        });
+        script.then([this]() { runTable(); });
     } else {
         EditorDialogScript::Kind const kind =
             m_options.scenario == "modal" ? EditorDialogScript::Modal : EditorDialogScript::Modeless;
@@ -233,25 +216,14 @@ void WxTestHostApp::checkToolkitShared(std::string const& when)
     m_log.check(current == &hostAssertHandler, when + ": the host's assert handler is kept");
 }
 
-// Chunks across a normally loaded instance (in the test's own process): its
-// bank comes in and must come back byte for byte; this instance's own state,
-// with edits, goes out for it to load.
-void WxTestHostApp::exchangeChunks()
+// The host-level table from a timer of the main loop, with the host's own
+// effect still open, as a host keeps its other effects while it adds one.
+// The rows print their own lines; one check sums them up.
+void WxTestHostApp::runTable()
 {
-    if (!m_options.chunkIn.empty()) {
-        std::vector<unsigned char> const in = readFile(m_options.chunkIn);
-        intptr_t const accepted = m_host->setChunk(in, false);
-        m_log.check(accepted == 1 && writeFile(m_options.chunkOut, m_host->getChunk(false)),
-                    "a bank from a normally loaded instance is accepted",
-                    std::to_string(in.size()) + " bytes, answer " + std::to_string(accepted));
-    }
-    if (!m_options.ownChunkOut.empty()) {
-        m_host->dispatch(hx::effSetProgram, 0, 5);
-        m_host->setParameter(4, 1.0f);
-        m_host->setParameter(5, 0.3f);
-        m_host->setParameter(30, 0.7f);
-        m_log.check(writeFile(m_options.ownChunkOut, m_host->getChunk(false)), "the own bank is written");
-    }
+    HostCheck check(*m_module, true);
+    bool const passed = check.runAndExchange(m_options.crossFile, m_options.outDir, std::cout);
+    m_log.check(passed, "the host-level table passes", joined(check.getFailures()));
 }
 
 int WxTestHostApp::OnRun()

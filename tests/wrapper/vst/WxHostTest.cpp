@@ -1,26 +1,20 @@
-// Swivelo.so in a host that runs wxWidgets itself and loads plug-ins with
-// RTLD_DEEPBIND: the wx test host (tests/support/wxhost), started as a child
-// process, drives the module from its own main loop and prints one line per
-// check. These tests start it, read its lines and check what it left behind:
-// chunks exchanged with an instance loaded normally in this process, and
-// that its main loop ended by itself once its last window closed.
+// Swivelo.so's editor in a host that runs wxWidgets itself and loads
+// plug-ins with RTLD_DEEPBIND: the wx test host (tests/support/wxhost),
+// started as a child process, drives the module from its own main loop and
+// prints one line per check. These tests start it, read its lines and check
+// that its main loop ended by itself once its last window closed. (Its
+// host-level table, compared with the other hosts', runs in HostCheckTest.)
 
-#include "support/TestHost.h"
-#include "support/VstModule.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,8 +25,7 @@
 
 namespace {
 
-using hxtest::TestHost;
-using hxtest::VstModule;
+using hxtest::ChildProcess;
 
 // Bounds for a child that hangs (a main loop that never ends): far above
 // what a run takes (a few seconds).
@@ -42,7 +35,9 @@ struct HostRun
 {
     bool exited = false;
     int status = -1;
+    // Standard output, then standard error.
     std::string output;
+    // The lines of standard output, where the checks are.
     std::vector<std::string> lines;
 
     bool has(std::string const& line) const
@@ -56,59 +51,18 @@ struct HostRun
     }
 };
 
-// Starts a program with arguments, collects standard output and error until
-// it ends, and kills it (by its own id) when it is still running after
-// kChildSeconds.
 HostRun runChild(std::vector<std::string> const& arguments)
 {
+    ChildProcess::Result const result = ChildProcess::run(arguments, ChildProcess::Environment(), kChildSeconds);
     HostRun run;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        return run;
-    }
-    pid_t const pid = fork();
-    if (pid == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        dup2(pipeEnds[1], STDERR_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        std::vector<char*> argv;
-        for (std::string const& a : arguments) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds);
-    bool killed = false;
-    for (;;) {
-        pollfd fd{pipeEnds[0], POLLIN, 0};
-        int const ready = poll(&fd, 1, 200);
-        if (ready > 0) {
-            char buffer[4096];
-            ssize_t const n = read(pipeEnds[0], buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            run.output.append(buffer, static_cast<std::size_t>(n));
-        }
-        if (!killed && std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            killed = true;
-        }
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exited = !killed && WIFEXITED(status);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exited = result.ended;
+    run.status = result.status;
+    run.output = result.out + result.err;
     std::size_t start = 0;
-    while (start < run.output.size()) {
-        std::size_t const end = run.output.find('\n', start);
-        run.lines.push_back(run.output.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        start = end == std::string::npos ? run.output.size() : end + 1;
+    while (start < result.out.size()) {
+        std::size_t const end = result.out.find('\n', start);
+        run.lines.push_back(result.out.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? result.out.size() : end + 1;
     }
     return run;
 }
@@ -140,24 +94,6 @@ void expectChecks(HostRun const& run, std::vector<std::string> const& names)
     }
 }
 
-std::vector<unsigned char> readFile(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(std::string const& path, std::vector<unsigned char> const& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string scratch(std::string const& name)
-{
-    char const* const dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/swivelo-wxhost-" + std::to_string(getpid()) + "-" + name;
-}
-
 // The sanitizer runtimes refuse RTLD_DEEPBIND (the module would bind around
 // their interceptors): built with them, the host loads normally, and the
 // deep-bound runs are left to the plain build.
@@ -172,64 +108,15 @@ std::vector<std::string> hostCommand(std::string const& scenario, std::string co
     return {SWIVELO_WX_TEST_HOST, "--module", SWIVELO_PLUGIN_MODULE, "--load", load, "--scenario", scenario};
 }
 
-class WxHostTable : public ::testing::TestWithParam<std::string>
-{
-};
-
-// The host-level table inside the wx host, the module loaded deep-bound (as
-// the wx-based editor we met loads plug-ins) or normally; chunks cross with
-// an instance this process loads normally, byte for byte both ways.
-TEST_P(WxHostTable, RunsInTheHostsToolkitAndChunksCrossByteForByte)
-{
-    if (GetParam() != "normal" && std::string(kHostLoad) == "normal") {
-        GTEST_SKIP() << "the sanitizer runtimes refuse RTLD_DEEPBIND";
-    }
-    VstModule module(SWIVELO_PLUGIN_MODULE);
-    ASSERT_TRUE(module.isLoaded()) << module.error();
-    TestHost normal(module);
-    ASSERT_NE(normal.effect(), nullptr);
-    normal.start();
-    normal.dispatch(hx::effSetProgram, 0, 9);
-    normal.setParameter(4, 1.0f);
-    normal.setParameter(5, 0.8f);
-    normal.setParameter(40, 0.2f);
-    std::vector<unsigned char> const bank = normal.getChunk(false);
-    ASSERT_EQ(bank.size(), 40388u);
-
-    std::string const in = scratch("in.fxb"), out = scratch("out.fxb"), own = scratch("own.fxb");
-    writeFile(in, bank);
-    std::vector<std::string> command = hostCommand("table", GetParam());
-    command.insert(command.end(), {"--chunk-in", in, "--chunk-out", out, "--own-chunk-out", own});
-    HostRun const run = runChild(command);
-    expectHostPassed(run);
-    expectChecks(run,
-                 {"the host holds its own copies of the toolkit's globals",
-                  "after loading: the module runs in the host's toolkit, no second one",
-                  "after loading: the host's assert handler is kept", "identity record", "identity strings",
-                  "parameter names", "parameters bounded and kept", "sixteen named programs",
-                  "chunks round trip byte for byte", "the first four calls pass through bit for bit",
-                  "processing pans by the pan law", "automation during processing keeps the output finite and bounded",
-                  "a bank from a normally loaded instance is accepted"});
-    EXPECT_EQ(readFile(out), bank) << "the bank came back changed";
-
-    std::vector<unsigned char> const theirs = readFile(own);
-    ASSERT_EQ(theirs.size(), 40388u);
-    EXPECT_EQ(normal.setChunk(theirs, false), 1);
-    EXPECT_EQ(normal.getChunk(false), theirs) << "the deep-bound instance's bank, with its edits, crosses";
-    EXPECT_NE(theirs, bank);
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    std::remove(own.c_str());
-}
-
-INSTANTIATE_TEST_SUITE_P(Loading, WxHostTable, ::testing::Values("deepbind", "normal"),
-                         [](::testing::TestParamInfo<std::string> const& info) {
-                             return info.param == "deepbind" ? std::string("DeepBind") : std::string("Normal");
-                         });
-
 std::vector<std::string> editorChecks(std::string const& dialog, int reopenings)
 {
+    // What only a host with a toolkit of its own can check, in every run.
     std::vector<std::string> checks = {
+        "the host holds its own copies of the toolkit's globals",
+        "after loading: the module runs in the host's toolkit, no second one",
+        "after loading: the host's assert handler is kept",
+        "after the scenario: the module runs in the host's toolkit, no second one",
+        "after the scenario: the host's assert handler is kept",
         dialog + ": the editor's rectangle is 499 x 669",
         dialog + ": first open: the editor is 499 x 669",
         dialog + ": first open: the editor paints its whole rectangle",
