@@ -259,8 +259,9 @@ bool Plugin::recomputeWhenIdle()
 {
     bool worked = false;
     std::uint64_t const blocks = getPreProcessCount();
-    // A step at a time, so that a host starting to process meanwhile waits
-    // for no more than one step's hold of the oscillator.
+    // The claim is taken for one step at a time: a host that starts to
+    // process meanwhile finds it taken for at most one step, and the
+    // oscillator holds its value only for the calls within that step.
     for (int step = 0; step < 2 * WAVE_COUNT + 1 && getPreProcessCount() == blocks; ++step) {
         if (!tryClaimWaves()) {
             break;
