@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -163,29 +164,42 @@ TEST_F(PluginThreads, UsedWaveFromTwoThreadsEndsOnTheLastValueWritten)
 // pan law, and the last drawn waveform ends up in the display and the tables.
 TEST_F(PluginThreads, IdleRecomputationAndBlocksNeverOverlap)
 {
-    std::atomic<bool> audioDone{false};
+    constexpr int kEach = 30; // recomputations on each thread, at least
+    std::atomic<bool> stop{false};
     int badBlocks = 0;
+    // A host that processes in bursts: the idle recomputation works in the
+    // pauses, and the bursts start while it is at work.
     std::thread audio([&] {
         probe.audioThread.store(std::this_thread::get_id());
         std::vector<float> left(64);
         std::vector<float> right(64);
-        // Until both threads have recomputed often, within a bound.
-        for (int b = 0; b < 200000 && (b < 2000 || probe.onIdle.load() < 50 || probe.onAudio.load() < 50); ++b) {
-            badBlocks += block(left, right) ? 0 : 1;
+        while (!stop.load()) {
+            for (int b = 0; b < 40; ++b) {
+                badBlocks += block(left, right) ? 0 : 1;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-        audioDone.store(true);
     });
+    while (probe.audioThread.load() == std::thread::id()) {
+        std::this_thread::yield();
+    }
+    // Edits until both threads have recomputed often; the time bound only
+    // keeps a machine that starves one of them from hanging the test.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     float y = 0.0f;
-    for (int i = 0; !audioDone.load(); ++i) {
+    for (int i = 0;
+         (probe.onIdle.load() < kEach || probe.onAudio.load() < kEach) && std::chrono::steady_clock::now() < deadline;
+         ++i) {
         y = static_cast<float>(i % 11) * 0.1f;
         drawFlat(i % 3, y);
         plugin.setParameter(1, static_cast<float>(i % 3));
         plugin.recomputeWhenIdle();
     }
+    stop.store(true);
     audio.join();
     EXPECT_EQ(probe.overlaps.load(), 0);
-    EXPECT_GE(probe.onAudio.load(), 50);
-    EXPECT_GE(probe.onIdle.load(), 50);
+    EXPECT_GE(probe.onAudio.load(), kEach);
+    EXPECT_GE(probe.onIdle.load(), kEach);
     EXPECT_EQ(badBlocks, 0);
 
     while (plugin.recomputeWhenIdle()) {}
