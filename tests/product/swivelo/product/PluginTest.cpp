@@ -1,3 +1,5 @@
+#include "OscWiring.h"
+
 #include "product/swivelo/product/Plugin.h"
 
 #include "audio/base/VstChunkLayout.h"
@@ -67,21 +69,7 @@ struct PluginFixture : ::testing::Test
     }
 
     // Whether all sixty table inputs of the oscillator read waveform w's tables.
-    bool wiredTo(int w) const
-    {
-        hx::Osc* osc = plugin.getOsc();
-        hx::Wave* wave = plugin.getWave(w);
-        for (int k = 0; k < hx::Wave::OCTAVE_COUNT; ++k) {
-            if (!osc->m_inPortWave[k]->sharesStorageWith(wave->m_outPortWave[k]) ||
-                !osc->m_inPortWaveD0[k]->sharesStorageWith(wave->m_outPortWaveD0[k]) ||
-                !osc->m_inPortWaveD1[k]->sharesStorageWith(wave->m_outPortWaveD1[k]) ||
-                !osc->m_inPortWaveD2[k]->sharesStorageWith(wave->m_outPortWaveD2[k]) ||
-                !osc->m_inPortWaveD3[k]->sharesStorageWith(wave->m_outPortWaveD3[k])) {
-                return false;
-            }
-        }
-        return true;
-    }
+    bool wiredTo(int w) const { return hxtest::oscillatorReadsWave(plugin, w); }
 
     hx::Globals globals;
     hxtest::RecordingInfoLabel info;

@@ -1,6 +1,8 @@
 // The graph's cross-thread paths as hosts drive them: "Used Wave" written from
 // two threads at once, and the editor's idle recomputation beside the audio
 // thread. CI runs these under ThreadSanitizer too.
+
+#include "OscWiring.h"
 #include "product/swivelo/product/Plugin.h"
 
 #include "audio/base/ParameterMirror.h"
@@ -68,21 +70,7 @@ struct PluginThreads : ::testing::Test
     }
 
     // Whether every table input of the oscillator reads waveform w's tables.
-    bool wiredTo(int w) const
-    {
-        hx::Osc* osc = plugin.getOsc();
-        hx::Wave* wave = plugin.getWave(w);
-        for (int k = 0; k < hx::Wave::OCTAVE_COUNT; ++k) {
-            if (!osc->m_inPortWave[k]->sharesStorageWith(wave->m_outPortWave[k]) ||
-                !osc->m_inPortWaveD0[k]->sharesStorageWith(wave->m_outPortWaveD0[k]) ||
-                !osc->m_inPortWaveD1[k]->sharesStorageWith(wave->m_outPortWaveD1[k]) ||
-                !osc->m_inPortWaveD2[k]->sharesStorageWith(wave->m_outPortWaveD2[k]) ||
-                !osc->m_inPortWaveD3[k]->sharesStorageWith(wave->m_outPortWaveD3[k])) {
-                return false;
-            }
-        }
-        return true;
-    }
+    bool wiredTo(int w) const { return hxtest::oscillatorReadsWave(plugin, w); }
 
     // One host block of 64 frames of a centred 0.5; false when the output
     // leaves what the pan law can give (finite, at most 0.5 * sqrt 2).
