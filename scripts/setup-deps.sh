@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   xvfb xauth
+  openbox
   libcairo2-dev libfontconfig-dev fonts-liberation
 )
 

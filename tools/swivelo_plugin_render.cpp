@@ -6,8 +6,9 @@
 //   swivelo-plugin-render OUTPUT.wav [--module PATH] [--seconds-per-program S]
 //                         [--tempo BPM] [--program N]
 //
-// The factory builds the editor, so it needs an X11 display (scripts/run.sh
-// starts one when there is none).
+// The factory builds the editor when there is an X11 display (scripts/run.sh
+// starts one when there is none, so the editor is built as in a host); the
+// plug-in renders the same without one.
 
 #include "support/TestHost.h"
 #include "support/VstModule.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
     }
     hxtest::TestHost host(module);
     if (host.effect() == nullptr) {
-        std::fprintf(stderr, "%s gave no effect (an X11 display is needed)\n", job.source().c_str());
+        std::fprintf(stderr, "%s gave no effect\n", job.source().c_str());
         return 1;
     }
     host.start(static_cast<float>(RenderJob::kSampleRate), RenderJob::kHostBlockFrames);

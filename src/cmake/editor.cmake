@@ -17,6 +17,8 @@ target_link_libraries(swivelo_pointer PUBLIC X11::X11 X11::Xfixes PkgConfig::GTK
 
 add_library(swivelo_editor STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/AudioEditor.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/HiddenFrame.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/JoinedHostWindow.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/Mouse.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/ToolkitThread.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WindowRescue.cpp

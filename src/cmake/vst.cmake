@@ -12,8 +12,12 @@ target_link_libraries(swivelo_vst PUBLIC swivelo_assert)
 # Turns a MODULE target into something a Linux VST 2.4 host loads: no "lib"
 # prefix, hidden visibility, and a version script that exports only the two
 # entry names (VSTPluginMain, main) whatever the linked libraries declare.
+# An optional second argument names another version script.
 function(swivelo_vst_module target)
   set(exports_map ${PROJECT_SOURCE_DIR}/src/platform/vst/exports.map)
+  if(ARGC GREATER 1)
+    set(exports_map ${ARGV1})
+  endif()
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     CXX_VISIBILITY_PRESET hidden

@@ -2,7 +2,9 @@
 
 #include "audio/base/AudioGraph.h"
 #include "gui/base/Bitmaps.h"
+#include "gui/base/HiddenFrame.h"
 #include "gui/base/ImagePanel.h"
+#include "gui/base/JoinedHostWindow.h"
 #include "gui/base/SkinImages.h"
 #include "gui/base/ToolkitThread.h"
 #include "gui/base/WindowRescue.h"
@@ -37,7 +39,7 @@ namespace {
 // own window (which the toolkit placed among them). A window the host has
 // destroyed meanwhile yields no heights: its X errors are trapped, never left
 // to the toolkit's handler, which would end the host's process.
-std::vector<double> hostChildHeights(void* nativeWindow, WxWindow* wrapper)
+std::vector<double> hostWindowChildHeights(void* nativeWindow, WxWindow* wrapper)
 {
     std::vector<double> heights;
     GdkDisplay* gdkDisplay = gdk_display_get_default();
@@ -103,6 +105,7 @@ AudioEditor::AudioEditor(Globals* globals)
     , m_embeddedXWindow(0)
     , m_closeRequested(false)
     , m_lifeToken(std::make_shared<bool>(true))
+    , m_joinedWindow(nullptr)
 {
 }
 
@@ -123,14 +126,17 @@ AudioEditor::AudioEditor(Globals* globals, char const* const* backgroundXpm)
     hxassert(background != 0);
     m_width = background->GetWidth();
     m_height = background->GetHeight();
-    // Never shown: it only holds the window tree while the host shows none.
-    m_frame =
-        new wxFrame(nullptr, wxID_ANY, "Norvantis", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, "frame");
+    // Never shown: it only holds the window tree while the host shows none,
+    // and never keeps a host that runs the toolkit from quitting.
+    m_frame = new HiddenFrame();
     // A top-level window stretches a sole child over its client area unless
     // it lays out by sizers; with none, the root panel keeps its own size.
     m_frame->SetAutoLayout(true);
     m_rootPanel = new wxPanel(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(m_width, m_height),
                               wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    // Inside a host's own toolkit window the editor's command events stop
+    // here: the host's handlers must never take them for its own.
+    m_rootPanel->SetExtraStyle(m_rootPanel->GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
     m_appPanel = new ImagePanel(globals, m_rootPanel, background);
     m_splash = new Splash(globals, this, m_rootPanel, m_appPanel, bmp_splash_xpm);
 }
@@ -248,25 +254,51 @@ bool AudioEditor::open(void* nativeWindow)
         return true;
     }
     settleHostWindow();
-    if (m_hostWindow != nullptr && (m_hostWindow->GetNativeWindow() != nativeWindow || !m_hostWindow->IsAdopted())) {
+    // A host that runs this toolkit in this process hands over the client
+    // area of one of its own windows: the editor joins that window tree
+    // rather than wrapping the window from outside.
+    wxWindow* const hostToolkitWindow =
+        WxApplication::isJoined() ? JoinedHostWindow::findHostWindow(nativeWindow) : nullptr;
+    bool const sameJoined = hostToolkitWindow != nullptr && getJoinedHostWindow() == hostToolkitWindow;
+    bool const sameWrapped = hostToolkitWindow == nullptr && m_hostWindow != nullptr &&
+                             m_hostWindow->GetNativeWindow() == nativeWindow && m_hostWindow->IsAdopted();
+    if (!sameJoined && !sameWrapped) {
         releaseHostWindow();
     }
-    if (m_hostWindow == nullptr) {
-        WxWindow* wrapper = new WxWindow(nativeWindow);
-        if (!wrapper->IsAdopted()) {
-            // An unknown or destroyed window: the panel stays in its frame.
-            delete wrapper;
-            return false;
+    if (hostToolkitWindow != nullptr) {
+        if (m_joinedWindow == nullptr) {
+            m_joinedWindow = new JoinedHostWindow(hostToolkitWindow, m_rootPanel, [this]() {
+                // The host's window goes (or the editor leaves it): the view's
+                // GL context goes first, as on close.
+                if (AudioControl* waveControl = findWaveControl()) {
+                    waveControl->ShowOpenGL(false);
+                }
+                takeBackRootPanel();
+            });
+        } else if (m_rootPanel->GetParent() != hostToolkitWindow) {
+            m_rootPanel->Reparent(hostToolkitWindow);
         }
-        m_hostWindow = wrapper;
-        m_hostWindow->SetAutoLayout(true);
-        m_hostWindow->SetSize(m_width, m_height);
-        m_hostWindow->Show(true);
+    } else {
+        if (m_hostWindow == nullptr) {
+            WxWindow* wrapper = new WxWindow(nativeWindow);
+            if (!wrapper->IsAdopted()) {
+                // An unknown or destroyed window: the panel stays in its frame.
+                delete wrapper;
+                return false;
+            }
+            m_hostWindow = wrapper;
+            m_hostWindow->SetAutoLayout(true);
+            // The client size: on a desktop with a window manager the toolkit
+            // would take the size of a decorated frame's borders off a plain
+            // size.
+            m_hostWindow->SetClientSize(m_width, m_height);
+            m_hostWindow->Show(true);
+        }
+        m_rootPanel->Reparent(m_hostWindow);
     }
-    m_rootPanel->Reparent(m_hostWindow);
     m_rootPanel->SetSize(0, 0, m_width, m_height);
     adaptPositionToHostWindow(nativeWindow);
-    if (m_hostWindow->IsFloatingWindow()) {
+    if (isFloatingWindow()) {
         m_splash->Show(false);
         m_appPanel->Show(true);
         ShowOpenGL(true);
@@ -282,7 +314,7 @@ bool AudioEditor::open(void* nativeWindow)
     }
     m_rootPanel->Refresh(true, nullptr);
     m_rootPanel->Update();
-    m_embeddedXWindow.store(m_hostWindow->GetOwnXWindow());
+    m_embeddedXWindow.store(m_hostWindow != nullptr ? m_hostWindow->GetOwnXWindow() : 0);
     return true;
 }
 
@@ -290,13 +322,12 @@ void AudioEditor::close()
 {
     if (!ToolkitThread::isCurrent()) {
         // No toolkit call here. The host may destroy its window as soon as
-        // we return, so our window leaves it now, over a connection of our
-        // own; the toolkit's side follows on its thread.
+        // we return, so a window of ours inside it leaves it now, over a
+        // connection of our own; the toolkit's side follows on its thread.
         unsigned long const embedded = m_embeddedXWindow.exchange(0);
-        if (embedded == 0) {
-            return;
+        if (embedded != 0) {
+            WindowRescue::moveToRoot(m_displayName, embedded);
         }
-        WindowRescue::moveToRoot(m_displayName, embedded);
         m_closeRequested.store(true);
         std::weak_ptr<bool> alive = m_lifeToken;
         ToolkitThread::run([this, alive]() {
@@ -307,6 +338,9 @@ void AudioEditor::close()
         return;
     }
     m_closeRequested.store(false);
+    if (m_hostWindow == nullptr && m_joinedWindow == nullptr) {
+        return;
+    }
     releaseHostWindow();
 }
 
@@ -330,9 +364,31 @@ void AudioEditor::idle()
     m_rootPanel->SendIdleEvents(event);
 }
 
+bool AudioEditor::hasHostWindow() const
+{
+    return m_hostWindow != nullptr || getJoinedHostWindow() != nullptr;
+}
+
+wxWindow* AudioEditor::getJoinedHostWindow() const
+{
+    return m_joinedWindow != nullptr ? m_joinedWindow->getHostWindow() : nullptr;
+}
+
+void AudioEditor::takeBackRootPanel()
+{
+    if (m_rootPanel == nullptr || m_frame == nullptr || m_rootPanel->GetParent() == m_frame) {
+        return;
+    }
+    m_rootPanel->Reparent(m_frame);
+    m_rootPanel->SetSize(0, 0, m_width, m_height);
+}
+
 void AudioEditor::releaseHostWindow()
 {
     m_embeddedXWindow.store(0);
+    // Leaving a joined host window takes the root panel back.
+    delete m_joinedWindow;
+    m_joinedWindow = nullptr;
     if (m_hostWindow == nullptr) {
         return;
     }
@@ -346,8 +402,7 @@ void AudioEditor::releaseHostWindow()
     ShowOpenGL(false);
     if (m_rootPanel != nullptr && m_rootPanel->GetParent() == m_hostWindow) {
         // Deleting a wrapper destroys the children still inside it.
-        m_rootPanel->Reparent(m_frame);
-        m_rootPanel->SetSize(0, 0, m_width, m_height);
+        takeBackRootPanel();
     }
     // A wrapper kept after close would sit inside a window the host destroys
     // next; deleting it moves its own window out of the host's first.
@@ -372,35 +427,56 @@ int AudioEditor::getOffsetForHostHeights(std::vector<double> const& heights, int
     return static_cast<int>(static_cast<long long>(largest) - editorHeight);
 }
 
+std::vector<double> AudioEditor::hostChildHeights() const
+{
+    std::vector<double> heights;
+    if (wxWindow* const joined = getJoinedHostWindow()) {
+        for (wxWindow* child : joined->GetChildren()) {
+            if (child != m_rootPanel) {
+                heights.push_back(static_cast<double>(child->GetSize().y));
+            }
+        }
+        return heights;
+    }
+    if (m_hostWindow == nullptr || m_hostWindow->GetNativeWindow() == nullptr) {
+        return heights;
+    }
+    return hostWindowChildHeights(m_hostWindow->GetNativeWindow(), m_hostWindow);
+}
+
 void AudioEditor::adaptPositionToHostWindow(void*)
 {
-    if (m_hostWindow == nullptr || m_hostWindow->GetNativeWindow() == nullptr || m_rootPanel == nullptr) {
+    if (!hasHostWindow() || m_rootPanel == nullptr) {
         return;
     }
-    std::vector<double> heights = hostChildHeights(m_hostWindow->GetNativeWindow(), m_hostWindow);
+    std::vector<double> heights = hostChildHeights();
     if (heights.empty()) {
         return;
     }
     int dy = getOffsetForHostHeights(heights, m_height);
     if (dy > 0) {
         m_rootPanel->SetSize(0, dy, -1, -1, 0);
-        // The wrapper grows so that the moved panel stays inside it.
-        m_hostWindow->SetSize(m_width, m_height + dy);
+        if (m_hostWindow != nullptr) {
+            // The wrapper grows so that the moved panel stays inside it.
+            m_hostWindow->SetClientSize(m_width, m_height + dy);
+        }
     }
 }
 
 int AudioEditor::getOffsetToHostWindow()
 {
-    if (m_hostWindow == nullptr || m_hostWindow->GetNativeWindow() == nullptr) {
+    if (!hasHostWindow()) {
         return 0;
     }
-    std::vector<double> heights = hostChildHeights(m_hostWindow->GetNativeWindow(), m_hostWindow);
-    return getOffsetForHostHeights(heights, m_height);
+    return getOffsetForHostHeights(hostChildHeights(), m_height);
 }
 
 bool AudioEditor::isFloatingWindow() const
 {
-    hxassert(m_hostWindow != 0);
+    hxassert(hasHostWindow());
+    if (m_joinedWindow != nullptr) {
+        return m_joinedWindow->isFloating();
+    }
     return m_hostWindow->IsFloatingWindow();
 }
 
@@ -418,7 +494,7 @@ AudioControl* AudioEditor::findWaveControl() const
 
 void AudioEditor::ShowOpenGL(bool show)
 {
-    if (m_hostWindow == nullptr) {
+    if (!hasHostWindow()) {
         return;
     }
     if (AudioControl* waveControl = findWaveControl()) {
@@ -428,7 +504,7 @@ void AudioEditor::ShowOpenGL(bool show)
 
 void AudioEditor::RefreshOpenGL()
 {
-    if (m_hostWindow == nullptr) {
+    if (!hasHostWindow()) {
         return;
     }
     if (AudioControl* waveControl = findWaveControl()) {
@@ -440,7 +516,7 @@ void AudioEditor::RefreshOpenGL()
 
 void AudioEditor::MoveOpenGL(wxPoint)
 {
-    if (m_hostWindow == nullptr) {
+    if (!hasHostWindow()) {
         return;
     }
     if (AudioControl* waveControl = findWaveControl()) {

@@ -27,6 +27,7 @@ class Bitmaps;
 class Button;
 class ImagePanel;
 class InfoLabel;
+class JoinedHostWindow;
 class Splash;
 class VstPlugin;
 class WxWindow;
@@ -200,16 +201,28 @@ public:
     ImagePanel* getAppPanel() const { return m_appPanel; }
     Splash* getSplash() const { return m_splash; }
     WxWindow* getHostWindow() const { return m_hostWindow; }
+    // The host's own toolkit window the editor joined, when the host runs the
+    // same toolkit in this process; null otherwise, or after the host
+    // destroyed it.
+    wxWindow* getJoinedHostWindow() const;
 
 protected:
     // The first registered control whose type is a waveform control, or null.
     AudioControl* findWaveControl() const;
     // Takes the root panel back into the hidden frame and deletes the wrapper
-    // of the host's window (which leaves that window untouched).
+    // of the host's window (which leaves that window untouched), or leaves
+    // the host's toolkit window the editor joined.
     void releaseHostWindow();
     // Toolkit thread: finishes a close handed over from another thread, and
     // lets go of a host window the host destroyed while the editor was open.
     void settleHostWindow();
+    // True while the editor is shown in a host window, wrapped or joined.
+    bool hasHostWindow() const;
+    // The heights of the host window's own children (the editor's left out):
+    // its toolkit children when joined, its X children when wrapped.
+    std::vector<double> hostChildHeights() const;
+    // Host user-interface thread: the root panel back into the hidden frame.
+    void takeBackRootPanel();
 
     // Parameter id -> its controls in registration order; ids ascending. No
     // list is empty and no control is listed twice under one id.
@@ -245,6 +258,7 @@ protected:
     std::string m_displayName;
     // Work handed to the toolkit's thread checks that the editor still exists.
     std::shared_ptr<bool> m_lifeToken;
+    JoinedHostWindow* m_joinedWindow;
 
 private:
     void runButtonHandler(std::vector<ButtonHandler> const& handlers, int id);

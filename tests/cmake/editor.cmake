@@ -21,6 +21,8 @@ endfunction()
 
 add_executable(swivelo_editor_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/AudioEditorTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/JoinedHostWindowTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/PendingValueTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WindowStyleTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxWindowTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/AudioControlTest.cpp

@@ -7,9 +7,11 @@
 #                            shell's conversions against the product editor's
 #   swivelo_plugin_host_tests  the offline test host loading the modules with
 #                            dlopen: the stand-in always, Swivelo.so once built
-#   swivelo_host_check_tests the host-level table (swivelo-host-check) on
-#                            Swivelo.so in child processes, with and without
-#                            the editor's toolkit
+#   swivelo_host_check_tests the host-level table (swivelo-host-check, and
+#                            the wx test host's table scenario) on Swivelo.so
+#                            in child processes, with and without the
+#                            editor's toolkit, and in a host running its own
+#   swivelo_wx_host_tests    the editor in the wx test host's dialogs
 find_package(X11 REQUIRED)
 
 # The offline test host: loads a module with dlopen and drives its effect
@@ -29,6 +31,10 @@ target_link_libraries(swivelo_host_check_support PUBLIC swivelo_host_test_suppor
 add_executable(swivelo_host_check support/HostCheckMain.cpp)
 target_link_libraries(swivelo_host_check PRIVATE swivelo_host_check_support)
 set_target_properties(swivelo_host_check PROPERTIES OUTPUT_NAME swivelo-host-check)
+
+# Tests that start hosts as child processes run them through this.
+add_library(swivelo_child_process_support STATIC support/ChildProcess.cpp)
+target_include_directories(swivelo_child_process_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 
 set(SWIVELO_SHELL_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/wrapper/vst)
 set(SWIVELO_STANDIN_BUNDLE_DIR ${CMAKE_BINARY_DIR}/StandIn.vst)
@@ -75,16 +81,6 @@ target_link_libraries(swivelo_plugin_teardown_tests PRIVATE swivelo_host_test_su
 target_compile_definitions(swivelo_plugin_teardown_tests PRIVATE SWIVELO_PRODUCT_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
 add_dependencies(swivelo_plugin_teardown_tests Swivelo)
 swivelo_add_gui_tests(swivelo_plugin_teardown_tests)
-
-# The host-level table in child processes: with a display, with GTK 2 loaded
-# first, without a display, with a display nobody serves.
-add_executable(swivelo_host_check_tests ${SWIVELO_SHELL_TEST_DIR}/HostCheckTest.cpp)
-target_link_libraries(swivelo_host_check_tests PRIVATE GTest::gtest_main)
-target_compile_definitions(swivelo_host_check_tests PRIVATE
-  SWIVELO_HOST_CHECK_PROGRAM="$<TARGET_FILE:swivelo_host_check>"
-  SWIVELO_PLUGIN_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
-add_dependencies(swivelo_host_check_tests swivelo_host_check Swivelo)
-swivelo_add_gui_tests(swivelo_host_check_tests)
 
 # The main job through the plug-in: the offline test host renders the factory
 # programs through a module (Swivelo.so by default) into a WAV file.
@@ -134,3 +130,69 @@ add_executable(swivelo_shell_realtime_tests
 target_include_directories(swivelo_shell_realtime_tests PRIVATE ${SWIVELO_SHELL_TEST_DIR}/plugin)
 target_link_libraries(swivelo_shell_realtime_tests PRIVATE swivelo_shell swivelo_gui_test_support swivelo_engine_test_support swivelo_vst_test_support)
 swivelo_add_gui_tests(swivelo_shell_realtime_tests)
+
+# A test host that runs wxWidgets itself and loads plug-ins with
+# RTLD_DEEPBIND, as wx-based audio editors do (tests/support/wxhost), and the
+# tests that start it as a child process with Swivelo.so. The host is built
+# like such an editor: an executable that uses the toolkit's globals itself,
+# so it holds copies of them (it checks that it does).
+# Its own toolkit look-up, in a function so that the wx variables of the
+# other fragments stay as they are.
+function(swivelo_add_wx_test_host)
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+  pkg_check_modules(WXHOST_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+  add_executable(swivelo_wx_test_host
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/wxhost/CheckLog.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/wxhost/EditorDialogScript.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/wxhost/Script.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/wxhost/ToolkitGlobals.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/wxhost/WindowPixels.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/wxhost/WxTestHostApp.cpp)
+  target_compile_definitions(swivelo_wx_test_host PRIVATE ${wxWidgets_DEFINITIONS})
+  target_include_directories(swivelo_wx_test_host SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
+  target_link_libraries(swivelo_wx_test_host PRIVATE swivelo_host_check_support ${wxWidgets_LIBRARIES} X11::X11
+    PkgConfig::WXHOST_GTK3)
+  set_target_properties(swivelo_wx_test_host PROPERTIES OUTPUT_NAME swivelo-wx-test-host)
+endfunction()
+swivelo_add_wx_test_host()
+
+add_executable(swivelo_wx_host_tests ${SWIVELO_SHELL_TEST_DIR}/WxHostTest.cpp)
+target_link_libraries(swivelo_wx_host_tests PRIVATE swivelo_child_process_support GTest::gtest_main X11::X11)
+target_compile_definitions(swivelo_wx_host_tests PRIVATE
+  SWIVELO_WX_TEST_HOST="$<TARGET_FILE:swivelo_wx_test_host>"
+  SWIVELO_PLUGIN_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
+add_dependencies(swivelo_wx_host_tests swivelo_wx_test_host Swivelo)
+if(SWIVELO_SANITIZE OR SWIVELO_TSAN)
+  target_compile_definitions(swivelo_wx_host_tests PRIVATE SWIVELO_SANITIZED)
+endif()
+swivelo_add_gui_tests(swivelo_wx_host_tests)
+
+# The host-level table in child processes: with a display, with GTK 2 loaded
+# first, without a display, with a display nobody serves, and in the wx test
+# host (deep-bound and loaded normally); each compared with the windowed one.
+add_executable(swivelo_host_check_tests ${SWIVELO_SHELL_TEST_DIR}/HostCheckTest.cpp)
+target_link_libraries(swivelo_host_check_tests PRIVATE swivelo_child_process_support GTest::gtest_main)
+target_compile_definitions(swivelo_host_check_tests PRIVATE
+  SWIVELO_HOST_CHECK_PROGRAM="$<TARGET_FILE:swivelo_host_check>"
+  SWIVELO_WX_TEST_HOST="$<TARGET_FILE:swivelo_wx_test_host>"
+  SWIVELO_PLUGIN_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
+add_dependencies(swivelo_host_check_tests swivelo_host_check swivelo_wx_test_host Swivelo)
+if(SWIVELO_SANITIZE OR SWIVELO_TSAN)
+  target_compile_definitions(swivelo_host_check_tests PRIVATE SWIVELO_SANITIZED)
+endif()
+swivelo_add_gui_tests(swivelo_host_check_tests)
+
+# The bundle's loader module: links, exports, symbolic links, a missing
+# implementation.
+add_executable(swivelo_vst_loader_tests ${CMAKE_CURRENT_SOURCE_DIR}/platform/vst/entry/VstLoaderTest.cpp)
+target_link_libraries(swivelo_vst_loader_tests PRIVATE swivelo_host_test_support GTest::gtest_main)
+target_compile_definitions(swivelo_vst_loader_tests PRIVATE
+  SWIVELO_PLUGIN_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}"
+  SWIVELO_PLUGIN_IMPLEMENTATION="$<TARGET_FILE:SwiveloImplementation>"
+  SWIVELO_NM="${CMAKE_NM}"
+  SWIVELO_READELF="${CMAKE_READELF}")
+add_dependencies(swivelo_vst_loader_tests Swivelo)
+if(SWIVELO_SANITIZE OR SWIVELO_TSAN)
+  target_compile_definitions(swivelo_vst_loader_tests PRIVATE SWIVELO_SANITIZED)
+endif()
+swivelo_add_gui_tests(swivelo_vst_loader_tests)

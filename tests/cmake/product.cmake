@@ -5,6 +5,7 @@ add_executable(swivelo_product_tests
   audio/base/VstDocumentTest.cpp
   product/swivelo/product/PluginGoldenTest.cpp
   product/swivelo/product/PluginTest.cpp
+  product/swivelo/product/PluginThreadsTest.cpp
   product/swivelo/product/VstDocumentConverterTest.cpp
   utility/BundleLookupTest.cpp)
 target_link_libraries(swivelo_product_tests PRIVATE swivelo_product swivelo_engine_test_support GTest::gtest_main)

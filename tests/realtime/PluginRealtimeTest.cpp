@@ -67,8 +67,8 @@ TEST(PluginRealtime, ProcessingAllocatesNothing)
 }
 
 // Hosts may write parameters from their audio thread. Choosing another
-// waveform re-points sixty table inputs; a point write marks a waveform dirty.
-// Neither may touch the heap.
+// waveform re-points sixty table inputs at the next block; a point write marks
+// a waveform dirty. Neither may touch the heap.
 TEST(PluginRealtime, UsedWaveAndPointWritesAllocateNothing)
 {
     hx::Globals globals;
@@ -80,6 +80,7 @@ TEST(PluginRealtime, UsedWaveAndPointWritesAllocateNothing)
     hxtest::AllocationCounter::arm();
     for (int w : {3, 7, 0, 9, 9, 1}) {
         plugin.setParameter(1, static_cast<float>(w));
+        plugin.preProcess();
     }
     for (int id = Plugin::FIRST_POINT_PARAMETER; id < Plugin::FIRST_POINT_PARAMETER + 120; ++id) {
         plugin.setParameter(id, 0.5f);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -71,6 +73,18 @@ int panLawBreaks(std::vector<float> const& x, std::vector<float> const& l, std::
         }
     }
     return breaks;
+}
+
+bool writeFile(std::string const& path, std::string const& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::string asString(std::vector<unsigned char> const& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // A started effect, or null with the complaint that there is none.
@@ -138,10 +152,36 @@ bool HostCheck::crossLoad(std::vector<unsigned char> const& bank, std::ostream& 
     return m_failures.size() == before;
 }
 
+bool HostCheck::runAndExchange(std::string const& crossFile, std::string const& outDir, std::ostream& out)
+{
+    bool passed = run(out);
+    if (!crossFile.empty()) {
+        std::ifstream in(crossFile, std::ios::binary);
+        std::vector<unsigned char> const bank((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        passed = crossLoad(bank, out) && passed;
+    }
+    if (!outDir.empty()) {
+        bool const written = writeFile(outDir + "/bank.chunk", asString(m_bank)) &&
+                             writeFile(outDir + "/program.chunk", asString(m_programChunk)) &&
+                             writeFile(outDir + "/reads.txt", formatReads(m_reads));
+        if (!written) {
+            out << "FAIL results: cannot write to " << outDir << "\n";
+            m_failures.push_back("results: cannot write to " + outDir);
+            passed = false;
+        }
+    }
+    out << (passed ? "all rows passed" : "some rows failed") << std::endl;
+    return passed;
+}
+
 void HostCheck::checkCrossLoad(Complaints& complaints)
 {
     auto host = startHost(m_module, complaints);
     if (!host) {
+        return;
+    }
+    if (m_crossBank.empty()) {
+        complaints.push_back("no bank to load (an empty or unreadable file)");
         return;
     }
     intptr_t const accepted = host->setChunk(m_crossBank, false);
@@ -243,7 +283,7 @@ void HostCheck::checkParameters(Complaints& complaints)
     // Host value written -> host value read: menus in steps of their entries
     // (18 loop lengths, ten waves, three interpolations, two LFO types), the
     // speed and points continuous, a point's type in quarters, reserved and
-    // unknown ids 0, NaN as 0.
+    // unknown ids 0, NaN as 0, values outside 0..1 bounded to it.
     struct Write
     {
         int id;
@@ -263,6 +303,10 @@ void HostCheck::checkParameters(Complaints& complaints)
         {24, 0.7f, 0.7f, "0.70"},
         {26, 0.3f, 0.25f, "0.25"},
         {5, nan, 0.0f, "0.00"},
+        {5, 1.5f, 1.0f, "1.00"},
+        {5, -2.0f, 0.0f, "0.00"},
+        {623, 1.5f, 0.75f, "0.75"},
+        {623, -2.0f, 0.0f, "0.00"},
         {10, 0.5f, 0.0f, "0.00"},
         {624, 0.5f, 0.0f, nullptr},
     };
@@ -274,6 +318,15 @@ void HostCheck::checkParameters(Complaints& complaints)
         if (w.display != nullptr) {
             std::string const display = host->text(hx::effGetParamDisplay, w.id);
             expect(complaints, display == w.display, say("id %d shows \"%s\"", w.id, display.c_str()));
+        }
+    }
+    // What a host read, written back (as it restores automation), stays.
+    for (int id = 0; id < kParameters; ++id) {
+        float const read = host->getParameter(id);
+        host->setParameter(id, read);
+        if (host->getParameter(id) != read) {
+            complaints.push_back(say("id %d does not keep its own value %.9g", id, read));
+            break;
         }
     }
 }
@@ -331,6 +384,9 @@ void HostCheck::checkChunks(Complaints& complaints)
     std::memcpy(newer.data(), &seven, sizeof seven);
     expect(complaints, b->setChunk(newer, true) == 0, "a newer program was taken");
     expect(complaints, b->getChunk(true) == program, "a refused program changed the stored one");
+    std::vector<unsigned char> const stored = b->getChunk(false);
+    expect(complaints, b->setChunk(std::vector<unsigned char>(40, 0), false) == 0, "a 40-byte bank was taken");
+    expect(complaints, b->getChunk(false) == stored, "a refused bank changed the stored one");
 }
 
 void HostCheck::checkProcessing(Complaints& complaints)
@@ -340,6 +396,16 @@ void HostCheck::checkProcessing(Complaints& complaints)
         return;
     }
     host->setPlaying(true);
+    // The warm-up counts sub-blocks, not frames: four short calls pass
+    // through bit for bit, each channel its own signal.
+    for (int call = 0; call < 4; ++call) {
+        std::vector<float> l = TestHost::noise(256, 10u + call);
+        std::vector<float> r = TestHost::noise(256, 20u + call);
+        std::vector<float> const l0 = l;
+        std::vector<float> const r0 = r;
+        host->process(l.data(), r.data(), l.data(), r.data(), 256);
+        expect(complaints, l == l0 && r == r0, say("256-frame call %d of the warm-up did not pass through", call));
+    }
     std::size_t const frames = 44100;
     std::vector<float> const x = TestHost::noise(frames, 99);
     std::vector<float> l = x;
@@ -386,6 +452,22 @@ void HostCheck::checkAutomation(Complaints& complaints)
     for (int id = 0; id < kParameters; id += 7) {
         host->setParameter(id, 0.5f);
     }
+    // Automated while it plays, block by block: the LFO type, the speed and
+    // the points' values and types; whatever they do, every frame keeps
+    // the pan law.
+    host->setPlaying(true);
+    int breaks = 0;
+    for (int block = 0; block < 64; ++block) {
+        host->setParameter(kLfoTypeId, static_cast<float>(block % 3) * 0.5f);
+        host->setParameter(5, static_cast<float>(block % 7) / 6.0f);
+        host->setParameter(24 + block % 40, static_cast<float>(block % 5) / 4.0f);
+        std::vector<float> const x = TestHost::noise(512, 300u + block);
+        std::vector<float> l = x;
+        std::vector<float> r = x;
+        host->process(l.data(), r.data(), l.data(), r.data(), 512);
+        breaks += panLawBreaks(x, l, r, 0);
+    }
+    expect(complaints, breaks == 0, say("%d frames off the pan law while automated", breaks));
     expect(complaints,
            host->countOf(hx::audioMasterAutomate) == 0 && host->countOf(hx::audioMasterBeginEdit) == 0 &&
                host->countOf(hx::audioMasterEndEdit) == 0,

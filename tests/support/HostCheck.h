@@ -35,6 +35,15 @@ public:
     // Prints its row like run() and adds to the failures.
     bool crossLoad(std::vector<unsigned char> const& bank, std::ostream& out);
 
+    // What a host program runs in its own process: run(); then, when
+    // crossFile is not empty, crossLoad() of the bank another process saved
+    // there; then, when outDir is not empty, the recorded results written to
+    // outDir/bank.chunk, outDir/program.chunk and outDir/reads.txt (the reads
+    // as formatReads() gives them). Ends with the line "all rows passed" or
+    // "some rows failed"; true when every row passed and the files were
+    // written.
+    bool runAndExchange(std::string const& crossFile, std::string const& outDir, std::ostream& out);
+
     // Recorded by run(): the bank chunk and the program chunk after a
     // scripted series of program selections and host writes, and the
     // normalised reads of every parameter id in every program on the way

@@ -20,26 +20,10 @@
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 namespace {
-
-bool writeFile(std::string const& path, std::string const& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-std::string asString(std::vector<unsigned char> const& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
 
 int usage(char const* program)
 {
@@ -84,21 +68,5 @@ int main(int argc, char** argv)
 
     hxtest::VstModule module(modulePath);
     hxtest::HostCheck check(module, editor == "yes");
-    bool passed = check.run(std::cout);
-    if (!crossFile.empty()) {
-        std::ifstream in(crossFile, std::ios::binary);
-        std::vector<unsigned char> const bank((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        passed = check.crossLoad(bank, std::cout) && passed;
-    }
-    if (!outDir.empty()) {
-        bool const written = writeFile(outDir + "/bank.chunk", asString(check.getBank())) &&
-                             writeFile(outDir + "/program.chunk", asString(check.getProgramChunk())) &&
-                             writeFile(outDir + "/reads.txt", hxtest::HostCheck::formatReads(check.getReads()));
-        if (!written) {
-            std::fprintf(stderr, "cannot write to %s\n", outDir.c_str());
-            passed = false;
-        }
-    }
-    std::cout << (passed ? "all rows passed" : "some rows failed") << std::endl;
-    return passed ? 0 : 1;
+    return check.runAndExchange(crossFile, outDir, std::cout) ? 0 : 1;
 }

@@ -4,8 +4,10 @@
 
 namespace hxtest {
 
-VstModule::VstModule(std::string const& path)
-    : m_handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+int const VstModule::kDefaultFlags = RTLD_NOW | RTLD_LOCAL;
+
+VstModule::VstModule(std::string const& path, int flags)
+    : m_handle(dlopen(path.c_str(), flags))
     , m_entry(nullptr)
 {
     if (m_handle == nullptr) {

@@ -6,15 +6,17 @@
 
 namespace hxtest {
 
-// A plug-in module loaded as a host loads it: dlopen of the .so (local
-// symbols, everything bound at once) and its entry found under the 2.4 name,
-// or the legacy one.
+// A plug-in module loaded as a host loads it: dlopen of the .so (by default
+// local symbols, everything bound at once; a host may add RTLD_DEEPBIND) and
+// its entry found under the 2.4 name, or the legacy one.
 class VstModule
 {
 public:
     typedef hx::AEffect* (*Entry)(hx::audioMasterCallback host);
+    // RTLD_NOW | RTLD_LOCAL.
+    static int const kDefaultFlags;
 
-    explicit VstModule(std::string const& path);
+    explicit VstModule(std::string const& path, int flags = kDefaultFlags);
     ~VstModule();
     VstModule(VstModule const&) = delete;
     VstModule& operator=(VstModule const&) = delete;

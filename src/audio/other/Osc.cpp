@@ -5,6 +5,7 @@
 #include "shared/EngineConstants.h"
 #include "shared/HxAssert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -136,6 +137,7 @@ Osc::Osc(Globals* globals, AudioNode* parent)
     , m_oktave(0)
     , m_positionModulationDepth(10.0)
     , m_lastValidTempoInBpm(kDefaultTempoInBpm)
+    , m_lastOutput(0.0f)
 {
     m_inPortType = createInPort(1, 1);
     m_inPortEnabled = createInPort(1, 1);
@@ -185,11 +187,24 @@ void Osc::process(int samples)
             *m_outPointer++ = 0.0f;
         }
         processWave(samples - delay, delay);
+        m_lastOutput = m_outPort->getChannel(0)[samples - 1];
         m_startDelay = 0;
         m_outPort->setModulated(true);
         return;
     }
     hxassert(false);
+}
+
+void Osc::hold(int samples)
+{
+    hxassert(samples >= 0 && samples <= m_outPort->getChannelSize());
+    if (static_cast<int>(m_inPortEnabled->getValue()) == 0 || m_startDelay > 0) {
+        m_outPort->setModulated(false);
+        return;
+    }
+    float* const out = m_outPort->getChannel(0);
+    std::fill(out, out + samples, m_lastOutput);
+    m_outPort->setModulated(true);
 }
 
 void Osc::processWave(long samples, int offset)

@@ -31,6 +31,12 @@ public:
 
     // Audio thread. Produces `samples` output values (at most the output's 512).
     void process(int samples) override;
+    // Audio thread, in place of process() while another thread rewrites the
+    // tables (the plug-in's idle recomputation): writes the last value
+    // process() wrote (0 before the first) `samples` times, as a signal, and
+    // reads no table. The phase and the start delay stay as they are; while
+    // disabled or before a start delay has passed there is no signal.
+    void hold(int samples);
     // Audio thread, called by process(): writes `samples` values through
     // m_outPointer and reads the modulation inputs from index `offset` on.
     void processWave(long samples, int offset);
@@ -87,6 +93,7 @@ protected:
     int32_t m_oktave;      // octave the position refers to, 0..11
     double m_positionModulationDepth;
     float m_lastValidTempoInBpm;
+    float m_lastOutput; // the last value process() wrote, for hold()
 
 private:
     // One octave's tables, fetched once per call.

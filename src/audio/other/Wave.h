@@ -38,8 +38,10 @@ public:
     Wave(Globals* globals, AudioNode* parent, char const* vectorPath = nullptr);
     ~Wave() override;
 
-    // Audio thread (the graph's preProcess, once per host block); the sample
-    // count is not used. Runs one phase of a pending recomputation.
+    // The thread that holds the graph's waveform claim: the audio thread
+    // (preProcess, once per host block) or the editor's idle while nothing
+    // processes. The sample count is not used. Runs one phase of a pending
+    // recomputation.
     void process(int samples) override;
 
     // Builds all octave tables from the render; the table phase of process().

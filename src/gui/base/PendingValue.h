@@ -6,10 +6,16 @@
 
 namespace hx {
 
-// A control's value that arrived on a thread other than the toolkit's (host
-// automation, the audio thread): stored here with a flag, and applied by the
-// toolkit thread when it next handles the control's idle event. Lock-free and
+// A value for a window that may arrive on any thread (host automation, the
+// audio thread, a program change off the user-interface thread), handed to
+// the toolkit thread, which alone touches windows. Lock-free and
 // allocation-free, so the audio thread may store.
+//
+// The rule: the newest value wins. A value from another thread is stored and
+// flagged, and the toolkit thread applies it at its next idle; a later one
+// replaces it. A value set on the toolkit thread is applied at once and
+// clears any older pending one, so that idle never brings back a value from
+// before it.
 class PendingValue
 {
 public:
@@ -29,8 +35,10 @@ public:
         value = m_value.load(std::memory_order_relaxed);
         return true;
     }
-    // Any thread. The toolkit thread applies `value` at once through
-    // `apply`; any other thread stores it for the toolkit thread.
+    // Any thread. The toolkit thread drops what is pending (it is older) and
+    // applies `value` at once through `apply`; any other thread stores it
+    // for the toolkit thread. A store from another thread that lands after
+    // the drop is newer and stays pending.
     template <typename Apply>
     void applyOrStore(float value, Apply apply)
     {
@@ -38,6 +46,7 @@ public:
             store(value);
             return;
         }
+        m_pending.store(false, std::memory_order_relaxed);
         apply(value);
     }
     // Toolkit thread. Applies the pending value, if any, through `apply`.

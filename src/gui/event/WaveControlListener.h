@@ -7,8 +7,10 @@ namespace hx {
 class WaveControlListener
 {
 public:
-    // Audio thread, at the end of a waveform recomputation: the display table
-    // was rewritten. Only request a repaint here.
+    // At the end of a waveform recomputation, on the thread that ran it (the
+    // audio thread, or the toolkit thread in the plug-in's idle
+    // recomputation): the display table was rewritten. Only request a
+    // repaint here.
     virtual void waveDisplayChanged() = 0;
     // Host dispatcher thread, with suspend (true) and resume (false).
     virtual void pluginBypassed(bool bypassed) = 0;

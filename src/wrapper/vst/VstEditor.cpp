@@ -2,6 +2,8 @@
 
 #include "gui/AudioEditor.h"
 #include "gui/base/ToolkitThread.h"
+#include "gui/base/WxApplication.h"
+#include "product/swivelo/product/Plugin.h"
 #include "shared/HxAssert.h"
 #include "wrapper/vst/WaveDisplayRelay.h"
 
@@ -10,11 +12,14 @@
 
 namespace hx {
 
-VstEditor::VstEditor(Globals*, AudioEditor* audioEditor, WaveDisplayRelay* relay)
+VstEditor::VstEditor(Globals*, AudioEditor* audioEditor, WaveDisplayRelay* relay, Plugin* graph)
     : AEffEditor(nullptr)
     , m_rect{0, 0, 0, 0}
     , m_audioEditor(audioEditor)
     , m_relay(relay)
+    , m_graph(graph)
+    , m_seenBlockCount(0)
+    , m_blockCountChanged(std::chrono::steady_clock::now())
 {
     hxassert(m_audioEditor != 0);
 }
@@ -72,13 +77,31 @@ void VstEditor::idle()
         return;
     }
     ToolkitThread::runPending();
+    if (m_graph != nullptr) {
+        // Waveforms are recomputed on the processing path. A host that
+        // shows the editor before it processes (an offline host's dialog,
+        // a stopped transport in some hosts) would leave the drawn curve
+        // behind the edited points: while no block comes, the idle does it.
+        auto const now = std::chrono::steady_clock::now();
+        std::uint64_t const blocks = m_graph->getPreProcessCount();
+        if (blocks != m_seenBlockCount) {
+            m_seenBlockCount = blocks;
+            m_blockCountChanged = now;
+        } else if (now - m_blockCountChanged >= QUIET_BEFORE_IDLE_RECOMPUTATION) {
+            m_graph->recomputeWhenIdle();
+        }
+    }
     if (m_relay != nullptr) {
         m_relay->deliverPending();
     }
     // The editor takes what other threads stored for it, then the toolkit
-    // paints and handles input.
+    // paints and handles input. A host that runs the toolkit itself runs its
+    // events in its own loop: iterations nested in its idle call could
+    // re-enter it (close its dialog in the middle of the callback, say).
     m_audioEditor->idle();
-    pumpToolkit(MAX_IDLE_ITERATIONS);
+    if (!WxApplication::isJoined()) {
+        pumpToolkit(MAX_IDLE_ITERATIONS);
+    }
 }
 
 int VstEditor::pumpToolkit(int maxIterations)

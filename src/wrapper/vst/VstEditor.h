@@ -3,10 +3,14 @@
 #include "platform/vst/AEffEditor.h"
 #include "platform/vst/ERect.h"
 
+#include <chrono>
+#include <cstdint>
+
 namespace hx {
 
 class AudioEditor;
 class Globals;
+class Plugin;
 class WaveDisplayRelay;
 
 // The editor object the host's editor requests reach: it passes size, open and
@@ -24,7 +28,14 @@ public:
     static constexpr int MAX_IDLE_ITERATIONS = 64;
 
     // relay may be null (no waveform notices to hand on).
-    VstEditor(Globals* globals, AudioEditor* audioEditor, WaveDisplayRelay* relay = nullptr);
+    // How long no block may have come before the idle recomputes the
+    // waveforms itself: longer than any host's block at any sample rate a
+    // host uses, short enough that a drawn point's curve follows the pointer.
+    static constexpr std::chrono::milliseconds QUIET_BEFORE_IDLE_RECOMPUTATION{100};
+
+    // relay may be null (no waveform notices to hand on); graph may be null
+    // (no waveforms recomputed on the idle).
+    VstEditor(Globals* globals, AudioEditor* audioEditor, WaveDisplayRelay* relay = nullptr, Plugin* graph = nullptr);
     ~VstEditor() override;
 
     AudioEffect* getEffect() override;
@@ -47,6 +58,10 @@ private:
     ERect m_rect;
     AudioEditor* m_audioEditor;
     WaveDisplayRelay* m_relay;
+    Plugin* m_graph;
+    // The graph's block count when the idle last saw it change, and when.
+    std::uint64_t m_seenBlockCount;
+    std::chrono::steady_clock::time_point m_blockCountChanged;
 };
 
 } // namespace hx

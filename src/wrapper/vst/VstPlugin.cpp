@@ -124,7 +124,7 @@ VstPlugin::VstPlugin(Globals* globals, Plugin* audioGraph, AudioEditor* audioEdi
     suspend();
 
     if (m_editor != nullptr) {
-        setEditor(new VstEditor(globals, m_editor, m_waveDisplayRelay));
+        setEditor(new VstEditor(globals, m_editor, m_waveDisplayRelay, m_audioGraph));
     }
     m_document = new VstDocument(globals, m_audioGraph);
     hxassert(m_audioGraph->getParameterCount() == m_document->getParameterCount());

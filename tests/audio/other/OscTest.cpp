@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -531,6 +532,54 @@ TEST(OscProcess, DisabledLeavesTheOutputUnwritten)
     rig.osc.process(8);
     EXPECT_TRUE(rig.osc.m_outPort->isModulated());
     EXPECT_EQ(out[8], 9.0f);
+}
+
+// While another thread rewrites the tables the oscillator repeats its last
+// value, reads no table and keeps its phase: the next call goes on exactly
+// where it would have without the hold.
+TEST(OscProcess, HoldRepeatsTheLastValueAndKeepsThePhase)
+{
+    OscRig held;
+    OscRig plain;
+    for (OscRig* rig : {&held, &plain}) {
+        rig->setBeatSpeed(3.0);
+        rig->osc.m_inPortInterpolation->setValue(1.0f);
+        rig->osc.process(37);
+    }
+    float const last = held.output()[36];
+    double const phase = held.osc.positionWave();
+    // Tables full of NaN: any read during the hold would show.
+    for (int o = 0; o < hxtest::kOctaves; ++o) {
+        held.source.setTable(o, std::vector<float>(static_cast<size_t>(tableLength(o)), kNaN));
+    }
+    held.osc.hold(100);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(held.output()[i], last) << i;
+    }
+    EXPECT_TRUE(held.osc.m_outPort->isModulated());
+    EXPECT_EQ(held.osc.positionWave(), phase);
+
+    held.source.fillRandom(12345u);
+    held.osc.process(64);
+    plain.osc.process(64);
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(held.output()[i], plain.output()[i]) << i;
+    }
+
+    // Before the first process() the value is 0; disabled, or before a start
+    // delay has passed, there is no signal.
+    OscRig fresh;
+    fresh.osc.hold(16);
+    EXPECT_TRUE(fresh.osc.m_outPort->isModulated());
+    EXPECT_EQ(fresh.output()[15], 0.0f);
+    fresh.osc.noteOn(60, 100);
+    fresh.osc.hold(16);
+    EXPECT_FALSE(fresh.osc.m_outPort->isModulated());
+    EXPECT_EQ(fresh.osc.startDelay(), 100);
+    OscRig disabled;
+    disabled.osc.m_inPortEnabled->setValue(0.0f);
+    disabled.osc.hold(16);
+    EXPECT_FALSE(disabled.osc.m_outPort->isModulated());
 }
 
 // ---------------------------------------------------- values from outside

@@ -157,6 +157,12 @@ TEST_F(HorizontalSwitchTest, AValueFromAnotherThreadWaitsForTheToolkitThread)
     EXPECT_EQ(control->getCurrentIndex(), 1);
     editor->applyPendingValues(); // nothing pending: no change
     EXPECT_EQ(control->getCurrentIndex(), 1);
+    // A newer value set on the toolkit thread drops the older pending one.
+    std::thread older([this] { editor->setParameter(kParameterId, 2.0f); });
+    older.join();
+    editor->setParameter(kParameterId, 0.0f);
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ(control->getCurrentIndex(), 0);
 }
 
 } // namespace

@@ -277,6 +277,39 @@ TEST_F(WaveControlGlCanvasTest, PressOnAFullWaveShowsTheMessageAndStaysIdle)
     EXPECT_EQ(info.log.back(), "set:Cannot create a new point as the maximum number of points is reached.");
 }
 
+// Closing the editor mid-drag leaves the host no open edit: every value of a
+// drag is a complete edit of its own, so the last thing the host heard about
+// the dragged point is an end-edit, and a press with no motion sent nothing.
+TEST_F(WaveControlGlCanvasTest, DestroyingTheViewDuringADragLeavesNoEditOpen)
+{
+    int const x = kFirstPointId + 3 * 2;
+    int const y = x + 1;
+    for (bool moved : {false, true}) {
+        SCOPED_TRACE(moved);
+        control->ShowOpenGL(true);
+        putPoint(0, 2, 0.5f, 0.5f, 1);
+        opcodes.events.clear();
+        leftDown(wxPoint(305, 136));
+        ASSERT_TRUE(dragging());
+        if (moved) {
+            motion(wxPoint(320, 120));
+        }
+        control->ShowOpenGL(false);
+        EXPECT_FALSE(dragging());
+        if (!moved) {
+            EXPECT_TRUE(opcodes.events.empty());
+            continue;
+        }
+        ASSERT_FALSE(opcodes.events.empty());
+        EXPECT_EQ(opcodes.events.back().opcode, hx::kEventOpcode_EndEdit);
+        EXPECT_EQ(opcodes.events.back().index, y);
+        std::vector<std::pair<int, float>> const edits = takeEdits(); // each framed by its begin and end
+        ASSERT_EQ(edits.size(), 2u);
+        EXPECT_EQ(edits[0].first, x);
+        EXPECT_EQ(edits[1].first, y);
+    }
+}
+
 TEST_F(WaveControlGlCanvasTest, DestroyingTheViewDuringADragEndsIt)
 {
     putPoint(0, 0, 0.5f, 0.5f, 1);

@@ -523,6 +523,38 @@ TEST_P(PluginHostTest, ScanningAndTwoInstancesAtOnce)
     a->processInBlocks(la, ra, {256});
 }
 
+// The editor's own window inside the host's is the editor's size, and every
+// pixel along the bottom and the right edge is painted (neither the host's
+// colour nor black): a window manager's border arithmetic applied to the
+// toolkit's window would leave strips there.
+void expectEditorFillsWindow(Display* display, Window window, unsigned long hostColour)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    ASSERT_NE(XQueryTree(display, window, &root, &parent, &children, &count), 0);
+    ASSERT_EQ(count, 1u);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, children[0], &attributes);
+    XFree(children);
+    EXPECT_EQ(attributes.width, kEditorWidth);
+    EXPECT_EQ(attributes.height, kEditorHeight);
+    XImage* const image = XGetImage(display, window, 0, 0, kEditorWidth, kEditorHeight, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    int blank = 0;
+    for (int y = 0; y < kEditorHeight; ++y) {
+        for (int x = 0; x < kEditorWidth; ++x) {
+            if (y < kEditorHeight - 25 && x < kEditorWidth - 2) {
+                continue;
+            }
+            unsigned long const pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+            blank += pixel == hostColour || pixel == 0 ? 1 : 0;
+        }
+    }
+    XDestroyImage(image);
+    EXPECT_EQ(blank, 0) << "pixels along the bottom and right edges left unpainted";
+}
+
 TEST_P(PluginHostTest, EditorOpensInAHostWindowPaintsAfterIdleAndCloses)
 {
     auto host = makeHost();
@@ -562,6 +594,7 @@ TEST_P(PluginHostTest, EditorOpensInAHostWindowPaintsAfterIdleAndCloses)
         XDestroyImage(image);
     }
     EXPECT_GE(painted, 100) << "the editor covers the host's window after idle";
+    expectEditorFillsWindow(display, window, magenta);
 
     host->dispatch(hx::effEditClose);
     host->dispatch(hx::effEditIdle);

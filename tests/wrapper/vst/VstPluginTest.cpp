@@ -19,10 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -249,6 +252,25 @@ TEST_F(VstPluginTest, WaveNoticesReachTheEditorOnlyThroughIdle)
     EXPECT_FALSE(plugin->getWaveDisplayRelay()->isPending());
     bridge->idle();
     EXPECT_EQ(editor->waveDisplayNotices, before + 1) << "one notice per request";
+}
+
+// A host that shows the editor before it processes anything: the idle
+// recomputes an edited waveform once no block has come for a while, and the
+// drawn curve follows.
+TEST_F(VstPluginTest, WithoutBlocksTheIdleRecomputesTheWaveform)
+{
+    hx::VstEditor* const bridge = static_cast<hx::VstEditor*>(plugin->getEditor());
+    int const samples = graph->getWaveSignalForGuiSamples(0);
+    float const* const display = graph->getWaveSignalForGui(0);
+    std::vector<float> const before(display, display + samples);
+    int const notices = editor->waveDisplayNotices;
+    plugin->setParameter(25, 0.9f); // a point's Y of the first waveform
+    bridge->idle();
+    std::this_thread::sleep_for(hx::VstEditor::QUIET_BEFORE_IDLE_RECOMPUTATION + std::chrono::milliseconds(20));
+    bridge->idle();
+    EXPECT_GT(editor->waveDisplayNotices, notices);
+    EXPECT_FALSE(std::equal(before.begin(), before.end(), display)) << "the drawn curve follows the edit";
+    EXPECT_EQ(graph->getPreProcessCount(), 0u) << "no block was processed";
 }
 
 TEST_F(VstPluginTest, BridgeRectOpenStateAndRefusals)

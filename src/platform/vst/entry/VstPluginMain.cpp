@@ -1,7 +1,9 @@
-// The plug-in module's entry: the two exported entry names and the factory
-// that builds one complete instance with the product editor.
+// The plug-in implementation's entry and the factory that builds one complete
+// instance with the product editor. Hosts load the loader module (VstLoader),
+// which calls this entry.
 
 #include "platform/vst/VstEntry.h"
+#include "platform/vst/entry/ImplementationEntry.h"
 #include "product/swivelo/product/Plugin.h"
 #include "product/swivelo/product/VstPluginGui.h"
 #include "wrapper/vst/VstPluginFactory.h"
@@ -22,16 +24,9 @@ hx::AudioEffect* createEffectInstance(hx::audioMasterCallback audioMaster)
     return hx::createEffectInstanceWith(audioMaster, &makeProductEditor);
 }
 
-// Host loading thread. Both names run the same entry: refuse a null callback,
-// ask the host's interface version (0 builds nothing), then build.
-HX_VST_EXPORT hx::AEffect* VSTPluginMain(hx::audioMasterCallback host)
-{
-    return hx::runVstEntry(host, &createEffectInstance);
-}
-
-HX_VST_EXPORT hx::AEffect* vstLegacyMain(hx::audioMasterCallback host) HX_VST_LEGACY_MAIN_NAME;
-
-hx::AEffect* vstLegacyMain(hx::audioMasterCallback host)
+// Host loading thread, through the loader's two entry names: refuse a null
+// callback, ask the host's interface version (0 builds nothing), then build.
+HX_VST_EXPORT hx::AEffect* HX_VST_IMPLEMENTATION_ENTRY(hx::audioMasterCallback host)
 {
     return hx::runVstEntry(host, &createEffectInstance);
 }

@@ -71,13 +71,15 @@ Plugin::Plugin(Globals* globals)
     , m_inPort(nullptr)
     , m_outPort(nullptr)
     , m_usedWave(-1)
+    , m_wavesClaimed(false)
+    , m_preProcessCount(0)
     , m_displayWaveCursor(0)
 {
     m_setters.reserve(PARAMETER_COUNT);
     m_timeInfo = new TimeInfo(globals, this);
 
     m_parameterLoopLength = addParameter("Loop Length", nullptr, true);
-    m_parameterUsedWave = addParameter("Used Wave", &Plugin::setParameterUsedWave, true);
+    m_parameterUsedWave = addParameter("Used Wave", nullptr, true);
     m_parameterVisibleWave = addParameter("Visible Wave", nullptr, true);
     m_parameterInterpolation = addParameter("Interpolation", nullptr, true);
     m_parameterLfoType = addParameter("LFO Type", nullptr, true);
@@ -110,7 +112,7 @@ Plugin::Plugin(Globals* globals)
         }
     }
 
-    setParameterUsedWave(0, 0.0f);
+    connectUsedWave(0);
     m_osc->m_inPortType->setValue(0.0f);
     m_osc->m_inPortEnabled->setValue(1.0f);
 
@@ -183,13 +185,32 @@ void Plugin::setParameter(int id, float value)
     }
 }
 
-void Plugin::setParameterUsedWave(long id, float value)
+bool Plugin::tryClaimWaves()
 {
-    (void)id;
-    int const w = boundedWaveIndex(value);
+    bool expected = false;
+    return m_wavesClaimed.compare_exchange_strong(expected, true, std::memory_order_acquire, std::memory_order_relaxed);
+}
+
+void Plugin::releaseWaves()
+{
+    m_wavesClaimed.store(false, std::memory_order_release);
+}
+
+bool Plugin::followUsedWave()
+{
+    // The stored parameter value is the one request: two threads writing it
+    // at once leave one value, and the tables follow that value, whichever
+    // write came last.
+    int const w = boundedWaveIndex(m_parameterUsedWave->getPort()->getValue());
     if (w == m_usedWave.load(std::memory_order_relaxed)) {
-        return;
+        return false;
     }
+    connectUsedWave(w);
+    return true;
+}
+
+void Plugin::connectUsedWave(int w)
+{
     m_usedWave.store(w, std::memory_order_relaxed);
     Wave* wave = m_waves[w];
     for (int k = 0; k < GlobalConstants::WAVE_OCTAVES_COUNT; ++k) {
@@ -225,6 +246,39 @@ void Plugin::setAllowSync(bool allowSync)
 
 void Plugin::preProcess()
 {
+    m_preProcessCount.store(m_preProcessCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (!tryClaimWaves()) {
+        return; // the idle recomputation is at work: this block skips, the next goes on
+    }
+    followUsedWave();
+    recomputeStep();
+    releaseWaves();
+}
+
+bool Plugin::recomputeWhenIdle()
+{
+    bool worked = false;
+    std::uint64_t const blocks = getPreProcessCount();
+    // The claim is taken for one step at a time: a host that starts to
+    // process meanwhile finds it taken for at most one step, and the
+    // oscillator holds its value only for the calls within that step.
+    for (int step = 0; step < 2 * WAVE_COUNT + 1 && getPreProcessCount() == blocks; ++step) {
+        if (!tryClaimWaves()) {
+            break;
+        }
+        bool const followed = followUsedWave();
+        bool const stepped = recomputeStep();
+        releaseWaves();
+        worked = worked || followed || stepped;
+        if (!stepped) {
+            break;
+        }
+    }
+    return worked;
+}
+
+bool Plugin::recomputeStep()
+{
     // A waveform with nothing pending would do nothing in process(), but
     // would still pay for clearing its dirty flag atomically; the plain reads
     // skip it, and a mark set meanwhile is taken by the next block.
@@ -236,7 +290,7 @@ void Plugin::preProcess()
     Wave* const usedWave = m_waves[used];
     if (pending(usedWave)) {
         usedWave->process(0);
-        return;
+        return true;
     }
 
     // The others only feed the display. After a program change all ten are
@@ -247,7 +301,7 @@ void Plugin::preProcess()
     for (int w = 0; w < WAVE_COUNT; ++w) {
         if (w != used && m_waves[w]->getUpdatePhase() != 0) {
             m_waves[w]->process(0);
-            return;
+            return true;
         }
     }
     for (int k = 1; k <= WAVE_COUNT; ++k) {
@@ -255,9 +309,10 @@ void Plugin::preProcess()
         if (w != used && m_waves[w]->isDirty()) {
             m_displayWaveCursor = w;
             m_waves[w]->process(0);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void Plugin::processInnerLoop(float* in0, float* in1, float* out0, float* out1, long n)
@@ -268,7 +323,14 @@ void Plugin::processInnerLoop(float* in0, float* in1, float* out0, float* out1, 
         return;
     }
     int const frames = static_cast<int>(n);
-    m_osc->process(frames);
+    if (tryClaimWaves()) {
+        m_osc->process(frames);
+        releaseWaves();
+    } else {
+        // The idle recomputation is rewriting tables the oscillator may read:
+        // for this call it holds its last value rather than read them.
+        m_osc->hold(frames);
+    }
     if (canPanInPlace(in0, in1, out0, out1, frames)) {
         // Straight from the host's input to its output: the pan stage reads
         // each sample before it writes it, so a channel processed in place

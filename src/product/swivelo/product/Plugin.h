@@ -6,6 +6,7 @@
 #include "shared/EngineConstants.h"
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace hx {
@@ -47,11 +48,28 @@ public:
     virtual void setTempoInBpm(float bpm);
     virtual void setPpqPos(float ppqPos);
     virtual void setAllowSync(bool allowSync);
-    // Rebuilds the used waveform's pending tables at once, else takes one
-    // step of one other pending waveform.
+    // Counts the call, then, holding the waveform claim: points the
+    // oscillator at the tables "Used Wave" now names, and rebuilds the used
+    // waveform's pending tables at once, else takes one step of one other
+    // pending waveform. When the idle recomputation holds the claim it does
+    // neither and returns at once: the next call does them.
     void preProcess();
-    // Audio thread, n from 1 to 512. The buffers may alias (in place).
+    // Audio thread, n from 1 to 512. The buffers may alias (in place). While
+    // the idle recomputation holds the waveform claim the oscillator repeats
+    // its last value for this call instead of reading the tables.
     void processInnerLoop(float* in0, float* in1, float* out0, float* out1, long n);
+
+    // Toolkit thread (the editor's idle), while no block has come for a
+    // while: the same work as preProcess, repeated until no waveform is
+    // pending, so the drawn curve follows edits when nothing processes.
+    // Never at the same time as the audio thread's: it works only while it
+    // holds the waveform claim, takes the claim anew for every step, and
+    // stops when preProcess runs meanwhile (the audio thread goes on from
+    // there). True when it re-pointed the tables or ran a step.
+    bool recomputeWhenIdle();
+    // Any thread: how many times preProcess has been called. The editor's
+    // idle compares it over time to tell whether blocks are coming.
+    std::uint64_t getPreProcessCount() const { return m_preProcessCount.load(std::memory_order_relaxed); }
 
     // Audio thread (from the host's events). MIDI is accepted and ignored.
     void noteOn(long note, long velocity, long delta);
@@ -68,10 +86,13 @@ public:
     float* getWaveSignalForGui(int wave);
     int getWaveSignalForGuiSamples(int wave);
 
-    // Setters run by setParameter, on its thread.
-    void setParameterUsedWave(long id, float value);
+    // Setter run by setParameter, on its thread. "Used Wave" has none: its
+    // stored value is the request, which preProcess or the idle
+    // recomputation carries out.
     void setParameterWaveParameter(long id, float value);
 
+    // The waveform whose tables the oscillator reads: "Used Wave" as the
+    // last preProcess or idle recomputation found it (bounded to 0..9).
     int getUsedWave() const { return m_usedWave.load(std::memory_order_relaxed); }
     Wave* getWave(int wave) const { return m_waves[wave]; }
     Osc* getOsc() const { return m_osc; }
@@ -92,6 +113,18 @@ private:
     void addParameterReserved(int count);
     WaveParameter* addWaveParameter(char const* name, Setter setter, int waveIndex);
 
+    // The waveform claim: whoever holds it may rebuild the waveforms and
+    // re-point, or read, the oscillator's table inputs. Nobody waits for it.
+    bool tryClaimWaves();
+    void releaseWaves();
+    // Claim held. Re-points the oscillator to the waveform "Used Wave" names,
+    // if it reads another; true when it did.
+    bool followUsedWave();
+    // Claim held. One step of the pending recomputation; false when nothing
+    // was pending.
+    bool recomputeStep();
+    void connectUsedWave(int wave);
+
     WaveControlListener* m_waveControlListener;
     std::vector<Setter> m_setters;
     TimeInfo* m_timeInfo;
@@ -100,10 +133,12 @@ private:
     PanModulation* m_panModulation;
     Port<float>* m_inPort;
     Port<float>* m_outPort;
-    // Written by whichever thread sets "Used Wave", read by preProcess on the
-    // audio thread: a relaxed atomic, since the index alone is shared (the
-    // tables it names live as long as the graph).
+    // Written only by the claim's holder; atomic so that getUsedWave may be
+    // read from any thread.
     std::atomic<int> m_usedWave;
+    std::atomic<bool> m_wavesClaimed;
+    // Written by preProcess only.
+    std::atomic<std::uint64_t> m_preProcessCount;
     // The waveform, other than the used one, that preProcess last started
     // to rebuild: the next starts after it, so none waits behind the rest.
     int m_displayWaveCursor;

@@ -5,7 +5,6 @@
 #include "gui/base/Bitmaps.h"
 #include "gui/base/ImagePanel.h"
 #include "gui/base/SkinImages.h"
-#include "gui/base/ToolkitThread.h"
 #include "gui/control/InfoLabel.h"
 #include "gui/control/Knob.h"
 #include "gui/control/Label.h"
@@ -103,11 +102,9 @@ VstPluginGui::VstPluginGui(Globals* globals, AudioGraph* plugin)
     , m_waveControl(nullptr)
     , m_splashClickArea(nullptr)
     , m_waveRepaintPending(false)
-    , m_bypassPending(-1)
-    , m_visibleWavePending(false)
-    , m_visibleWaveValue(0.0f)
-    , m_lfoTypePending(false)
-    , m_lfoTypeValue(0.0f)
+    , m_bypass()
+    , m_visibleWave()
+    , m_lfoType()
 {
     if (m_appPanel != nullptr) {
         buildPanel();
@@ -237,19 +234,18 @@ void VstPluginGui::setParameter(int id, float value)
     if (id < 0 || static_cast<size_t>(id) >= m_parameterHandlers.size() || m_parameterHandlers[id] == nullptr) {
         return;
     }
-    if (ToolkitThread::isCurrent()) {
-        (this->*m_parameterHandlers[id])(id, value);
-        return;
+    // The handlers show and hide windows, which only the toolkit thread may do.
+    ParameterHandler const handler = m_parameterHandlers[id];
+    pendingValueFor(id)->applyOrStore(value, [this, handler, id](float v) { (this->*handler)(id, v); });
+}
+
+PendingValue* VstPluginGui::pendingValueFor(int id)
+{
+    if (id == m_plugin->m_parameterVisibleWave->getPort()->getId()) {
+        return &m_visibleWave;
     }
-    // Another thread: the handlers show and hide windows, which only the
-    // toolkit thread may do. The latest value wins.
-    if (m_plugin != nullptr && id == m_plugin->m_parameterVisibleWave->getPort()->getId()) {
-        m_visibleWaveValue.store(value, std::memory_order_relaxed);
-        m_visibleWavePending.store(true, std::memory_order_release);
-    } else if (m_plugin != nullptr && id == m_plugin->m_parameterLfoType->getPort()->getId()) {
-        m_lfoTypeValue.store(value, std::memory_order_relaxed);
-        m_lfoTypePending.store(true, std::memory_order_release);
-    }
+    hxassert(id == m_plugin->m_parameterLfoType->getPort()->getId());
+    return &m_lfoType;
 }
 
 void VstPluginGui::waveDisplayChanged()
@@ -262,11 +258,7 @@ void VstPluginGui::pluginBypassed(bool bypassed)
     if (m_waveControl == nullptr) {
         return;
     }
-    if (ToolkitThread::isCurrent()) {
-        m_waveControl->pluginBypassed(bypassed);
-        return;
-    }
-    m_bypassPending.store(bypassed ? 1 : 0, std::memory_order_release);
+    m_bypass.applyOrStore(bypassed ? 1.0f : 0.0f, [this](float v) { m_waveControl->pluginBypassed(v != 0.0f); });
 }
 
 void VstPluginGui::applyPendingUpdates()
@@ -274,18 +266,11 @@ void VstPluginGui::applyPendingUpdates()
     if (m_waveControl == nullptr) {
         return;
     }
-    int bypass = m_bypassPending.exchange(-1, std::memory_order_acq_rel);
-    if (bypass >= 0) {
-        m_waveControl->pluginBypassed(bypass != 0);
-    }
-    if (m_visibleWavePending.exchange(false, std::memory_order_acq_rel)) {
-        int id = m_plugin->m_parameterVisibleWave->getPort()->getId();
-        setVisibleWave(id, m_visibleWaveValue.load(std::memory_order_relaxed));
-    }
-    if (m_lfoTypePending.exchange(false, std::memory_order_acq_rel)) {
-        int id = m_plugin->m_parameterLfoType->getPort()->getId();
-        setLfoType(id, m_lfoTypeValue.load(std::memory_order_relaxed));
-    }
+    m_bypass.applyPending([this](float v) { m_waveControl->pluginBypassed(v != 0.0f); });
+    int const visibleWaveId = m_plugin->m_parameterVisibleWave->getPort()->getId();
+    m_visibleWave.applyPending([this, visibleWaveId](float v) { setVisibleWave(visibleWaveId, v); });
+    int const lfoTypeId = m_plugin->m_parameterLfoType->getPort()->getId();
+    m_lfoType.applyPending([this, lfoTypeId](float v) { setLfoType(lfoTypeId, v); });
     m_waveControl->repaintIfRequested();
     if (m_waveRepaintPending.exchange(false, std::memory_order_acq_rel)) {
         m_waveControl->Refresh(true, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/AudioEditor.h"
+#include "gui/base/PendingValue.h"
 #include "gui/control/StringConverter.h"
 #include "gui/event/WaveControlListener.h"
 
@@ -24,9 +25,11 @@ class WaveControl;
 // "Loop Length" and the speed controls the LFO type shows.
 //
 // Threads: the windows are touched only on the toolkit thread. Values that
-// reach setParameter on another thread (host automation, a program change off
-// the user-interface thread) and the waveform notices of the audio thread
-// only store and raise an atomic flag; the toolkit thread applies them at its
+// reach setParameter or pluginBypassed on another thread (host automation, a
+// program change or suspend off the user-interface thread) go through a
+// PendingValue each, as the controls' values do: the newest wins, and one set
+// on the toolkit thread clears an older one still pending. The waveform
+// notices only raise an atomic flag. The toolkit thread applies them at its
 // next idle event (the toolkit's own, or the one idle() sends).
 class VstPluginGui : public AudioEditor, public WaveControlListener
 {
@@ -50,10 +53,11 @@ public:
     // once, from other threads at the toolkit thread's next idle).
     void setParameter(int id, float value) override;
 
-    // Audio thread, after a waveform recomputation: raises the repaint flag
+    // The thread that ran a waveform recomputation: raises the repaint flag
     // and nothing else (no allocation, no lock, no toolkit call).
     void waveDisplayChanged() override;
-    // Host dispatcher thread, with suspend (true) and resume (false).
+    // Host dispatcher thread, with suspend (true) and resume (false); any
+    // other thread is handled as setParameter handles it.
     void pluginBypassed(bool bypassed) override;
 
     // Toolkit thread (the root panel's idle event): applies what other
@@ -117,13 +121,15 @@ private:
     WaveControl* m_waveControl;
     SplashClickArea* m_splashClickArea;
 
-    // Flagged by other threads, taken by idle(). A float travels as its bits.
+    // The hand-off of the id's value to its handler: "Visible Wave" and "LFO
+    // Type" have one each.
+    PendingValue* pendingValueFor(int id);
+
+    // Flagged by other threads, taken by idle().
     std::atomic<bool> m_waveRepaintPending;
-    std::atomic<int> m_bypassPending; // -1 none, else 0 or 1
-    std::atomic<bool> m_visibleWavePending;
-    std::atomic<float> m_visibleWaveValue;
-    std::atomic<bool> m_lfoTypePending;
-    std::atomic<float> m_lfoTypeValue;
+    PendingValue m_bypass; // 1 bypassed, 0 not
+    PendingValue m_visibleWave;
+    PendingValue m_lfoType;
 };
 
 } // namespace hx

@@ -1,3 +1,5 @@
+#include "OscWiring.h"
+
 #include "product/swivelo/product/Plugin.h"
 
 #include "audio/base/VstChunkLayout.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -65,6 +68,9 @@ struct PluginFixture : ::testing::Test
         plugin.processInnerLoop(left.data(), right.data(), left.data(), right.data(), n);
     }
 
+    // Whether all sixty table inputs of the oscillator read waveform w's tables.
+    bool wiredTo(int w) const { return hxtest::oscillatorReadsWave(plugin, w); }
+
     hx::Globals globals;
     hxtest::RecordingInfoLabel info;
     hxtest::RecordingMirror mirror;
@@ -109,30 +115,21 @@ TEST_F(PluginFixture, ChunkLayoutIdsAreTheGraphsParameters)
     EXPECT_EQ(plugin.getParameterCount(), hx::VstChunkLayout::PARAMETER_COUNT);
 }
 
-TEST_F(PluginFixture, UsedWaveRewiresAllSixtyTableInputs)
+// "Used Wave" is only stored where it is written; the next block re-points
+// the oscillator's sixty table inputs to it.
+TEST_F(PluginFixture, UsedWaveRewiresAllSixtyTableInputsAtTheNextBlock)
 {
-    auto wiredTo = [&](int w) {
-        hx::Osc* osc = plugin.getOsc();
-        hx::Wave* wave = plugin.getWave(w);
-        for (int k = 0; k < 12; ++k) {
-            if (!osc->m_inPortWave[k]->sharesStorageWith(wave->m_outPortWave[k]) ||
-                !osc->m_inPortWaveD0[k]->sharesStorageWith(wave->m_outPortWaveD0[k]) ||
-                !osc->m_inPortWaveD1[k]->sharesStorageWith(wave->m_outPortWaveD1[k]) ||
-                !osc->m_inPortWaveD2[k]->sharesStorageWith(wave->m_outPortWaveD2[k]) ||
-                !osc->m_inPortWaveD3[k]->sharesStorageWith(wave->m_outPortWaveD3[k])) {
-                return false;
-            }
-        }
-        return true;
-    };
     EXPECT_EQ(plugin.getUsedWave(), 0);
     EXPECT_TRUE(wiredTo(0));
     plugin.setParameter(1, 3.0f);
+    EXPECT_TRUE(wiredTo(0));
+    plugin.preProcess();
     EXPECT_EQ(plugin.getUsedWave(), 3);
     EXPECT_TRUE(wiredTo(3));
     EXPECT_FALSE(wiredTo(0));
     EXPECT_TRUE(plugin.getWave(0)->m_outPortWave[0]->getInPorts().empty());
     plugin.setParameter(1, 3.7f);
+    plugin.preProcess();
     EXPECT_TRUE(wiredTo(3));
 
     // Chunks and hosts can hold anything here: bounded to the ten waveforms.
@@ -144,7 +141,9 @@ TEST_F(PluginFixture, UsedWaveRewiresAllSixtyTableInputs)
     for (Case const& c : {Case{12.0f, 9}, Case{-1.0f, 0}, Case{1e30f, 9}, Case{std::nanf(""), 0}, Case{9.99f, 9},
                           Case{-std::numeric_limits<float>::infinity(), 0}}) {
         plugin.setParameter(1, 5.0f);
+        plugin.preProcess();
         plugin.setParameter(1, c.value);
+        plugin.preProcess();
         EXPECT_EQ(plugin.getUsedWave(), c.wave) << c.value;
         EXPECT_TRUE(wiredTo(c.wave)) << c.value;
     }
@@ -174,6 +173,43 @@ TEST_F(PluginFixture, PointWriteDirtiesOnlyItsWaveAndRecomputesOverTwoBlocks)
     // Display values are 2Y - 1.
     EXPECT_NEAR(display[100], 1.0f, 1e-6f);
     EXPECT_NEAR(display[8000], 1.0f, 1e-6f);
+}
+
+// With no blocks coming (a host's dialog before processing), the editor's
+// idle recomputes instead: the display follows the points and the tables
+// follow "Used Wave", and the block count is the audio thread's alone.
+TEST_F(PluginFixture, IdleRecomputationDoesWhatTheBlocksWould)
+{
+    settle();
+    std::uint64_t const blocks = plugin.getPreProcessCount();
+    int const before = waves.displayChanges;
+    EXPECT_FALSE(plugin.recomputeWhenIdle());
+
+    drawFlat(2, 1.0f);
+    drawFlat(5, 0.25f);
+    plugin.setParameter(1, 2.0f);
+    EXPECT_TRUE(plugin.recomputeWhenIdle());
+    EXPECT_EQ(plugin.getUsedWave(), 2);
+    EXPECT_TRUE(wiredTo(2));
+    EXPECT_EQ(waves.displayChanges, before + 2);
+    for (int w = 0; w < Plugin::WAVE_COUNT; ++w) {
+        EXPECT_FALSE(plugin.getWave(w)->isDirty() || plugin.getWave(w)->getUpdatePhase() != 0) << w;
+    }
+    // Display values are 2Y - 1.
+    EXPECT_NEAR(plugin.getWaveSignalForGui(2)[100], 1.0f, 1e-6f);
+    EXPECT_NEAR(plugin.getWaveSignalForGui(5)[4000], -0.5f, 1e-6f);
+    EXPECT_FALSE(plugin.recomputeWhenIdle());
+    EXPECT_EQ(plugin.getPreProcessCount(), blocks);
+
+    // The oscillator reads what the idle call built: a flat LFO at 1 sends
+    // everything left.
+    std::vector<float> left(64, 0.5f);
+    std::vector<float> right(64, 0.5f);
+    process(left, right, 64);
+    EXPECT_NEAR(left[10], 0.5f * std::sqrt(2.0f), 2e-6f);
+    EXPECT_NEAR(right[10], 0.0f, 2e-6f);
+    plugin.preProcess();
+    EXPECT_EQ(plugin.getPreProcessCount(), blocks + 1);
 }
 
 // A flat LFO gives the pan law's exact gains on every sample.
@@ -364,6 +400,22 @@ TEST_F(ProgramChange, UsedWaveFirstThenTheOthersOneAtATime)
             EXPECT_FALSE(pending(w)) << w;
             EXPECT_TRUE(tablesAreTheProgramsFor(w));
         }
+    }
+}
+
+// One idle call rebuilds all ten waveforms of a program, a step at a time.
+TEST_F(ProgramChange, OneIdleCallRebuildsAllTen)
+{
+    settle();
+    loadProgram();
+    plugin.setParameter(1, 6.0f);
+    int const before = waves.displayChanges;
+    EXPECT_TRUE(plugin.recomputeWhenIdle());
+    EXPECT_EQ(waves.displayChanges, before + Plugin::WAVE_COUNT);
+    EXPECT_EQ(plugin.getUsedWave(), 6);
+    for (int w = 0; w < Plugin::WAVE_COUNT; ++w) {
+        EXPECT_FALSE(pending(w)) << w;
+        EXPECT_TRUE(tablesAreTheProgramsFor(w));
     }
 }
 

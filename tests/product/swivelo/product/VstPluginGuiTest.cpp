@@ -246,6 +246,60 @@ TEST(VstPluginGuiBehaviour, VisibleWaveIsTruncatedAndClamped)
     }
 }
 
+bool showsEntry(VstPluginGui& gui, int id, int entry)
+{
+    hx::Menu* menu = controlAt<hx::Menu>(gui, id, 0);
+    return menu->GetLabel() == menu->entryText(entry);
+}
+
+// A value from another thread still pending when a newer one is set on the
+// toolkit thread is dropped: after idle the editor shows the newer one, as
+// the graph holds it (automation stores 0.8 for the speed from the audio
+// thread, then the user sets 0.3: the knob stays at 0.3).
+TEST(VstPluginGuiBehaviour, AnOlderValueFromAnotherThreadNeverOverwritesANewerOne)
+{
+    typedef void (*Action)(Instance&);
+    typedef bool (*Shows)(Instance&);
+    struct Row
+    {
+        char const* name;
+        Action older; // on another thread
+        Action newer; // on the toolkit thread
+        Shows showsNewer;
+    };
+    Row const rows[] = {
+        {"Speed", [](Instance& i) { i.plugin.setParameter(kSpeedId, 0.8f); },
+         [](Instance& i) { i.gui->setParameterAutomated(kSpeedId, 0.3f); },
+         [](Instance& i) {
+             return controlAt<hx::Knob>(*i.gui, kSpeedId, 0)->getValue() == 0.3f &&
+                    controlAt<hx::ParamDisplay>(*i.gui, kSpeedId, 2)->getValue() == 0.3f &&
+                    i.plugin.getParameter(kSpeedId)->getPort()->getValue() == 0.3f;
+         }},
+        {"LFO Type", [](Instance& i) { i.plugin.setParameter(kLfoTypeId, 1.0f); },
+         [](Instance& i) { i.gui->setParameterAutomated(kLfoTypeId, 0.0f); },
+         [](Instance& i) {
+             return controlAt<hx::Menu>(*i.gui, kLoopLengthId, 0)->IsShown() &&
+                    !controlAt<hx::Knob>(*i.gui, kSpeedId, 0)->IsShown() && showsEntry(*i.gui, kLfoTypeId, 0);
+         }},
+        {"Visible Wave", [](Instance& i) { i.plugin.setParameter(kVisibleWaveId, 6.0f); },
+         [](Instance& i) { i.gui->setParameterAutomated(kVisibleWaveId, 2.0f); },
+         [](Instance& i) { return i.wave()->m_visibleWaveNumber == 2 && showsEntry(*i.gui, kVisibleWaveId, 2); }},
+        {"bypass", [](Instance& i) { i.gui->pluginBypassed(true); }, [](Instance& i) { i.gui->pluginBypassed(false); },
+         [](Instance& i) { return !i.wave()->m_pluginBypassed; }},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.name);
+        Instance instance;
+        std::thread([&] { row.older(instance); }).join();
+        row.newer(instance);
+        EXPECT_TRUE(row.showsNewer(instance));
+        instance.gui->idle();
+        EXPECT_TRUE(row.showsNewer(instance));
+        wxTheApp->ProcessIdle();
+        EXPECT_TRUE(row.showsNewer(instance));
+    }
+}
+
 // Every button against the waveform editor's own command on a second,
 // identical instance: same clicks, same point values. A SHIFT-click without a
 // handler of its own acts as the click.
