@@ -32,6 +32,10 @@ local function export(name)
   e:set_range(0, secs * rate)
   fact("preset", e:set_preset("e379c6d0-9761-413a-86fd-91bf19655dbd")) -- Ardour's "FLAC"
   fact("export-" .. name, e:run_export())
+  -- Ardour 7.3 corrupts its heap when it destroys an export object made from
+  -- Lua (with or without this plug-in): kept for as long as the window's Lua.
+  SWIVELO_EXPORTS = SWIVELO_EXPORTS or {}
+  SWIVELO_EXPORTS[#SWIVELO_EXPORTS + 1] = e
 end
 
 if STEP == "insert" then

@@ -24,14 +24,19 @@ found="$(grep -o "Found Plugin: .*" "$WORK/scanner.log")"
 [ -n "$found" ] && [ -n "$cache" ]
 pass_if $? "its VST scanner lists Swivelo" "${found:-nothing found}; $(echo "$cache" | grep -o -E '(name|creator|id)="[^"]*"' | tr '\n' ' ')"
 
-timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash -c "$(declare -f run_ardour_tool); ARDOUR_LIB=$ARDOUR_LIB; run_ardour_tool $ARDOUR_LIB/luasession '$HOSTS_DIR/ardour-session.lua' '$WORK' '$VST'" \
-    >"$WORK/session.log" 2>&1
-status=$?
+status=0
+for step in create reload; do
+    timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        bash -c "$(declare -f run_ardour_tool); ARDOUR_LIB=$ARDOUR_LIB; run_ardour_tool $ARDOUR_LIB/luasession '$HOSTS_DIR/ardour-session.lua' '$WORK' '$VST' $step" \
+        >>"$WORK/session.log" 2>&1
+    last=$?
+    [ "$last" = 0 ] || status=$last
+done
 grep -v -E "encoder is not available|Reasonable Synth|Butler drops|Ignored automation data|Vamp::HostExt" "$WORK/session.log"
 fact() { grep "^FACT $1 " "$WORK/session.log" | head -n 1 | cut -d' ' -f3-; }
 reason="$(grep -i -E "swivelo|gtk|refus" "$WORK/session.log" | grep -v "^FACT" | sort -u | head -n 3 | tr '\n' ' ')"
 [ "$status" = 124 ] && reason="the session tool hung (5 min); $reason"
+[ "$status" = 0 ] || [ "$status" = 124 ] || reason="the session tool ended with status $status; $reason"
 
 [ "$(fact inserted)" = yes ] && [ "$(fact parameters)" = 624 ]
 pass_if $? "inserted on a stereo track" \
@@ -51,7 +56,7 @@ fi
 
 [ "$(fact saved)" = true ] && [ "$(fact reloaded)" = true ] && [ "$(fact mode-after-reload)" = "$(fact mode-read)" ]
 pass_if $? "save, close and reload the session: Swivelo is back with its state" \
-    "saved: $(fact saved), reloaded with Swivelo: $(fact reloaded), LFO Type after reload $(fact mode-after-reload) (before $(fact mode-read))"
+    "saved: $(fact saved), reloaded with Swivelo: $(fact reloaded), LFO Type after reload $(fact mode-after-reload) (before $(fact mode-read))${reason:+; $reason}"
 
 reloaded="$WORK/out/reloaded.flac"
 if [ -f "$reloaded" ]; then

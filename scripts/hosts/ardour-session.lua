@@ -1,14 +1,20 @@
--- Run by Ardour's headless session tool: luasession THIS WORK_FOLDER VST_FOLDER.
--- Makes a session with a stereo track, a centred sine into Swivelo, sets a
--- parameter as a generic control would, renders, saves, closes, reloads the
--- session, reads the parameter back and renders again. Prints "FACT key
--- value" lines for the caller to judge.
-local dir, vst, secs, rate = arg[1], arg[2], 8, 48000
+-- Run by Ardour's headless session tool, twice:
+--   luasession THIS WORK_FOLDER VST_FOLDER create
+-- makes a session with a stereo track, a centred sine into Swivelo, sets a
+-- parameter as a generic control would, renders and saves;
+--   luasession THIS WORK_FOLDER VST_FOLDER reload
+-- loads the saved session, reads the parameter back and renders again.
+-- Prints "FACT key value" lines for the caller to judge. Each step is a
+-- process of its own and ends without closing its session: Ardour 7.3
+-- corrupts its heap when it destroys an export object made from Lua (with or
+-- without this plug-in in the session), which closing a session does.
+local dir, vst, step, secs, rate = arg[1], arg[2], arg[3], 8, 48000
 ARDOUR.config():set_plugin_path_lxvst(vst)
 ARDOUR.config():set_discover_plugins_on_start(true)
 
 local function fact(key, value) print("FACT " .. key .. " " .. tostring(value)) end
 
+local exports = {}
 local function export(name)
   local e = Session:simple_export()
   e:set_name(name)
@@ -16,6 +22,7 @@ local function export(name)
   e:set_range(0, secs * rate)
   assert(e:set_preset("e379c6d0-9761-413a-86fd-91bf19655dbd"), "no FLAC export preset") -- Ardour's "FLAC"
   fact("export-" .. name, e:run_export())
+  exports[#exports + 1] = e -- kept until the process ends
 end
 
 local function swivelo_of(route)
@@ -26,6 +33,23 @@ local function swivelo_of(route)
     if p:display_name():find("Swivelo") then return p end
     i = i + 1
   end
+end
+
+if step == "reload" then
+  assert(load_session(dir .. "/session", "trial"), "the saved session did not load")
+  local route = Session:route_by_name("Tone")
+  local again = (not route:isnil()) and swivelo_of(route) or nil
+  fact("reloaded", again ~= nil)
+  if again then
+    local plug = again:to_insert():plugin(0)
+    for i = 0, plug:parameter_count() - 1 do
+      if plug:parameter_label(i) == "LFO Type" then
+        fact("mode-after-reload", (ARDOUR.LuaAPI.get_processor_param(again, i, true)))
+      end
+    end
+    export("reloaded")
+  end
+  os.exit(0)
 end
 
 assert(create_session(dir .. "/session", "trial", rate), "no session")
@@ -59,14 +83,4 @@ if mode >= 0 then
 end
 export("rendered")
 fact("saved", Session:save_state("", false, false, false, false, false) == 0)
-close_session()
-
-assert(load_session(dir .. "/session", "trial"), "the saved session did not load")
-local route = Session:route_by_name("Tone")
-local again = (not route:isnil()) and swivelo_of(route) or nil
-fact("reloaded", again ~= nil)
-if again then
-  if mode >= 0 then fact("mode-after-reload", (ARDOUR.LuaAPI.get_processor_param(again, mode, true))) end
-  export("reloaded")
-end
-close_session()
+os.exit(0)

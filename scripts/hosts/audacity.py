@@ -305,19 +305,13 @@ DefaultProjectSampleRate=48000
         rate, left, right = balance.read_stereo(out)
         first = balance.balances(left, right, rate // 100, 0, rate // 20)
         whole = balance.balances(left, right, rate // 20)
-        moved = max(abs(b) for b in first) >= 0.05 and max(whole) - min(whole) >= 0.2
+        onset = balance.first_panned(left, right)
+        moved = onset is not None and onset <= rate // 20 and max(whole) - min(whole) >= 0.2
         row(check, moved and centred < 0.001,
-            "a centred 440 Hz tone (balance %.3f), 4 s at 48 kHz, through Audacity's Effect command: balance per "
-            "10 ms over the first 50 ms %s; per 50 ms over 4 s from %+.2f to %+.2f%s" % (
-                centred, " ".join("%+.3f" % b for b in first), min(whole), max(whole), self.still_start(whole)))
-
-    @staticmethod
-    def still_start(whole):
-        """How long the output stays centred from its start, when it does."""
-        n = 0
-        while n < len(whole) and abs(whole[n]) < 0.01:
-            n += 1
-        return "; centred for its first %.2f s" % (n * 0.05) if n else ""
+            "a centred 440 Hz tone (balance %.3f), 4 s at 48 kHz, through Audacity's Effect command: the channels "
+            "part at %s; balance per 10 ms over the first 50 ms %s; per 50 ms over 4 s from %+.2f to %+.2f" % (
+                centred, "%.1f ms" % (1000.0 * onset / rate) if onset is not None else "no point",
+                " ".join("%+.3f" % b for b in first), min(whole), max(whole)))
 
     def open_dialog(self):
         """Opens the effect's dialog from its menu item; returns its window or None."""
@@ -338,17 +332,23 @@ DefaultProjectSampleRate=48000
 
     def editor_in(self, frame, timeout=15):
         """The editor's window inside `frame` once it is shown and painted:
-        (editor window, the host's window that holds it, image) or Nones."""
+        (editor window, the host's window that holds it or None, image);
+        the image is None when it stayed unpainted."""
         deadline = time.time() + timeout
         editor = holder = None
         while time.time() < deadline:
             windows = self.x.tree(frame)
-            # The editor's own top-level (it has a class) sits inside the
-            # window that the host handed to the plug-in.
+            editor = holder = None
+            # An editor with a top-level of its own (it has a class) sits
+            # inside the window that the host handed to the plug-in; one that
+            # joined the host's window tree draws in the host's window.
             for i, w in enumerate(windows):
                 if w.depth >= 2 and w.wm_class:
                     editor = w
                     holder = next((p for p in reversed(windows[:i]) if p.depth == w.depth - 1), None)
+            if editor is None:
+                large = [w for w in windows if w.width >= 200 and w.height >= 200]
+                editor = max(large, key=lambda w: w.width * w.height) if large else None
             if editor and self.x.viewable(editor.wid):
                 image = self.x.grab(editor.x, editor.y, editor.width, editor.height)
                 if image.width and image.colours() > 16 and image.dominant_share() < 0.9:
@@ -363,8 +363,11 @@ DefaultProjectSampleRate=48000
             row(check, False, "no editor window inside %s; its windows: %s" % (where, self.x.tree(frame)[:8]))
             return None
         size_ok = (editor.width, editor.height) == EDITOR_SIZE
-        detail = "editor window %dx%d inside the host's %s" % (
-            editor.width, editor.height, "%dx%d" % (holder.width, holder.height) if holder else "window")
+        if holder:
+            detail = "the editor's window %dx%d inside the host's %dx%d" % (
+                editor.width, editor.height, holder.width, holder.height)
+        else:
+            detail = "the editor in the host's own %dx%d window" % (editor.width, editor.height)
         if image is None:
             detail += ", not painted (one colour) within 15 s"
         else:
@@ -379,9 +382,13 @@ DefaultProjectSampleRate=48000
         results = []
         before = grab()
         self.x.click(ex + ABOUT_SPOT[0], ey + ABOUT_SPOT[1])
-        time.sleep(1)
-        after = grab()
-        markers = after.find_colour(MARKER, 12, WAVE_AREA)
+        deadline = time.time() + 8
+        while True:  # the waveform view draws once it is first shown
+            time.sleep(0.5)
+            after = grab()
+            markers = after.find_colour(MARKER, 12, WAVE_AREA)
+            if len(markers) >= 3 or time.time() > deadline:
+                break
         about_ok = len(markers) >= 3 and before.changed(after) > 20000
         results.append(("click past the about screen", about_ok, "%d pixels changed, %d waveform points shown" % (
             before.changed(after), len(markers))))
@@ -432,6 +439,7 @@ DefaultProjectSampleRate=48000
             there = [p for p in moved if abs(p[0] - (px + 60)) <= 8 and abs(p[1] - py) <= 8]
             results.append(("point drag", gone and bool(there), "point at (%d, %d) dragged 60 px: %s" % (
                 px, py, "now at (%d, %d)" % there[0][:2] if there and gone else "did not move")))
+        self.x.screenshot(os.path.join(self.work, "after-%s.png" % where.split()[-1].strip("'")))
         ok = all(r[1] for r in results)
         row("in %s: a click past the about screen, a menu change, a knob drag, a point drag" % where, ok,
             "; ".join("%s %s (%s)" % (name, "works" if good else "FAILS", how) for name, good, how in results))
@@ -499,7 +507,7 @@ DefaultProjectSampleRate=48000
                 row(check, False, "opening %d: no dialog within 20 s; windows: %s" % (n, self.x.names()))
                 return
             opened += 1
-            editor, holder, image = self.editor_in(dialog)
+            editor, holder, image = self.editor_in(dialog, timeout=10)
             painted += image is not None
             if editor:
                 sizes.add("%dx%d" % (editor.width, editor.height))

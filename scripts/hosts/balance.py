@@ -40,6 +40,15 @@ def balances(left, right, window, start=0, end=None):
     return result
 
 
+def first_panned(left, right, threshold=0.002):
+    """The first frame where the two channels of a centred source part (by
+    more than `threshold`, above 16-bit rounding), or None."""
+    for i, (l, r) in enumerate(zip(left, right)):
+        if abs(l - r) > threshold:
+            return i
+    return None
+
+
 def level_db(left, right):
     total = sum(x * x for x in left) + sum(x * x for x in right)
     rms = math.sqrt(total / max(1, 2 * len(left)))

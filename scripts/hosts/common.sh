@@ -30,4 +30,21 @@ balance_moves() {
         $balances
 }
 
+# start_display_and_jack WORK NAME: a private Xvfb (DISPLAY exported) and a
+# JACK server on its dummy backend (JACK_DEFAULT_SERVER exported; no sound
+# card needed), both ended when the script exits.
+TRIAL_PIDS=()
+start_display_and_jack() {
+    trap '[ ${#TRIAL_PIDS[@]} -eq 0 ] || kill "${TRIAL_PIDS[@]}" 2>/dev/null' EXIT
+    exec 3>"$1/xvfb-display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$1/xvfb.log" 2>&1 &
+    TRIAL_PIDS+=($!)
+    exec 3>&-
+    for _ in $(seq 50); do [ -s "$1/xvfb-display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(cat "$1/xvfb-display")" JACK_DEFAULT_SERVER="$2-$$"
+    jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$1/jack.log" 2>&1 &
+    TRIAL_PIDS+=($!)
+    sleep 2
+}
+
 HOSTS_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

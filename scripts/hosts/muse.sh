@@ -39,26 +39,13 @@ sed -e '/<\/AudioOutput>/i\      <plugin file="Swivelo" label="Swivelo" channel=
     -e 's|<sampleRate>[0-9]*</sampleRate>|<sampleRate>48000</sampleRate>|' /usr/share/muse/templates/default.med >"$PROJECT"
 
 # MusE needs JACK (its dummy driver wants a real-time clock device that a
-# container lacks); JACK's dummy backend runs without a sound card. MusE runs
-# on an X server of its own, so xdotool and import reach the same display.
-PIDS=()
-cleanup() { [ ${#PIDS[@]} -eq 0 ] || kill "${PIDS[@]}" 2>/dev/null; }
-trap cleanup EXIT
-exec 3>"$WORK/xvfb-display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
-exec 3>&-
-for _ in $(seq 50); do [ -s "$WORK/xvfb-display" ] && break; sleep 0.1; done
-JACK_NAME="swivelo-muse-$$"
-jackd -n "$JACK_NAME" -d dummy -r 48000 -p 1024 >"$WORK/jack.log" 2>&1 &
-PIDS+=($!)
-sleep 2
-
-export DISPLAY=":$(cat "$WORK/xvfb-display")" HOME="$MUSE_HOME" XDG_RUNTIME_DIR="$WORK/muse-runtime"
-export JACK_DEFAULT_SERVER="$JACK_NAME" LXVST_PATH="$VST"
+# container lacks). MusE runs on an X server of its own, so xdotool and
+# import reach the same display.
+start_display_and_jack "$WORK" swivelo-muse
+export HOME="$MUSE_HOME" XDG_RUNTIME_DIR="$WORK/muse-runtime" LXVST_PATH="$VST"
 muse -j -J "$PROJECT" >"$WORK/muse.log" 2>&1 &
 MUSE_PID=$!
-PIDS+=($MUSE_PID)
+TRIAL_PIDS+=($MUSE_PID)
 HOST_WINDOW="$(timeout 60 xdotool search --sync --name "Out 1:Swivelo" | head -n 1)"
 if [ -z "$HOST_WINDOW" ]; then
     row "loads Swivelo from a project, its editor in MusE's window, painted" FAIL \

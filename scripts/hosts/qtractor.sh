@@ -40,20 +40,9 @@ else
 fi
 
 # Qtractor itself, on JACK's dummy backend.
-PIDS=()
-cleanup() { [ ${#PIDS[@]} -eq 0 ] || kill "${PIDS[@]}" 2>/dev/null; }
-trap cleanup EXIT
-exec 3>"$WORK/xvfb-display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
-exec 3>&-
-for _ in $(seq 50); do [ -s "$WORK/xvfb-display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$WORK/xvfb-display")" JACK_DEFAULT_SERVER="swivelo-qtractor-$$"
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$WORK/jack.log" 2>&1 &
-PIDS+=($!)
-sleep 2
+start_display_and_jack "$WORK" swivelo-qtractor
 qtractor >"$WORK/qtractor.log" 2>&1 &
-PIDS+=($!)
+TRIAL_PIDS+=($!)
 error=""
 for _ in $(seq 60); do
     error="$(xwininfo -root -tree | grep -o '"Error[^"]*Qtractor"' | head -n 1)"
