@@ -43,10 +43,9 @@ class Trial:
         self.facts_file = os.path.join(work, "facts.txt")
         self.x = XSession(os.path.join(work, "x"), window_manager=True)
         self.jack = "swivelo-ardour-%d" % os.getpid()
-        self.x.start(["jackd", "-n", self.jack, "-d", "dummy", "-r", "48000", "-p", "1024"], "jackd.log")
         self.env = dict(self.x.env, HOME=self.home, JACK_DEFAULT_SERVER=self.jack, LXVST_PATH=vst)
         self.ardour = None
-        time.sleep(2)
+        print("JACK: %s" % self.x.start_jack(self.jack, self.env), flush=True)
 
     def scan(self):
         """Ardour's own scanner fills the cache that the GUI reads."""

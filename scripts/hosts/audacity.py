@@ -122,7 +122,6 @@ class Trial:
             os.makedirs(d, exist_ok=True)
         self.x = XSession(os.path.join(work, "x"), window_manager=True)
         self.jack_name = "swivelo-audacity-%d" % os.getpid()
-        self.x.start(["jackd", "-n", self.jack_name, "-d", "dummy", "-r", "48000", "-p", "1024"], "jackd.log")
         self.env = dict(self.x.env, HOME=self.home, JACK_DEFAULT_SERVER=self.jack_name, VST_PATH=vst,
                         LADSPA_PATH=self.empty, XDG_RUNTIME_DIR=os.path.join(work, "runtime"))
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
@@ -130,7 +129,8 @@ class Trial:
         self.pipe = None
         self.menu_command = None
         self.registered = False
-        time.sleep(1)
+        # Audacity's audio library finds JACK only if it runs when Audacity starts.
+        log("JACK: %s" % self.x.start_jack(self.jack_name, self.env))
 
     # Audacity's process --------------------------------------------------
 
@@ -457,8 +457,14 @@ DefaultProjectSampleRate=48000
             ports = [p for p in out.split() if p.startswith("PortAudio:out")]
             time.sleep(0.05)
         if len(ports) < 2:
-            self.x.screenshot(path.replace(".wav", "-none.png"))
-            return None, "Audacity opened no JACK output within 10 s (windows: %s)" % self.x.names()
+            shot = path.replace(".wav", "-none.png")
+            self.x.screenshot(shot)
+            names = self.x.names()
+            error = self.x.find("^Error$")
+            if error:  # "Error opening sound device": let the run go on
+                self.x.activate(error[0])
+                self.x.key("Return")
+            return None, "Audacity opened no JACK output within 10 s (windows: %s; %s)" % (names, shot)
         subprocess.run(["timeout", str(seconds + 10), "jack_rec", "-f", path, "-d", str(seconds), ports[0], ports[1]],
                        env=env, capture_output=True)
         if not os.path.exists(path):

@@ -42,9 +42,16 @@ start_display_and_jack() {
     exec 3>&-
     for _ in $(seq 50); do [ -s "$1/xvfb-display" ] && break; sleep 0.1; done
     export DISPLAY=":$(cat "$1/xvfb-display")" JACK_DEFAULT_SERVER="$2-$$"
-    jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$1/jack.log" 2>&1 &
-    TRIAL_PIDS+=($!)
-    sleep 2
+    # A server that does not come up in time (servers of one user share a
+    # registry that a starting server can wait on) is started again.
+    local attempt
+    for attempt in 1 2 3; do
+        jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$1/jack-$attempt.log" 2>&1 &
+        TRIAL_PIDS+=($!)
+        jack_wait -w -t 20 >/dev/null 2>&1 && return 0
+        kill "$!" 2>/dev/null
+    done
+    echo "JACK server $JACK_DEFAULT_SERVER did not come up" >&2
 }
 
 HOSTS_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

@@ -125,6 +125,22 @@ class XSession:
         self.pids.append(process.pid)
         return process
 
+    def start_jack(self, name, env):
+        """A JACK server on its dummy backend (no sound card needed), ready
+        for clients: a server that does not come up in time (servers of one
+        user share a registry that a starting server can wait on) is started
+        again. Returns what JACK said."""
+        for attempt in range(3):
+            jack = self.start(["jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "1024"],
+                              "jackd-%d.log" % attempt, env=env)
+            waited = subprocess.run(["jack_wait", "-w", "-t", "20"], env=dict(env, JACK_DEFAULT_SERVER=name),
+                                    capture_output=True, text=True)
+            if waited.returncode == 0:
+                return "server %s up (start %d)" % (name, attempt + 1)
+            jack.kill()
+            jack.wait()
+        return "server %s did not come up in 3 starts" % name
+
     def close(self):
         for pid in reversed(self.pids):
             try:
