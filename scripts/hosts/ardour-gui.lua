@@ -1,5 +1,5 @@
 -- Run inside Ardour's GUI from its scripting window, with STEP, OUT (a file
--- for "FACT key value" lines) and VST set. STEP "insert": a stereo track
+-- for "FACT key value" lines), VST and HOSTS (this folder) set. STEP "insert": a stereo track
 -- with a centred sine into Swivelo, LFO Type set to Fixed through Ardour's
 -- insert. "render": 8 s exported, the session saved. "reload": Swivelo found
 -- again on the track, its LFO Type read, 8 s exported again.
@@ -7,23 +7,7 @@ local f = io.open(OUT, "w")
 local function fact(k, v) f:write("FACT " .. k .. " " .. tostring(v) .. "\n"); f:flush() end
 local secs, rate = 8, Session:nominal_sample_rate()
 
-local function swivelo_on(route)
-  local i = 0
-  while true do
-    local p = route:nth_plugin(i)
-    if p:isnil() then return nil end
-    if p:display_name():find("Swivelo") then return p end
-    i = i + 1
-  end
-end
-
-local function mode_index(proc)
-  local plug = proc:to_insert():plugin(0)
-  for i = 0, plug:parameter_count() - 1 do
-    if plug:parameter_label(i) == "LFO Type" then return i end
-  end
-  return -1
-end
+local common = load(io.open(HOSTS .. "/ardour-common.lua"):read("a"))()
 
 local function export(name)
   local e = Session:simple_export()
@@ -50,7 +34,7 @@ if STEP == "insert" then
   if not sw:isnil() then
     t:add_processor_by_index(sw, 1, nil, true)
     fact("parameters", sw:to_insert():plugin(0):parameter_count())
-    local mode = mode_index(sw)
+    local mode = common.mode_index(sw)
     fact("mode-default", (ARDOUR.LuaAPI.get_processor_param(sw, mode, true)))
     ARDOUR.LuaAPI.set_processor_param(sw, mode, 1.0)
     fact("mode-read", (ARDOUR.LuaAPI.get_processor_param(sw, mode, true)))
@@ -60,10 +44,10 @@ elseif STEP == "render" then
   fact("saved", Session:save_state("", false, false, false, false, false) == 0)
 elseif STEP == "reload" then
   local route = Session:route_by_name("Tone")
-  local sw = (not route:isnil()) and swivelo_on(route) or nil
+  local sw = (not route:isnil()) and common.swivelo_on(route) or nil
   fact("reloaded", sw ~= nil)
   if sw then
-    fact("mode-read", (ARDOUR.LuaAPI.get_processor_param(sw, mode_index(sw), true)))
+    fact("mode-read", (ARDOUR.LuaAPI.get_processor_param(sw, common.mode_index(sw), true)))
     fact("mode-expected", "0.5")
     export("reloaded")
   end

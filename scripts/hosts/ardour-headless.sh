@@ -27,7 +27,7 @@ pass_if $? "its VST scanner lists Swivelo" "${found:-nothing found}; $(echo "$ca
 status=0
 for step in create reload; do
     timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
-        bash -c "$(declare -f run_ardour_tool); ARDOUR_LIB=$ARDOUR_LIB; run_ardour_tool $ARDOUR_LIB/luasession '$HOSTS_DIR/ardour-session.lua' '$WORK' '$VST' $step" \
+        bash -c "$(declare -f run_ardour_tool); ARDOUR_LIB=$ARDOUR_LIB; run_ardour_tool $ARDOUR_LIB/luasession '$HOSTS_DIR/ardour-session.lua' '$WORK' '$VST' $step '$HOSTS_DIR'" \
         >>"$WORK/session.log" 2>&1
     last=$?
     [ "$last" = 0 ] || status=$last
@@ -46,22 +46,20 @@ pass_if $? "inserted on a stereo track" \
 pass_if $? "LFO Type set to Fixed through Ardour's plug-in insert (what its generic controls use)" \
     "parameter $(fact mode-parameter) from $(fact mode-default), set: $(fact mode-set), reads back $(fact mode-read)"
 
-rendered="$WORK/out/rendered.flac"
-if [ -f "$rendered" ]; then
-    balances="$(balance_moves "$rendered")"
-    pass_if $? "render: 8 s of a centred sine through Swivelo, the balance moves" "balance per 0.25 s: $balances"
-else
-    row "render: 8 s of a centred sine through Swivelo, the balance moves" FAIL "no export (export: $(fact export-rendered))"
-fi
+# check_render FILE CHECK: a row for an export of a centred sine.
+check_render() {
+    local balances
+    if [ -f "$1" ]; then
+        balances="$(balance_moves "$1")"
+        pass_if $? "$2" "balance per 0.25 s: $balances"
+    else
+        row "$2" FAIL "no export at $1${reason:+; $reason}"
+    fi
+}
+check_render "$WORK/out/rendered.flac" "render: 8 s of a centred sine through Swivelo, the balance moves"
 
 [ "$(fact saved)" = true ] && [ "$(fact reloaded)" = true ] && [ "$(fact mode-after-reload)" = "$(fact mode-read)" ]
 pass_if $? "save, close and reload the session: Swivelo is back with its state" \
     "saved: $(fact saved), reloaded with Swivelo: $(fact reloaded), LFO Type after reload $(fact mode-after-reload) (before $(fact mode-read))${reason:+; $reason}"
 
-reloaded="$WORK/out/reloaded.flac"
-if [ -f "$reloaded" ]; then
-    balances="$(balance_moves "$reloaded")"
-    pass_if $? "render after the reload, the balance moves" "balance per 0.25 s: $balances"
-else
-    row "render after the reload, the balance moves" FAIL "no export after the reload"
-fi
+check_render "$WORK/out/reloaded.flac" "render after the reload, the balance moves"

@@ -1,14 +1,15 @@
 -- Run by Ardour's headless session tool, twice:
---   luasession THIS WORK_FOLDER VST_FOLDER create
+--   luasession THIS WORK_FOLDER VST_FOLDER create HOSTS_FOLDER
 -- makes a session with a stereo track, a centred sine into Swivelo, sets a
 -- parameter as a generic control would, renders and saves;
---   luasession THIS WORK_FOLDER VST_FOLDER reload
+--   luasession THIS WORK_FOLDER VST_FOLDER reload HOSTS_FOLDER
 -- loads the saved session, reads the parameter back and renders again.
 -- Prints "FACT key value" lines for the caller to judge. Each step is a
 -- process of its own and ends without closing its session: Ardour 7.3
 -- corrupts its heap when it destroys an export object made from Lua (with or
 -- without this plug-in in the session), which closing a session does.
 local dir, vst, step, secs, rate = arg[1], arg[2], arg[3], 8, 48000
+local common = load(io.open(arg[4] .. "/ardour-common.lua"):read("a"))()
 ARDOUR.config():set_plugin_path_lxvst(vst)
 ARDOUR.config():set_discover_plugins_on_start(true)
 
@@ -25,28 +26,13 @@ local function export(name)
   exports[#exports + 1] = e -- kept until the process ends
 end
 
-local function swivelo_of(route)
-  local i = 0
-  while true do
-    local p = route:nth_plugin(i)
-    if p:isnil() then return nil end
-    if p:display_name():find("Swivelo") then return p end
-    i = i + 1
-  end
-end
-
 if step == "reload" then
   assert(load_session(dir .. "/session", "trial"), "the saved session did not load")
   local route = Session:route_by_name("Tone")
-  local again = (not route:isnil()) and swivelo_of(route) or nil
+  local again = (not route:isnil()) and common.swivelo_on(route) or nil
   fact("reloaded", again ~= nil)
   if again then
-    local plug = again:to_insert():plugin(0)
-    for i = 0, plug:parameter_count() - 1 do
-      if plug:parameter_label(i) == "LFO Type" then
-        fact("mode-after-reload", (ARDOUR.LuaAPI.get_processor_param(again, i, true)))
-      end
-    end
+    fact("mode-after-reload", (ARDOUR.LuaAPI.get_processor_param(again, common.mode_index(again), true)))
     export("reloaded")
   end
   os.exit(0)
@@ -71,10 +57,7 @@ fact("inserted", "yes")
 fact("parameters", plug:parameter_count())
 -- The LFO mode ("Beat" 0, "Fixed" 1) through Ardour's own parameter path,
 -- the one its generic window uses.
-local mode = -1
-for i = 0, plug:parameter_count() - 1 do
-  if plug:parameter_label(i) == "LFO Type" then mode = i end
-end
+local mode = common.mode_index(sw)
 fact("mode-parameter", mode)
 if mode >= 0 then
   fact("mode-default", (ARDOUR.LuaAPI.get_processor_param(sw, mode, true)))

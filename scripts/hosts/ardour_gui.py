@@ -42,7 +42,7 @@ class Trial:
         self.session = os.path.join(work, "session")
         self.facts_file = os.path.join(work, "facts.txt")
         self.x = XSession(os.path.join(work, "x"), window_manager=True)
-        self.jack = "swivelo-ardour-%d" % os.getpid()
+        self.jack = "swivelo-ardour"
         self.env = dict(self.x.env, HOME=self.home, JACK_DEFAULT_SERVER=self.jack, LXVST_PATH=vst)
         self.ardour = None
         print("JACK: %s" % self.x.start_jack(self.jack, self.env), flush=True)
@@ -130,8 +130,8 @@ class Trial:
         x, y, w, h = self.x.place(lua)
         self.x.click(x + w // 2, y + 100)
         self.x.key("ctrl+a")
-        code = 'STEP, OUT, VST = "%s", "%s", "%s"; load(io.open("%s"):read("a"))()' % (
-            step, self.facts_file, self.vst, LUA)
+        code = 'STEP, OUT, VST, HOSTS = "%s", "%s", "%s", "%s"; load(io.open("%s"):read("a"))()' % (
+            step, self.facts_file, self.vst, os.path.dirname(LUA), LUA)
         self.x.run(["xdotool", "type", "--delay", "5", code])
         self.x.click(x + 18, y + h - 138)  # "Run", below the text
         deadline = time.time() + 120

@@ -121,7 +121,7 @@ class Trial:
         for d in (self.home, self.private_tmp, self.projects, self.empty):
             os.makedirs(d, exist_ok=True)
         self.x = XSession(os.path.join(work, "x"), window_manager=True)
-        self.jack_name = "swivelo-audacity-%d" % os.getpid()
+        self.jack_name = "swivelo-audacity"
         self.env = dict(self.x.env, HOME=self.home, JACK_DEFAULT_SERVER=self.jack_name, VST_PATH=vst,
                         LADSPA_PATH=self.empty, XDG_RUNTIME_DIR=os.path.join(work, "runtime"))
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)

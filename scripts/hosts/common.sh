@@ -34,16 +34,31 @@ balance_moves() {
 # JACK server on its dummy backend (JACK_DEFAULT_SERVER exported; no sound
 # card needed), both ended when the script exits.
 TRIAL_PIDS=()
+# Ends them and waits (a JACK server killed before it has left its registry
+# fills it).
+stop_trial_processes() {
+    [ ${#TRIAL_PIDS[@]} -eq 0 ] && return
+    kill "${TRIAL_PIDS[@]}" 2>/dev/null
+    local pid alive
+    for _ in $(seq 50); do
+        alive=0
+        for pid in "${TRIAL_PIDS[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+        [ "$alive" = 0 ] && return 0
+        sleep 0.1
+    done
+    kill -9 "${TRIAL_PIDS[@]}" 2>/dev/null
+}
 start_display_and_jack() {
-    trap '[ ${#TRIAL_PIDS[@]} -eq 0 ] || kill "${TRIAL_PIDS[@]}" 2>/dev/null' EXIT
+    trap 'stop_trial_processes' EXIT
     exec 3>"$1/xvfb-display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$1/xvfb.log" 2>&1 &
     TRIAL_PIDS+=($!)
     exec 3>&-
     for _ in $(seq 50); do [ -s "$1/xvfb-display" ] && break; sleep 0.1; done
-    export DISPLAY=":$(cat "$1/xvfb-display")" JACK_DEFAULT_SERVER="$2-$$"
-    # A server that does not come up in time (servers of one user share a
-    # registry that a starting server can wait on) is started again.
+    # JACK keeps at most 8 servers of a user in a registry and reclaims the
+    # entry of a server that died only for a new server of the same name:
+    # trials use fixed names. A server that does not come up is started again.
+    export DISPLAY=":$(cat "$1/xvfb-display")" JACK_DEFAULT_SERVER="$2"
     local attempt
     for attempt in 1 2 3; do
         jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$1/jack-$attempt.log" 2>&1 &

@@ -127,9 +127,10 @@ class XSession:
 
     def start_jack(self, name, env):
         """A JACK server on its dummy backend (no sound card needed), ready
-        for clients: a server that does not come up in time (servers of one
-        user share a registry that a starting server can wait on) is started
-        again. Returns what JACK said."""
+        for clients, started again when it does not come up in time. JACK
+        keeps at most 8 servers of a user in a registry and reclaims the
+        entry of a server that died only for a new server of the same name:
+        trials use fixed names. Returns what happened."""
         for attempt in range(3):
             jack = self.start(["jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "1024"],
                               "jackd-%d.log" % attempt, env=env)
@@ -147,7 +148,10 @@ class XSession:
                 os.kill(pid, signal.SIGTERM)
             except ProcessLookupError:
                 pass
-        time.sleep(0.5)
+        # A JACK server killed before it has left its registry fills it.
+        deadline = time.time() + 5
+        while time.time() < deadline and any(self.alive(pid) for pid in self.pids):
+            time.sleep(0.1)
         for pid in reversed(self.pids):
             try:
                 os.kill(pid, signal.SIGKILL)
@@ -157,6 +161,18 @@ class XSession:
                 os.waitpid(pid, os.WNOHANG)
             except ChildProcessError:
                 pass
+
+    @staticmethod
+    def alive(pid):
+        try:
+            finished, _ = os.waitpid(pid, os.WNOHANG)
+            return finished == 0
+        except ChildProcessError:
+            try:
+                os.kill(pid, 0)
+                return True
+            except ProcessLookupError:
+                return False
 
     def run(self, argv, timeout=20):
         try:

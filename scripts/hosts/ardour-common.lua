@@ -1,0 +1,25 @@
+-- What the Ardour trials' Lua steps share; loaded by both with
+-- load(io.open(path):read("a"))(), which also works in the GUI's sandbox.
+local common = {}
+
+-- Swivelo's insert on a route, or nil.
+function common.swivelo_on(route)
+  local i = 0
+  while true do
+    local p = route:nth_plugin(i)
+    if p:isnil() then return nil end
+    if p:display_name():find("Swivelo") then return p end
+    i = i + 1
+  end
+end
+
+-- The index of the "LFO Type" parameter of Swivelo's insert, or -1.
+function common.mode_index(proc)
+  local plug = proc:to_insert():plugin(0)
+  for i = 0, plug:parameter_count() - 1 do
+    if plug:parameter_label(i) == "LFO Type" then return i end
+  end
+  return -1
+end
+
+return common
