@@ -13,7 +13,6 @@ window. Swivelo has no editor beside GTK 2, so that window is Ardour's
 generic one. Then Ardour quits, starts again on the saved session, and the
 plug-in's state and sound are checked once more."""
 import os
-import re
 import resource
 import subprocess
 import sys

@@ -24,7 +24,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -33,7 +32,9 @@ from xsession import XSession, private_tmp_command  # noqa: E402
 
 HOST = "Audacity"
 EDITOR_SIZE = (499, 669)
-MARKER = (0xD1, 0x7B, 0x7B)  # the waveform points' outline
+# The waveform points' outlines: red while the effect runs, grey while the
+# host keeps it suspended (as after a preview).
+MARKERS = ((0xD1, 0x7B, 0x7B), (0xBE, 0xBE, 0xBE))
 # Places inside the editor (its own pixels): a spot on the about screen away
 # from its update link, the LFO mode menu, the speed knob and its value, the
 # waveform view, and the second point of the default program's first wave.
@@ -107,6 +108,13 @@ class ScriptPipe:
         if "BatchCommand finished: OK" not in answer:
             raise RuntimeError("Audacity answered %r with %r" % (command, answer[-300:]))
         return answer
+
+
+def waveform_points(image):
+    points = []
+    for colour in MARKERS:
+        points += image.find_squares(colour, 6, WAVE_AREA)
+    return points
 
 
 class Trial:
@@ -386,7 +394,7 @@ DefaultProjectSampleRate=48000
         while True:  # the waveform view draws once it is first shown
             time.sleep(0.5)
             after = grab()
-            markers = after.find_colour(MARKER, 12, WAVE_AREA)
+            markers = waveform_points(after)
             if len(markers) >= 3 or time.time() > deadline:
                 break
         about_ok = len(markers) >= 3 and before.changed(after) > 20000
@@ -424,21 +432,21 @@ DefaultProjectSampleRate=48000
         results.append(("knob drag", changed > 20, "%d pixels of the speed value changed" % changed))
         before = after
 
-        points = before.find_colour(MARKER, 12, WAVE_AREA)
+        points = waveform_points(before)
         near = [p for p in points if abs(p[0] - POINT[0]) <= 10 and abs(p[1] - POINT[1]) <= 10]
         if not near:
-            results.append(("point drag", False, "no waveform point near %s (points at %s)" % (
-                POINT, [(p[0], p[1]) for p in points])))
+            results.append(("point drag", False, "no waveform point near %s (points at %s)" % (POINT, points)))
         else:
-            px, py, _ = near[0]
+            px, py = near[0]
             self.x.drag(ex + px, ey + py, ex + px + 60, ey + py)
             time.sleep(1)
             after = grab()
-            moved = after.find_colour(MARKER, 12, WAVE_AREA)
-            gone = not [p for p in moved if abs(p[0] - px) <= 3 and abs(p[1] - py) <= 3]
+            gone = not [p for p in waveform_points(after) if abs(p[0] - px) <= 3 and abs(p[1] - py) <= 3]
+            # The dragged point is drawn as a point or as a red selection.
+            moved = waveform_points(after) + [p[:2] for p in after.find_colour(MARKERS[0], 12, WAVE_AREA)]
             there = [p for p in moved if abs(p[0] - (px + 60)) <= 8 and abs(p[1] - py) <= 8]
             results.append(("point drag", gone and bool(there), "point at (%d, %d) dragged 60 px: %s" % (
-                px, py, "now at (%d, %d)" % there[0][:2] if there and gone else "did not move")))
+                px, py, "now at (%d, %d)" % tuple(there[0][:2]) if there and gone else "did not move")))
         self.x.screenshot(os.path.join(self.work, "after-%s.png" % where.split()[-1].strip("'")))
         ok = all(r[1] for r in results)
         row("in %s: a click past the about screen, a menu change, a knob drag, a point drag" % where, ok,

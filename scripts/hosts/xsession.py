@@ -8,7 +8,6 @@ import os
 import re
 import signal
 import subprocess
-import tempfile
 import time
 
 
@@ -46,6 +45,23 @@ class Image:
                 row_a, row_b = self.data[a:b], other.data[a:b]
                 count += sum(1 for i in range(0, len(row_a), 3) if row_a[i : i + 3] != row_b[i : i + 3])
         return count
+
+    def find_squares(self, rgb, tolerance, rect=None, size=5):
+        """Centres of small square outlines of a colour (`size` pixels a
+        side): a full top row and right column of it around a centre of
+        another colour, which a drawn curve does not make."""
+        x0, y0, w, h = rect if rect else (0, 0, self.width, self.height)
+        near = lambda x, y: all(abs(self.pixel(x, y)[k] - rgb[k]) <= tolerance for k in range(3))  # noqa: E731
+        found = []
+        for y in range(y0, min(y0 + h, self.height - size)):
+            for x in range(x0, min(x0 + w, self.width - size)):
+                if not near(x, y) or near(x + size // 2, y + size // 2):
+                    continue
+                if all(near(x + i, y) for i in range(size)) and all(near(x + size - 1, y + i) for i in range(size)):
+                    centre = (x + size // 2, y + size // 2)
+                    if not any(abs(c[0] - centre[0]) <= 2 and abs(c[1] - centre[1]) <= 2 for c in found):
+                        found.append(centre)
+        return found
 
     def find_colour(self, rgb, tolerance, rect=None):
         """Centres of the groups of pixels within `tolerance` of `rgb`."""
@@ -292,7 +308,3 @@ def private_tmp_command(argv, private_tmp):
     its own, so that fixed names under /tmp (a host's pipes) are its alone."""
     inner = "mount --rbind %s /tmp && exec %s" % (private_tmp, " ".join("'%s'" % a for a in argv))
     return ["unshare", "--mount", "--propagation", "private", "sh", "-c", inner]
-
-
-def fresh_dir(parent, prefix):
-    return tempfile.mkdtemp(prefix=prefix, dir=parent)
