@@ -385,6 +385,7 @@ DefaultProjectSampleRate=48000
 
     def interact(self, editor, where):
         """About screen, menu, knob and waveform point, each checked on screen."""
+        log("%s: the editor at %s" % (where, editor))
         ex, ey = editor.x, editor.y
         grab = lambda: self.x.grab(ex, ey, editor.width, editor.height)  # noqa: E731
         results = []
@@ -518,7 +519,9 @@ DefaultProjectSampleRate=48000
         for n in range(1, times + 1):
             dialog = self.open_dialog()
             if dialog is None:
-                row(check, False, "opening %d: no dialog within 20 s; windows: %s" % (n, self.x.names()))
+                shot = os.path.join(self.work, "reopen-%d.png" % n)
+                self.x.screenshot(shot)
+                row(check, False, "opening %d: no dialog within 20 s; windows: %s (%s)" % (n, self.x.names(), shot))
                 return
             opened += 1
             editor, holder, image = self.editor_in(dialog, timeout=10)
