@@ -292,7 +292,8 @@ DefaultProjectSampleRate=48000
         return main
 
     def new_tone(self):
-        """The project becomes one stereo track of a centred tone, all selected."""
+        """The project becomes one stereo track of a tone that is the same on
+        both channels, all selected."""
         self.pipe.do("SelectAll:")
         self.pipe.do("RemoveTracks:")
         self.pipe.do("NewStereoTrack:")
@@ -316,15 +317,32 @@ DefaultProjectSampleRate=48000
         onset = balance.first_panned(left, right)
         moved = onset is not None and onset <= rate // 20 and max(whole) - min(whole) >= 0.2
         row(check, moved and centred < 0.001,
-            "a centred 440 Hz tone (balance %.3f), 4 s at 48 kHz, through Audacity's Effect command: the channels "
+            "a 440 Hz tone the same on both channels (balance %.3f; Audacity's scripted Tone fades out), 4 s at "
+            "48 kHz, through Audacity's Effect command: the channels "
             "part at %s; balance per 10 ms over the first 50 ms %s; per 50 ms over 4 s from %+.2f to %+.2f" % (
                 centred, "%.1f ms" % (1000.0 * onset / rate) if onset is not None else "no point",
                 " ".join("%+.3f" % b for b in first), min(whole), max(whole)))
 
     def open_dialog(self):
-        """Opens the effect's dialog from its menu item; returns its window or None."""
-        self.pipe.send("%s:" % self.menu_command)
-        return self.x.wait_for("^Swivelo$", 20)
+        """Opens the effect's dialog from its menu item; returns its window or
+        None. A command that Audacity answers without showing the dialog
+        (its menu item can be briefly disabled while the last dialog goes)
+        is sent again."""
+        for _ in range(3):
+            self.pipe.send("%s:" % self.menu_command)
+            deadline = time.time() + 20
+            while time.time() < deadline:
+                found = self.x.find("^Swivelo$")
+                if found:
+                    return found[0]
+                answer = self.pipe.reply(0.3)
+                if answer is not None:
+                    log("the menu command ended without a dialog: %r" % answer[-200:])
+                    time.sleep(1)
+                    break
+            else:
+                return None
+        return None
 
     def close_dialog(self, dialog):
         """Closes the dialog from its window manager's close button; True
@@ -390,17 +408,22 @@ DefaultProjectSampleRate=48000
         grab = lambda: self.x.grab(ex, ey, editor.width, editor.height)  # noqa: E731
         results = []
         before = grab()
-        self.x.click(ex + ABOUT_SPOT[0], ey + ABOUT_SPOT[1])
-        deadline = time.time() + 8
-        while True:  # the waveform view draws once it is first shown
-            time.sleep(0.5)
-            after = grab()
-            markers = waveform_points(after)
-            if len(markers) >= 3 or time.time() > deadline:
-                break
-        about_ok = len(markers) >= 3 and before.changed(after) > 20000
-        results.append(("click past the about screen", about_ok, "%d pixels changed, %d waveform points shown" % (
-            before.changed(after), len(markers))))
+        if len(waveform_points(before)) >= 3:
+            # The about screen shows at an editor's first opening only.
+            after = before
+            results.append(("click past the about screen", True, "not shown: the editor opened on its waveform"))
+        else:
+            self.x.click(ex + ABOUT_SPOT[0], ey + ABOUT_SPOT[1])
+            deadline = time.time() + 8
+            while True:  # the waveform view draws once it is first shown
+                time.sleep(0.5)
+                after = grab()
+                markers = waveform_points(after)
+                if len(markers) >= 3 or time.time() > deadline:
+                    break
+            about_ok = len(markers) >= 3 and before.changed(after) > 20000
+            results.append(("click past the about screen", about_ok, "%d pixels changed, %d waveform points shown" % (
+                before.changed(after), len(markers))))
 
         before = after
         tops = self.x.top_level_ids()
