@@ -351,15 +351,37 @@ void AudioEditor::settleHostWindow()
     }
 }
 
+void AudioEditor::setIdleWork(std::function<void()> work)
+{
+    m_idleWork = std::move(work);
+    if (m_rootPanel == nullptr || m_idleWorkBound) {
+        return;
+    }
+    // Bound after the product editor's own idle handlers, so it runs before
+    // them (the toolkit calls the last bound first): what it delivers is
+    // shown in the same turn.
+    m_rootPanel->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        if (m_idleWork) {
+            m_idleWork();
+        }
+    });
+    m_idleWorkBound = true;
+}
+
 void AudioEditor::idle()
 {
     settleHostWindow();
     applyPendingValues();
     if (m_rootPanel == nullptr) {
+        if (m_idleWork) {
+            m_idleWork();
+        }
         return;
     }
-    // The product's own flags (and anything else a window keeps for its idle
-    // turn) ride on the toolkit's idle event.
+    // The idle work, the product's own flags and anything else a window
+    // keeps for its idle turn ride on the toolkit's idle event, which a host
+    // that runs the toolkit also sends on its own.
     wxIdleEvent event;
     m_rootPanel->SendIdleEvents(event);
 }

@@ -9,6 +9,7 @@
 #include <wx/gdicmn.h>
 
 #include <atomic>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -107,6 +108,11 @@ public:
     // window tree. Hosts that never run the toolkit's own loop reach the
     // editor this way.
     virtual void idle();
+    // Toolkit thread, while the instance is built: work for every idle turn
+    // of the editor (the bridge's idle call, and the toolkit's own idle in a
+    // host that runs the toolkit). It runs before the controls take their
+    // stored values.
+    void setIdleWork(std::function<void()> work);
 
     // Host user-interface thread: moves the root panel down by the offset
     // rule when the host's own child windows are taller than the editor. The
@@ -258,6 +264,8 @@ protected:
     std::string m_displayName;
     // Work handed to the toolkit's thread checks that the editor still exists.
     std::shared_ptr<bool> m_lifeToken;
+    std::function<void()> m_idleWork;
+    bool m_idleWorkBound = false;
     JoinedHostWindow* m_joinedWindow;
 
 private:

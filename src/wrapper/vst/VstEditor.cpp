@@ -16,12 +16,37 @@ VstEditor::VstEditor(Globals*, AudioEditor* audioEditor, WaveDisplayRelay* relay
     : AEffEditor(nullptr)
     , m_rect{0, 0, 0, 0}
     , m_audioEditor(audioEditor)
-    , m_relay(relay)
-    , m_graph(graph)
-    , m_seenBlockCount(0)
-    , m_blockCountChanged(std::chrono::steady_clock::now())
 {
     hxassert(m_audioEditor != 0);
+    // The work every idle does lives with the editor, not with this bridge:
+    // the bridge goes with the effect, possibly on another thread, while the
+    // editor, the graph and the relay go together on the toolkit's thread.
+    // A host that runs the toolkit itself may never call effEditIdle; the
+    // editor then runs this work on the toolkit's own idle.
+    struct BlockClock
+    {
+        std::uint64_t seenBlockCount = 0;
+        std::chrono::steady_clock::time_point changed = std::chrono::steady_clock::now();
+    };
+    m_audioEditor->setIdleWork([graph, relay, clock = BlockClock()]() mutable {
+        if (graph != nullptr) {
+            // Waveforms are recomputed on the processing path. A host that
+            // shows the editor before it processes, or keeps the effect
+            // suspended while its dialog is open, would leave the drawn curve
+            // behind the edited points: while no block comes, the idle does it.
+            auto const now = std::chrono::steady_clock::now();
+            std::uint64_t const blocks = graph->getPreProcessCount();
+            if (blocks != clock.seenBlockCount) {
+                clock.seenBlockCount = blocks;
+                clock.changed = now;
+            } else if (now - clock.changed >= QUIET_BEFORE_IDLE_RECOMPUTATION) {
+                graph->recomputeWhenIdle();
+            }
+        }
+        if (relay != nullptr) {
+            relay->deliverPending();
+        }
+    });
 }
 
 VstEditor::~VstEditor() {}
@@ -77,29 +102,14 @@ void VstEditor::idle()
         return;
     }
     ToolkitThread::runPending();
-    if (m_graph != nullptr) {
-        // Waveforms are recomputed on the processing path. A host that
-        // shows the editor before it processes (an offline host's dialog,
-        // a stopped transport in some hosts) would leave the drawn curve
-        // behind the edited points: while no block comes, the idle does it.
-        auto const now = std::chrono::steady_clock::now();
-        std::uint64_t const blocks = m_graph->getPreProcessCount();
-        if (blocks != m_seenBlockCount) {
-            m_seenBlockCount = blocks;
-            m_blockCountChanged = now;
-        } else if (now - m_blockCountChanged >= QUIET_BEFORE_IDLE_RECOMPUTATION) {
-            m_graph->recomputeWhenIdle();
-        }
-    }
-    if (m_relay != nullptr) {
-        m_relay->deliverPending();
-    }
-    // The editor takes what other threads stored for it, then the toolkit
-    // paints and handles input. A host that runs the toolkit itself runs its
-    // events in its own loop: iterations nested in its idle call could
-    // re-enter it (close its dialog in the middle of the callback, say).
+    // The editor runs the idle work above, takes what other threads stored
+    // for it, then the toolkit paints and handles input. A host that runs
+    // the toolkit, or any GLib loop (Qt's is one), runs its events in its
+    // own loop and is calling us from inside it: iterations nested here
+    // would run the host's own timers and events inside its idle call, and
+    // could shut the toolkit down under us when the host quits meanwhile.
     m_audioEditor->idle();
-    if (!WxApplication::isJoined()) {
+    if (!WxApplication::isJoined() && g_main_depth() == 0) {
         pumpToolkit(MAX_IDLE_ITERATIONS);
     }
 }
@@ -114,7 +124,10 @@ int VstEditor::pumpToolkit(int maxIterations)
         gtk_main_iteration_do(FALSE);
         ++iterations;
     }
-    wxTheApp->ProcessPendingEvents();
+    // An event run above may have shut the toolkit down.
+    if (wxTheApp != nullptr) {
+        wxTheApp->ProcessPendingEvents();
+    }
     return iterations;
 }
 

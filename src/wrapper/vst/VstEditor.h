@@ -57,11 +57,6 @@ public:
 private:
     ERect m_rect;
     AudioEditor* m_audioEditor;
-    WaveDisplayRelay* m_relay;
-    Plugin* m_graph;
-    // The graph's block count when the idle last saw it change, and when.
-    std::uint64_t m_seenBlockCount;
-    std::chrono::steady_clock::time_point m_blockCountChanged;
 };
 
 } // namespace hx

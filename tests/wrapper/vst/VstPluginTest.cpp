@@ -9,6 +9,7 @@
 #include "audio/base/VstDocument.h"
 #include "product/swivelo/product/GlobalConstants.h"
 #include "product/swivelo/product/Plugin.h"
+#include "product/swivelo/product/VstPluginGui.h"
 #include "shared/Globals.h"
 #include "support/FakeHost.h"
 #include "support/gui/GuiTestSupport.h"
@@ -18,6 +19,8 @@
 #include "wrapper/vst/WaveDisplayRelay.h"
 
 #include <gtest/gtest.h>
+#include <wx/event.h>
+#include <wx/panel.h>
 
 #include <algorithm>
 #include <chrono>
@@ -271,6 +274,32 @@ TEST_F(VstPluginTest, WithoutBlocksTheIdleRecomputesTheWaveform)
     EXPECT_GT(editor->waveDisplayNotices, notices);
     EXPECT_FALSE(std::equal(before.begin(), before.end(), display)) << "the drawn curve follows the edit";
     EXPECT_EQ(graph->getPreProcessCount(), 0u) << "no block was processed";
+}
+
+// A host that runs the toolkit itself (a wx application with its own loop)
+// need never call effEditIdle: the toolkit's own idle turn does the editor's
+// idle work, so an edited waveform is recomputed while no block comes.
+TEST(VstPluginToolkitIdleTest, TheToolkitsOwnIdleTurnRecomputesTheWaveform)
+{
+    std::string const image = std::string(SWIVELO_BUILT_BUNDLE_DIR) + "/Contents/x86_64-linux/Swivelo.so";
+    SetOwnImagePathForTesting(image.c_str());
+    ExitMachOLibrary();
+    FakeHost host;
+    hx::Globals* const globals = new hx::Globals();
+    hx::Plugin* const graph = new hx::Plugin(globals);
+    hx::VstPluginGui* const gui = new hx::VstPluginGui(globals, graph);
+    hx::VstPlugin* const plugin = new hx::VstPlugin(globals, graph, gui, host.callback());
+    ASSERT_NE(gui->getRootPanel(), nullptr);
+    float const* const display = graph->getWaveSignalForGui(0);
+    std::vector<float> const before(display, display + graph->getWaveSignalForGuiSamples(0));
+    plugin->setParameter(25, 0.9f); // a point's Y of the first waveform
+    std::this_thread::sleep_for(hx::VstEditor::QUIET_BEFORE_IDLE_RECOMPUTATION + std::chrono::milliseconds(20));
+    wxIdleEvent idle; // what the host's toolkit loop sends on its idle turn
+    gui->getRootPanel()->SendIdleEvents(idle);
+    EXPECT_FALSE(std::equal(before.begin(), before.end(), display)) << "the drawn curve follows the edit";
+    hx::AEffect* const effect = plugin->getAeffect();
+    effect->dispatcher(effect, hx::effClose, 0, 0, nullptr, 0.0f);
+    SetOwnImagePathForTesting(nullptr);
 }
 
 TEST_F(VstPluginTest, BridgeRectOpenStateAndRefusals)
