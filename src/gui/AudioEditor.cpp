@@ -48,13 +48,8 @@ std::vector<double> hostWindowChildHeights(void* nativeWindow, WxWindow* wrapper
     }
     Display* display = GDK_DISPLAY_XDISPLAY(gdkDisplay);
     Window host = static_cast<Window>(reinterpret_cast<std::uintptr_t>(nativeWindow));
-    Window own = None;
-    GdkWindow* ownWindow =
-        wrapper != nullptr && wrapper->GetHandle() != nullptr ? gtk_widget_get_window(wrapper->GetHandle()) : nullptr;
-    if (ownWindow != nullptr) {
-        own = GDK_WINDOW_XID(ownWindow);
-    }
-    gdk_x11_display_error_trap_push(gdkDisplay);
+    Window const own = wrapper != nullptr ? static_cast<Window>(wrapper->GetOwnXWindow()) : None;
+    X11ErrorTrap trap;
     Window root = None;
     Window parent = None;
     Window* children = nullptr;
@@ -79,7 +74,7 @@ std::vector<double> hostWindowChildHeights(void* nativeWindow, WxWindow* wrapper
     if (children != nullptr) {
         XFree(children);
     }
-    if (gdk_x11_display_error_trap_pop(gdkDisplay) != 0) {
+    if (trap.failed()) {
         heights.clear();
     }
     return heights;

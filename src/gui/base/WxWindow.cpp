@@ -238,10 +238,6 @@ WxWindow::WxWindow(void* nativeWindow)
 WxWindow::~WxWindow()
 {
     SetWindowHandle(nullptr);
-    // The toolkit destroys our native window now; when the host took it down
-    // already, the requests for it fail, trapped until the server answered.
-    X11ErrorTrap trap;
-    gdk_display_sync(gdk_display_get_default());
     if (m_reservedId != wxID_NONE) {
         wxIdManager::UnreserveId(m_reservedId, 1);
     }

@@ -18,6 +18,9 @@ public:
     WxWindow(WxWindow const&) = delete;
     WxWindow& operator=(WxWindow const&) = delete;
     // Host user-interface thread. Detaches first; the host's window survives.
+    // The toolkit destroys our own native window after this body: when the
+    // host may already have destroyed it, delete inside an X11ErrorTrap (the
+    // editor's release does).
     ~WxWindow() override;
 
     // Toolkit event thread.
