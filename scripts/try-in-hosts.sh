@@ -6,8 +6,10 @@
 #
 #   Audacity 3.2   registration on its first start, applying to a stereo
 #                  selection, Preview, the editor in the modal effect dialog
-#                  and in the realtime panel's window (size, paint, pointer),
-#                  closing and reopening 20 times, quitting
+#                  and in the realtime panel's window (size, paint, pointer;
+#                  the drawn curve follows a dragged point while suspended;
+#                  a 3 s drag keeps every control), closing and reopening
+#                  20 times, quitting
 #                  (scripts/hosts/audacity.py, under a window manager)
 #   Ardour 7       its GUI: a stereo track, the generic window, render, save,
 #                  reload (scripts/hosts/ardour_gui.py); its headless session

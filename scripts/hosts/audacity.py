@@ -35,6 +35,8 @@ EDITOR_SIZE = (499, 669)
 # The waveform points' outlines: red while the effect runs, grey while the
 # host keeps it suspended (as after a preview).
 MARKERS = ((0xD1, 0x7B, 0x7B), (0xBE, 0xBE, 0xBE))
+# The drawn curve: blue-grey while the effect runs, grey while suspended.
+CURVE = ((100, 122, 155), (173, 173, 173))
 # Places inside the editor (its own pixels): a spot on the about screen away
 # from its update link, the LFO mode menu, the speed knob and its value, the
 # waveform view, and the second point of the default program's first wave.
@@ -45,6 +47,11 @@ KNOB_AREA = (355, 325, 55, 60)
 KNOB_VALUE = (355, 368, 55, 17)
 WAVE_AREA = (20, 24, 272, 610)
 POINT = (65, 154)
+# What stays on screen during a long point drag: the waveform buttons, the
+# three menus, and the information line (which shows the read-out then).
+STEADY_AREAS = (("the waveform buttons", (308, 22, 78, 160)), ("the Edit menu", (305, 212, 152, 30)),
+                ("the Play and Mode menus", (305, 282, 152, 40)), ("the interpolation menu", (305, 430, 152, 20)))
+INFO_AREA = (305, 470, 152, 90)
 
 ROWS = []
 
@@ -115,6 +122,14 @@ def waveform_points(image):
     for colour in MARKERS:
         points += image.find_squares(colour, 6, WAVE_AREA)
     return points
+
+
+def curve_crossings(image, y):
+    """Where the drawn curve crosses row `y` of the waveform view."""
+    x0, _, w, _ = WAVE_AREA
+    xs = [x for x in range(x0, x0 + w)
+          if any(all(abs(image.pixel(x, y)[k] - c[k]) <= 12 for k in range(3)) for c in CURVE)]
+    return [x for i, x in enumerate(xs) if i == 0 or x - xs[i - 1] > 3]
 
 
 class Trial:
@@ -471,11 +486,55 @@ DefaultProjectSampleRate=48000
             there = [p for p in moved if abs(p[0] - (px + 60)) <= 8 and abs(p[1] - py) <= 8]
             results.append(("point drag", gone and bool(there), "point at (%d, %d) dragged 60 px: %s" % (
                 px, py, "now at (%d, %d)" % tuple(there[0][:2]) if there and gone else "did not move")))
+            # The curve is a smoothing spline: it passes near its points, not
+            # through them. Where it crosses the point's row, it must move
+            # with the point, while nothing processes.
+            was, now = curve_crossings(before, py), curve_crossings(after, py)
+            if was and now:
+                shift = min(now, key=lambda x: abs(x - px - 60)) - min(was, key=lambda x: abs(x - px))
+                results.append(("the drawn curve follows the point", shift >= 30,
+                                "in row %d it moved %+d px (crossings %s, then %s)" % (py, shift, was, now)))
+            else:
+                results.append(("the drawn curve follows the point", False,
+                                "no curve in row %d (crossings %s, then %s)" % (py, was, now)))
+        results.append(self.long_drag(ex, ey, grab, where))
         self.x.screenshot(os.path.join(self.work, "after-%s.png" % where.split()[-1].strip("'")))
         ok = all(r[1] for r in results)
-        row("in %s: a click past the about screen, a menu change, a knob drag, a point drag" % where, ok,
+        row("in %s: a click past the about screen, a menu change, a knob drag, a point drag the curve follows, a 3 s drag" % where,
+            ok,
             "; ".join("%s %s (%s)" % (name, "works" if good else "FAILS", how) for name, good, how in results))
         return ok
+
+    def long_drag(self, ex, ey, grab, where):
+        """A point held and moved for 3 s: looked at after 2.5 s, still held."""
+        points = waveform_points(grab())
+        if not points:
+            return ("long drag", False, "no waveform point to hold")
+        px, py = min(points, key=lambda p: p[1])
+        before = grab()
+        self.x.run(["xdotool", "mousemove", str(ex + px), str(ey + py), "sleep", "0.1", "mousedown", "1"])
+        held = None
+        try:
+            for k in range(1, 31):
+                self.x.run(["xdotool", "mousemove", str(ex + px + k), str(ey + py)])
+                time.sleep(0.1)
+                if k == 25:
+                    held = grab()
+        finally:
+            self.x.run(["xdotool", "mouseup", "1"])
+        faults = ["%s: %d of %d pixels changed" % (name, before.changed(held, rect), rect[2] * rect[3])
+                  for name, rect in STEADY_AREAS if before.changed(held, rect) > rect[2] * rect[3] // 20]
+        x0, y0, w, h = INFO_AREA
+        text = sum(1 for y in range(y0, y0 + h) for x in range(x0, x0 + w) if max(held.pixel(x, y)) < 100)
+        if text < 40 or before.changed(held, INFO_AREA) < 40:
+            faults.append("the information line: %d text pixels, %d pixels changed from before the drag" % (
+                text, before.changed(held, INFO_AREA)))
+        if faults:  # what was on screen, kept with the logs
+            with open(os.path.join(self.work, "long-drag-%s.ppm" % where.split()[-1].strip("'")), "wb") as f:
+                f.write(b"P6 %d %d 255\n" % (held.width, held.height) + held.data)
+        return ("a 3 s point drag keeps the controls and shows the read-out", not faults,
+                "; ".join(faults) if faults else "after 2.5 s: buttons and menus as before, the information line "
+                "shows the position and pan (%d text pixels)" % text)
 
     def record_playback(self, seconds, start):
         """Starts playback with `start()` and records Audacity's JACK output."""

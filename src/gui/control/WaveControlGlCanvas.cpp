@@ -251,6 +251,7 @@ void WaveControlGlCanvas::endMove()
     model->m_showCrosshairs = false;
     Refresh(true, nullptr);
     model->infoLabelRevertTempText();
+    m_shownCrosshairText.clear();
     model->m_pointIsClicked = false;
 }
 
@@ -270,6 +271,7 @@ void WaveControlGlCanvas::abandonDrag()
     if (readOutShown) {
         model->infoLabelRevertTempText();
     }
+    m_shownCrosshairText.clear();
 }
 
 void WaveControlGlCanvas::eventOnLeaveWindow(wxMouseEvent&)
@@ -523,7 +525,15 @@ void WaveControlGlCanvas::drawCrosshairs()
     glColor3ub(230, 200, 200);
     drawLine(gx, 0, gx, model->m_height);
     drawLine(0, gy, model->m_width, gy);
-    model->infoLabelShowTempText(getCrosshairText());
+    // Setting a text refreshes the information line. Sent on every frame, it
+    // would make each frame ask for the next: in a host that repaints its
+    // whole window for that, the view, the buttons and the information line
+    // would repaint without pause for as long as the drag lasts.
+    wxString const text = getCrosshairText();
+    if (text != m_shownCrosshairText) {
+        m_shownCrosshairText = text;
+        model->infoLabelShowTempText(text);
+    }
 }
 
 void WaveControlGlCanvas::drawTrace(int wave)

@@ -101,6 +101,8 @@ private:
     // bounded and the paint never spins.
     unsigned int drainGlErrors();
 
+    // The read-out last sent to the information line during this drag.
+    wxString m_shownCrosshairText;
     bool m_readBackEnabled;
     std::vector<unsigned char> m_readBack;
     int m_readBackWidth;

@@ -180,6 +180,16 @@ TEST_P(WaveControlDrawingTest, CrosshairAndReadOutDuringADrag)
     EXPECT_TRUE(nearModel(10, 200, wxColour(230, 200, 200), 2));
     ASSERT_FALSE(info.log.empty());
     EXPECT_EQ(info.log.back(), "temp:Position: 4096\nPan: 50R");
+    // Frames that show the same read-out leave the information line alone:
+    // a text set from every frame would ask for the next frame, without end.
+    std::size_t const shown = info.log.size();
+    paint();
+    paint();
+    EXPECT_EQ(info.log.size(), shown);
+    control->m_crosshairY = 0.75f;
+    paint();
+    ASSERT_EQ(info.log.size(), shown + 1);
+    EXPECT_EQ(info.log.back(), "temp:Position: 4096\nPan: 50L");
 }
 
 TEST_P(WaveControlDrawingTest, LineSmoothingFollowsTheVendor)
