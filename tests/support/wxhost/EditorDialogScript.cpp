@@ -108,6 +108,12 @@ void EditorDialogScript::makeDialog()
         new wxDialog(m_parent, wxID_ANY, m_kind == Modal ? "Effect (modal)" : "Effect (modeless)", wxPoint(40, 20));
     m_area = new wxPanel(m_dialog, wxID_ANY, wxPoint(0, 0), wxSize(m_width, m_height));
     m_area->SetBackgroundColour(wxColour(0xFF, 0x00, 0xFF));
+    // The host's window is drawn with the editor inside it: its paints count
+    // the editor's repaints too.
+    m_area->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        ++m_areaPaints;
+        event.Skip();
+    });
     new wxButton(m_dialog, wxID_CANCEL, "Close", wxPoint(8, m_height + 8));
     m_dialog->SetClientSize(m_width, m_height + 48);
 }
@@ -337,6 +343,14 @@ void EditorDialogScript::addDrag(Script& script, int milliseconds)
             samples->push_back(pixels());
         }
         return elapsed >= milliseconds;
+    });
+    // Held still, the point asks for no repaint: nothing that a frame draws
+    // may ask for the next frame.
+    script.then([this]() { m_areaPaints = 0; });
+    script.wait(1000);
+    script.then([this]() {
+        m_log.check(m_areaPaints <= 5, name("a point held still for 1 s: the host's window repaints at most 5 times"),
+                    std::to_string(m_areaPaints) + " repaints");
     });
     script.then([this, before, samples, milliseconds]() {
         wxUIActionSimulator simulator;

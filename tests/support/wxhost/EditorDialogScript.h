@@ -91,6 +91,8 @@ private:
     bool m_modeNoted = false;
     ModalStart m_modalStart;
     std::vector<uint32_t> m_before;
+    // Paint events of the host's area, under the editor.
+    int m_areaPaints = 0;
 };
 
 } // namespace hxtest

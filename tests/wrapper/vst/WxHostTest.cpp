@@ -139,7 +139,8 @@ std::vector<std::string> editorChecks(std::string const& dialog, int reopenings)
 // input from every other top-level window), the realtime panel modeless.
 // In both the editor opens at its size, paints every pixel, takes a click,
 // leaves nothing behind on close, and reopens; in the modal one a long drag
-// of a waveform point keeps the other controls shown.
+// of a waveform point keeps the other controls shown, and a point held still
+// stops the repaints.
 TEST(WxHostEditor, InAModalDialog)
 {
     std::vector<std::string> command = hostCommand("modal", kHostLoad);
@@ -149,6 +150,7 @@ TEST(WxHostEditor, InAModalDialog)
     std::vector<std::string> checks = editorChecks("modal dialog", 3);
     checks.push_back("modal dialog: 3.0 s into a drag: the waveform buttons and menus still show");
     checks.push_back("modal dialog: 3.0 s into a drag: the information line shows the read-out");
+    checks.push_back("modal dialog: a point held still for 1 s: the host's window repaints at most 5 times");
     expectChecks(run, checks);
 }
 
