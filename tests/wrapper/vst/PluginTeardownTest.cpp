@@ -90,20 +90,7 @@ public:
         std::vector<Window> const list = children(parent);
         return std::find(list.begin(), list.end(), w) != list.end();
     }
-    unsigned childCount(Window w)
-    {
-        XSync(display, False);
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, w, &root, &parent, &children, &count) == 0) {
-            return 0;
-        }
-        if (children != nullptr) {
-            XFree(children);
-        }
-        return count;
-    }
+    unsigned childCount(Window w) { return static_cast<unsigned>(children(w).size()); }
     // Of a grid of 100 points over the window, how many the editor painted.
     int paintedPoints(Window w)
     {
