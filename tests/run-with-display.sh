@@ -8,7 +8,14 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 # Under LeakSanitizer, the toolkit libraries' lifetime caches are not ours.
-export LSAN_OPTIONS="suppressions=$here/lsan-gui.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Its tracking of dynamic TLS blocks is off (intercept_tls_get_addr=0): it
+# guesses a block's bounds from a header this glibc no longer writes, so it
+# never finds a range to scan, except when a block happens to start 16 bytes
+# past a page; then it reads the allocator's header as bounds and the leak
+# check itself crashes at exit ("Tracer caught signal 11", a DTLS range near
+# address 0), about once in 30 to 100 runs of a process that loads the GL
+# stack. Turned off, it loses nothing.
+export LSAN_OPTIONS="suppressions=$here/lsan-gui.supp:print_suppressions=0:intercept_tls_get_addr=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # --no-display: run the command with no display at all.
 if [ "${1:-}" = "--no-display" ]; then
   shift
