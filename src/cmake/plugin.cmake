@@ -1,8 +1,9 @@
 # The plug-in shell and the modules of the bundle.
 #
-#   swivelo_shell  VstPlugin, VstEditor, the relay of waveform notices and the
-#                  instance factory; links the product editor (and through it
-#                  the editor, the product and the VST layer).
+#   swivelo_shell  VstPlugin, the editor bridge (VstEditor, which starts and
+#                  talks to the editor process), the shared editor state and
+#                  the instance factory; links the product, the VST layer and
+#                  the channel, never the editor's toolkit or OpenGL.
 #   Swivelo        Swivelo.vst/Contents/x86_64-linux/Swivelo.so, the module a
 #                  host loads: the loader, which links only the C library and
 #                  exports only the entry names (swivelo_vst_module,
@@ -12,18 +13,16 @@
 #   SwiveloImplementation  Swivelo.vst/Contents/x86_64-linux/Swivelo.impl: the
 #                  plug-in itself; exports only the implementation's entry.
 add_library(swivelo_shell STATIC
-  wrapper/vst/AbsentEditor.cpp
-  wrapper/vst/OpcodeRelay.cpp
+  wrapper/vst/EditorProcess.cpp
+  wrapper/vst/EditorStateWriter.cpp
   wrapper/vst/VstEditor.cpp
   wrapper/vst/VstPlugin.cpp
-  wrapper/vst/VstPluginFactory.cpp
-  wrapper/vst/WaveDisplayRelay.cpp)
-target_link_libraries(swivelo_shell PUBLIC swivelo_product_editor swivelo_vst ${CMAKE_DL_LIBS})
+  wrapper/vst/VstPluginFactory.cpp)
+target_link_libraries(swivelo_shell PUBLIC swivelo_product swivelo_vst swivelo_editor_channel ${CMAKE_DL_LIBS})
 
-# GTK and GLib register types once per process and cannot be unloaded and
-# loaded again: a host that dlcloses the module after a scan and loads it
-# again would crash in the toolkit. The module (and so the toolkit it pulls
-# in) stays loaded once loaded.
+# wxBase (the engine's text type) registers its classes once per process and
+# a host that dlcloses the module after a scan and loads it again would find
+# them registered twice: the implementation stays loaded once loaded.
 function(swivelo_keep_loaded target)
   target_link_options(${target} PRIVATE "LINKER:-z,nodelete")
 endfunction()
@@ -61,6 +60,10 @@ add_library(SwiveloImplementation MODULE platform/vst/entry/VstPluginMain.cpp)
 target_link_libraries(SwiveloImplementation PRIVATE swivelo_shell)
 swivelo_vst_implementation(SwiveloImplementation Swivelo ${SWIVELO_BUNDLE_BINARY_DIR})
 add_dependencies(SwiveloImplementation swivelo_factory_bank)
+# The bundle is whole only with the editor executable beside the effect.
+if(TARGET swivelo_editor_executable)
+  add_dependencies(SwiveloImplementation swivelo_editor_executable)
+endif()
 
 swivelo_vst_loader(Swivelo Swivelo ${SWIVELO_BUNDLE_BINARY_DIR} SwiveloImplementation)
 

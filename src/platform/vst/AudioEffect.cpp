@@ -215,8 +215,7 @@ intptr_t AudioEffect::dispatcher(int opcode, int index, intptr_t value, void* pt
         open();
         return 0;
     case effClose:
-        close();
-        delete this;
+        requestClose();
         return 0;
     case effSetProgram:
         if (isProgramIndex(value)) {
@@ -368,12 +367,58 @@ intptr_t AudioEffect::dispatchEffect(AEffect* effect, int32_t opcode, int32_t in
     if (instance == nullptr) {
         return 0;
     }
-    // Nothing may unwind into the host's C frames.
-    try {
-        return instance->dispatcher(opcode, index, value, ptr, opt);
-    } catch (...) {
+    if (opcode == effClose) {
+        instance->requestClose();
         return 0;
     }
+    if (!instance->enterEntry()) {
+        return 0;
+    }
+    intptr_t result = 0;
+    // Nothing may unwind into the host's C frames.
+    try {
+        result = instance->dispatcher(opcode, index, value, ptr, opt);
+    } catch (...) {
+        result = 0;
+    }
+    instance->leaveEntry();
+    return result;
+}
+
+bool AudioEffect::enterEntry()
+{
+    std::uint32_t state = m_entryState.load(std::memory_order_acquire);
+    do {
+        if ((state & kClosingBit) != 0) {
+            return false;
+        }
+    } while (!m_entryState.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel));
+    return true;
+}
+
+void AudioEffect::leaveEntry()
+{
+    std::uint32_t const state = m_entryState.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (state == kClosingBit) {
+        destroy();
+    }
+}
+
+void AudioEffect::requestClose()
+{
+    std::uint32_t const state = m_entryState.fetch_or(kClosingBit, std::memory_order_acq_rel);
+    if ((state & kClosingBit) == 0 && state == 0) {
+        destroy();
+    }
+}
+
+void AudioEffect::destroy()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+    delete this;
 }
 
 bool AudioEffect::channelsPresent(float** inputs, float** outputs) const
@@ -408,28 +453,34 @@ void AudioEffect::processReplacingEffect(AEffect* effect, float** inputs, float*
     if (instance == nullptr || !instance->channelsPresent(inputs, outputs)) {
         return;
     }
+    if (!instance->enterEntry()) {
+        return;
+    }
     instance->processReplacing(inputs, outputs, sampleFrames);
+    instance->leaveEntry();
 }
 
 void AudioEffect::setParameterEffect(AEffect* effect, int32_t index, float value)
 {
     AudioEffect* const instance = instanceOf(effect);
-    if (instance == nullptr || !instance->isParameterIndex(index)) {
+    if (instance == nullptr || !instance->isParameterIndex(index) || !instance->enterEntry()) {
         return;
     }
     // A host's NaN is a write of its own all the same: it lands at 0, as a
     // value below the range does, so the parameter and what the host shows
     // agree afterwards.
     instance->setParameter(index, std::isnan(value) ? 0.0f : std::min(std::max(value, 0.0f), 1.0f));
+    instance->leaveEntry();
 }
 
 float AudioEffect::getParameterEffect(AEffect* effect, int32_t index)
 {
     AudioEffect* const instance = instanceOf(effect);
-    if (instance == nullptr || !instance->isParameterIndex(index)) {
+    if (instance == nullptr || !instance->isParameterIndex(index) || !instance->enterEntry()) {
         return 0.0f;
     }
     float const value = instance->getParameter(index);
+    instance->leaveEntry();
     if (std::isnan(value)) {
         return 0.0f;
     }

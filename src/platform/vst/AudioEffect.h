@@ -4,6 +4,7 @@
 #include "platform/vst/AEffect.h"
 #include "platform/vst/VstString.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -127,6 +128,30 @@ protected:
     int m_blockSize;
     int m_curProgram;
     AEffect m_aeffect;
+
+private:
+    // Every entry from the host (dispatcher, processing, parameters) counts
+    // itself in while it runs. A host may close the effect from inside one of
+    // its own callbacks (an automate call made during the editor's idle, the
+    // time query made during processing) or on another thread while an entry
+    // runs: the close then only marks the effect, and the last entry to leave
+    // takes it down, so nothing still on a stack is freed under it and no
+    // thread waits for another.
+    static constexpr std::uint32_t kClosingBit = 0x80000000u;
+    // True when the entry may run; false once the effect is closing.
+    bool enterEntry();
+    // Takes the effect down when it was the last entry of a closing effect;
+    // `this` may be gone afterwards.
+    void leaveEntry();
+    // effClose: takes the effect down now, or marks it for the last entry.
+    void requestClose();
+    void destroy();
+    std::atomic<std::uint32_t> m_entryState{0};
+
+protected:
+    // True once the host asked to close while an entry was still running:
+    // work that would call the host again stops.
+    bool isClosing() const { return (m_entryState.load(std::memory_order_acquire) & kClosingBit) != 0; }
 
 private:
     static AudioEffect* instanceOf(AEffect* effect);

@@ -1,92 +1,107 @@
 #include "wrapper/vst/VstEditor.h"
 
-#include "gui/AudioEditor.h"
-#include "gui/base/ToolkitThread.h"
-#include "gui/base/WxApplication.h"
-#include "product/swivelo/product/Plugin.h"
-#include "shared/HxAssert.h"
-#include "wrapper/vst/WaveDisplayRelay.h"
+#include "wrapper/channel/EditorMessage.h"
+#include "wrapper/channel/SharedEditorState.h"
+#include "wrapper/vst/EditorStateWriter.h"
+#include "wrapper/vst/VstPlugin.h"
 
-#include <gtk/gtk.h>
-#include <wx/app.h>
+#include <cstdint>
+#include <cstdio>
 
 namespace hx {
 
-VstEditor::VstEditor(Globals*, AudioEditor* audioEditor, WaveDisplayRelay* relay, Plugin* graph)
+VstEditor::VstEditor(VstPlugin* plugin, EditorStateWriter* state, std::string editorProgram)
     : AEffEditor(nullptr)
-    , m_rect{0, 0, 0, 0}
-    , m_audioEditor(audioEditor)
+    , m_plugin(plugin)
+    , m_state(state)
+    , m_editorProgram(std::move(editorProgram))
+    , m_rect{0, 0, HEIGHT, WIDTH}
+    , m_sequence(0)
 {
-    hxassert(m_audioEditor != 0);
-    // The work every idle does lives with the editor, not with this bridge:
-    // the bridge goes with the effect, possibly on another thread, while the
-    // editor, the graph and the relay go together on the toolkit's thread.
-    // A host that runs the toolkit itself may never call effEditIdle; the
-    // editor then runs this work on the toolkit's own idle.
-    struct BlockClock
-    {
-        std::uint64_t seenBlockCount = 0;
-        std::chrono::steady_clock::time_point changed = std::chrono::steady_clock::now();
-    };
-    m_audioEditor->setIdleWork([graph, relay, clock = BlockClock()]() mutable {
-        if (graph != nullptr) {
-            // Waveforms are recomputed on the processing path. A host that
-            // shows the editor before it processes, or keeps the effect
-            // suspended while its dialog is open, would leave the drawn curve
-            // behind the edited points: while no block comes, the idle does it.
-            auto const now = std::chrono::steady_clock::now();
-            std::uint64_t const blocks = graph->getPreProcessCount();
-            if (blocks != clock.seenBlockCount) {
-                clock.seenBlockCount = blocks;
-                clock.changed = now;
-            } else if (now - clock.changed >= QUIET_BEFORE_IDLE_RECOMPUTATION) {
-                graph->recomputeWhenIdle();
-            }
-        }
-        if (relay != nullptr) {
-            relay->deliverPending();
-        }
-    });
 }
 
-VstEditor::~VstEditor() {}
+VstEditor::~VstEditor()
+{
+    // The editor process holds nothing of the host's: it is killed and
+    // reaped, never waited for.
+    m_process.stop();
+}
 
 AudioEffect* VstEditor::getEffect()
 {
-    // The bridge is made without an effect; nothing asks it for one.
     return nullptr;
 }
 
 bool VstEditor::getRect(ERect** rect)
 {
-    m_rect.top = 0;
-    m_rect.left = 0;
-    m_rect.bottom = static_cast<int16_t>(m_audioEditor->getHeight());
-    m_rect.right = static_cast<int16_t>(m_audioEditor->getWidth());
+    m_rect = ERect{0, 0, HEIGHT, WIDTH};
     if (rect != nullptr) {
         *rect = &m_rect;
     }
     return false;
 }
 
+bool VstEditor::ensureProcess()
+{
+    if (m_process.isRunning()) {
+        return true;
+    }
+    if (m_state->fileDescriptor() < 0) {
+        std::fprintf(stderr, "Swivelo: no editor: no shared memory for it.\n");
+        return false;
+    }
+    // A new editor process numbers its edits from 1 again.
+    m_state->state().appliedEditSequence.store(0, std::memory_order_release);
+    std::string why;
+    if (!m_process.start(m_editorProgram, m_state->fileDescriptor(), &why)) {
+        std::fprintf(stderr, "Swivelo: no editor: %s.\n", why.c_str());
+        return false;
+    }
+    m_sequence = 0;
+    return true;
+}
+
 bool VstEditor::open(void* ptr)
 {
-    if (ptr == nullptr) {
+    if (ptr == nullptr || !ensureProcess()) {
+        return false;
+    }
+    std::uint64_t const window = reinterpret_cast<std::uintptr_t>(ptr);
+    if (!m_process.send(EditorMessage::open(++m_sequence, window))) {
+        std::fprintf(stderr, "Swivelo: no editor: the editor process does not answer.\n");
+        m_process.stop();
         return false;
     }
     m_systemWindow = ptr;
-    bool const opened = m_audioEditor->open(ptr);
-    if (!opened) {
-        // Nothing is shown in the host's window: stay closed.
-        m_systemWindow = nullptr;
-    }
-    return opened;
+    return true;
 }
 
 void VstEditor::close()
 {
     m_systemWindow = nullptr;
-    m_audioEditor->close();
+    if (!m_process.isRunning()) {
+        return;
+    }
+    // The host destroys its window once this returns: the editor must have
+    // left it by then, or it goes with the window. An editor that does not
+    // confirm in time is ended, which takes its window out at once.
+    if (!m_process.send(EditorMessage::close(++m_sequence))) {
+        m_process.stop();
+        return;
+    }
+    auto const deadline = std::chrono::steady_clock::now() + CLOSE_TIMEOUT;
+    while (true) {
+        if (applyMessages(MAX_MESSAGES_PER_IDLE, true)) {
+            return;
+        }
+        auto const left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !m_process.isRunning() || !m_process.waitReadable(left)) {
+            break;
+        }
+    }
+    std::fprintf(stderr, "Swivelo: the editor did not leave the host's window in time; it was ended.\n");
+    m_process.stop();
 }
 
 bool VstEditor::isOpen()
@@ -96,39 +111,45 @@ bool VstEditor::isOpen()
 
 void VstEditor::idle()
 {
-    // A host idling from another thread: the toolkit runs on its own thread,
-    // and nothing here may be done from this one.
-    if (!ToolkitThread::isCurrent()) {
-        return;
-    }
-    ToolkitThread::runPending();
-    // The editor runs the idle work above, takes what other threads stored
-    // for it, then the toolkit paints and handles input. A host that runs
-    // the toolkit, or any GLib loop (Qt's is one), runs its events in its
-    // own loop and is calling us from inside it: iterations nested here
-    // would run the host's own timers and events inside its idle call, and
-    // could shut the toolkit down under us when the host quits meanwhile.
-    m_audioEditor->idle();
-    if (!WxApplication::isJoined() && g_main_depth() == 0) {
-        pumpToolkit(MAX_IDLE_ITERATIONS);
-    }
+    applyMessages(MAX_MESSAGES_PER_IDLE, false);
 }
 
-int VstEditor::pumpToolkit(int maxIterations)
+bool VstEditor::applyMessages(int maxMessages, bool untilClosed)
 {
-    if (wxTheApp == nullptr) {
-        return 0;
+    // One record more than a message holds, so an overlong one shows.
+    unsigned char bytes[EditorMessage::BYTES + 1];
+    for (int i = 0; i < maxMessages; ++i) {
+        // The host may have been asked to close the effect from inside the
+        // callback the last message made: stop calling it.
+        if (m_plugin->isClosingForEditor()) {
+            return false;
+        }
+        long const length = m_process.receive(bytes, sizeof bytes);
+        if (length == 0) {
+            return false;
+        }
+        if (length < 0) {
+            // The editor process ended (crashed, or was killed): the host
+            // carries on, and the next open starts a new one.
+            m_process.stop();
+            m_systemWindow = nullptr;
+            return false;
+        }
+        EditorMessage message;
+        EditorMessageError const error = decodeFromEditor(bytes, static_cast<std::size_t>(length), message);
+        if (error != EditorMessageError::kAccepted) {
+            std::fprintf(stderr, "Swivelo: a message from the editor was dropped: %s.\n", describe(error));
+            continue;
+        }
+        if (message.type == EditorMessage::kClosed) {
+            if (untilClosed) {
+                return true;
+            }
+            continue;
+        }
+        m_plugin->applyEditorMessage(message);
     }
-    int iterations = 0;
-    while (iterations < maxIterations && gtk_events_pending()) {
-        gtk_main_iteration_do(FALSE);
-        ++iterations;
-    }
-    // An event run above may have shut the toolkit down.
-    if (wxTheApp != nullptr) {
-        wxTheApp->ProcessPendingEvents();
-    }
-    return iterations;
+    return false;
 }
 
 } // namespace hx

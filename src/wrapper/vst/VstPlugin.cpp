@@ -3,17 +3,14 @@
 #include "audio/base/Parameter.h"
 #include "audio/base/Port.h"
 #include "audio/base/VstDocument.h"
-#include "gui/AudioEditor.h"
-#include "gui/base/ToolkitThread.h"
 #include "product/swivelo/product/GlobalConstants.h"
 #include "product/swivelo/product/Plugin.h"
 #include "product/swivelo/product/VstGlobalConstants.h"
 #include "shared/Globals.h"
 #include "utility/BundleLookup.h"
-#include "wrapper/vst/AbsentEditor.h"
-#include "wrapper/vst/OpcodeRelay.h"
+#include "wrapper/channel/SharedEditorState.h"
+#include "wrapper/vst/EditorStateWriter.h"
 #include "wrapper/vst/VstEditor.h"
-#include "wrapper/vst/WaveDisplayRelay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,11 +68,10 @@ void copyChannel(float const* in, float* out, int frames)
 
 } // namespace
 
-VstPlugin::VstPlugin(Globals* globals, Plugin* audioGraph, AudioEditor* audioEditor, audioMasterCallback audioMaster)
+VstPlugin::VstPlugin(Globals* globals, Plugin* audioGraph, audioMasterCallback audioMaster, std::string editorProgram)
     : GlobalsProvider(globals)
     , AudioEffectX(audioMaster, PROGRAM_COUNT, PARAMETER_COUNT)
     , m_audioGraph(audioGraph)
-    , m_editor(audioEditor)
     , m_document(nullptr)
     , m_vstTimeInfo(nullptr)
     , m_currentProgram(0)
@@ -86,16 +82,14 @@ VstPlugin::VstPlugin(Globals* globals, Plugin* audioGraph, AudioEditor* audioEdi
     , m_ppqPos(0.0f)
     , m_blockSyncs(false)
     , m_blockReachedGraph(false)
-    , m_waveDisplayRelay(nullptr)
-    , m_opcodeRelay(nullptr)
+    , m_editorState(nullptr)
 {
     hxassert(audioGraph != 0);
     hxassert(audioMaster != 0);
     m_conversions = ParameterConversions(*m_audioGraph);
 
     InitMachOLibrary();
-    m_opcodeRelay = new OpcodeRelay(this);
-    m_audioGraph->addOpcodeListener(m_opcodeRelay);
+    m_audioGraph->addOpcodeListener(this);
 
     int channels = 0;
     m_audioGraph->getProperty(AudioGraph::kPropertyNumInputs, &channels);
@@ -111,82 +105,37 @@ VstPlugin::VstPlugin(Globals* globals, Plugin* audioGraph, AudioEditor* audioEdi
     setUniqueID(uniqueId);
     m_aeffect.version = VENDOR_VERSION;
 
-    // The product editor is also the waveform's listener; through the relay,
-    // its notices from the processing thread reach it on the toolkit thread.
-    // Without an editor the relay keeps them, and nothing takes them.
-    m_waveDisplayRelay =
-        new WaveDisplayRelay(m_editor != nullptr ? dynamic_cast<WaveControlListener*>(m_editor) : nullptr);
-    m_audioGraph->setWaveControlListener(m_waveDisplayRelay);
-    if (m_editor == nullptr) {
-        // The information line's texts (suspend, resume, chunks) go nowhere.
-        globals->setInfoLabelListener(AbsentEditor::get());
-    }
+    // The editor process shows what lands in the shared state: the graph's
+    // values, the information line's texts and the suspended look.
+    m_editorState = new EditorStateWriter();
+    globals->setInfoLabelListener(m_editorState);
+    m_audioGraph->setWaveControlListener(m_editorState);
     suspend();
 
-    if (m_editor != nullptr) {
-        setEditor(new VstEditor(globals, m_editor, m_waveDisplayRelay, m_audioGraph));
-    }
+    setEditor(new VstEditor(this, m_editorState, std::move(editorProgram)));
     m_document = new VstDocument(globals, m_audioGraph);
     hxassert(m_audioGraph->getParameterCount() == m_document->getParameterCount());
 
-    if (m_editor != nullptr) {
-        m_audioGraph->setAudioEditor(m_editor);
-        m_editor->setAudioGraph(m_audioGraph);
-        m_editor->setVstPlugin(this);
-    } else {
-        m_audioGraph->setAudioEditor(AbsentEditor::get());
-    }
-
+    // Selecting program 0 writes every value, so the shared state holds them
+    // all before any editor process can start.
+    m_audioGraph->setAudioEditor(m_editorState);
     setProgram(0);
 }
 
 VstPlugin::~VstPlugin()
 {
-    // Some hosts close the effect from their processing thread (one removes
-    // it from its chain there). The editor's windows, and the toolkit's own
-    // shutdown after the last editor, belong to the toolkit's thread, so the
-    // editor and all it reaches go there; the graph and the editor go
-    // together, as the graph may still mirror a value into the editor.
-    //
-    // Until then the editor stays on screen and may still take input: first
-    // cut every path from it back to this effect, which is gone when this
-    // destructor returns.
-    m_opcodeRelay->detach();
-    if (m_editor != nullptr) {
-        m_editor->detachVstPlugin();
-    }
-    // Closing off the toolkit's thread takes the editor out of the host's
-    // window at once (the host may destroy that window as soon as we return)
-    // and leaves the rest to the toolkit's thread.
-    if (m_effEditor != nullptr && m_effEditor->isOpen()) {
-        m_effEditor->close();
-    }
-    Plugin* const audioGraph = m_audioGraph;
-    AudioEditor* const editor = m_editor;
-    VstDocument* const document = m_document;
-    WaveDisplayRelay* const relay = m_waveDisplayRelay;
-    OpcodeRelay* const opcodeRelay = m_opcodeRelay;
-    Globals* const globals = getGlobals();
-    m_audioGraph = nullptr;
-    m_editor = nullptr;
+    // The editor process goes first: nothing of it may outlive the instance,
+    // and nothing it still sends is applied any more.
+    delete m_effEditor;
+    m_effEditor = nullptr;
+    delete m_document;
     m_document = nullptr;
-    m_waveDisplayRelay = nullptr;
-    m_opcodeRelay = nullptr;
-    ToolkitThread::run([audioGraph, editor, document, relay, opcodeRelay, globals]() {
-        // A close handed over from another thread finishes here at the latest.
-        if (editor != nullptr) {
-            editor->close();
-        }
-        delete document;
-        delete audioGraph;
-        delete editor;
-        delete relay;
-        delete opcodeRelay;
-        delete globals;
-    });
+    delete m_audioGraph;
+    m_audioGraph = nullptr;
+    delete m_editorState;
+    m_editorState = nullptr;
+    delete getGlobals();
     ExitMachOLibrary();
-    // The base deletes the editor bridge, which no longer reaches the editor
-    // and never touches a window itself.
 }
 
 // ---- identity and lifecycle ----
@@ -447,6 +396,31 @@ void VstPlugin::setParameterForcedAndRastered(int index, float value)
         return;
     }
     m_audioGraph->setParameter(index, boundPlainValue(index, value));
+}
+
+void VstPlugin::applyEditorMessage(EditorMessage const& message)
+{
+    m_editorState->state().appliedEditSequence.store(message.sequence, std::memory_order_release);
+    if (!isHostParameter(message.id)) {
+        std::fprintf(stderr, "Swivelo: an edit from the editor was dropped: parameter %d is not editable.\n",
+                     static_cast<int>(message.id));
+        return;
+    }
+    switch (message.type) {
+    case EditorMessage::kBeginEdit:
+        m_audioGraph->beginEdit(message.id);
+        break;
+    case EditorMessage::kSetValue: {
+        float const plain = m_conversions.getRastered(message.id, clampFinite(message.value, 0.0f, 1.0f));
+        m_audioGraph->setParameterAutomated(message.id, boundPlainValue(message.id, plain));
+        break;
+    }
+    case EditorMessage::kEndEdit:
+        m_audioGraph->endEdit(message.id);
+        break;
+    default:
+        break;
+    }
 }
 
 void VstPlugin::onOpcode(OpcodeEvent& event)

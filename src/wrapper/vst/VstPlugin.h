@@ -6,27 +6,28 @@
 #include "product/swivelo/product/ParameterConversions.h"
 #include "shared/EngineConstants.h"
 #include "shared/GlobalsProvider.h"
+#include "wrapper/channel/EditorMessage.h"
 
 #include <atomic>
+#include <string>
 
 namespace hx {
 
-class AudioEditor;
+class EditorStateWriter;
 class Globals;
-class OpcodeRelay;
 class Plugin;
 class VstDocument;
-class WaveDisplayRelay;
 
 // The effect the host talks to. It owns one plug-in instance (the Globals, the
-// product graph, the product editor and the program store), wires them
+// product graph, the program store and the editor bridge), wires them
 // together, and translates the host's calls into calls on them. It holds no
 // signal processing of its own.
 //
-// An instance may have no editor (the toolkit cannot start in the host's
-// process): it then declares none to the host and behaves otherwise alike,
-// since host values convert through a table built from the editor's layout,
-// never through the editor's windows.
+// The editor runs in a process of its own (VstEditor starts it). What it
+// shows reaches it through shared memory that the graph mirrors every value
+// into (EditorStateWriter); its edits come back as messages that the editor
+// bridge applies here on the host's editor idle. Host values convert through
+// a table built from the editor's layout, never through the editor's windows.
 //
 // Everything a host hands in is bounded here once, before the graph or the
 // editor sees it: parameter values, tempo, song position, block lengths,
@@ -52,11 +53,11 @@ public:
     static constexpr int PASS_THROUGH_SUB_BLOCKS = 4;
 
     // Host loading thread, inside the factory only, which passes a non-null
-    // Globals, graph and callback. Takes ownership of globals, audioGraph and
-    // audioEditor. A null audioEditor makes an instance without an editor.
-    VstPlugin(Globals* globals, Plugin* audioGraph, AudioEditor* audioEditor, audioMasterCallback audioMaster);
-    // Host dispatcher thread (effClose), or any thread a host closes from: the
-    // editor's side is then taken down on the toolkit's thread.
+    // Globals, graph and callback. Takes ownership of globals and audioGraph.
+    // editorProgram is the editor executable's path.
+    VstPlugin(Globals* globals, Plugin* audioGraph, audioMasterCallback audioMaster, std::string editorProgram);
+    // Whichever thread the host closes from, once no entry of the host's is
+    // still running in this effect. Ends the editor process.
     ~VstPlugin() override;
 
     // Host dispatcher thread.
@@ -92,8 +93,15 @@ public:
     int canDo(char* text) override;
     int getPlugCategory() override;
 
-    // Toolkit event thread, inside an edit made in the editor.
+    // Host user-interface thread, inside an edit the editor bridge applies.
     void onOpcode(OpcodeEvent& event) override;
+    // Host user-interface thread (the editor bridge's idle): one edit from the
+    // editor process, already checked by the decoder. A parameter the host
+    // may not set is refused with one line on standard error.
+    void applyEditorMessage(EditorMessage const& message);
+    // True once the host asked to close the effect while one of its calls was
+    // still running: the editor bridge stops calling the host.
+    bool isClosingForEditor() const { return isClosing(); }
 
     // Processing thread: the accumulating form does what processReplacing does.
     void process(float** inputs, float** outputs, int sampleFrames);
@@ -110,13 +118,11 @@ public:
     // and point positions lie within 0..1, point types are 0, 0.25, 0.5 or 0.75.
     static float boundPlainValue(int id, float value);
 
-    // For tests and the editor bridge. The editor is null in an instance
-    // without one.
+    // For tests and the editor bridge.
     Plugin* getAudioGraph() const { return m_audioGraph; }
-    AudioEditor* getAudioEditor() const { return m_editor; }
     ParameterConversions const& getParameterConversions() const { return m_conversions; }
     VstDocument* getDocument() const { return m_document; }
-    WaveDisplayRelay* getWaveDisplayRelay() const { return m_waveDisplayRelay; }
+    EditorStateWriter* getEditorState() const { return m_editorState; }
     int getProcessCount() const { return m_processCount; }
 
 private:
@@ -128,7 +134,6 @@ private:
     bool processSubBlock(float** inputs, float** outputs, int offset, int frames);
 
     Plugin* m_audioGraph;
-    AudioEditor* m_editor;
     VstDocument* m_document;
     VstTimeInfo* m_vstTimeInfo;
     int m_currentProgram;
@@ -150,12 +155,9 @@ private:
     // Host value <-> plain value for every parameter id, with or without the
     // editor; built once with the instance.
     ParameterConversions m_conversions;
-    // Carries the waveform display notices from the processing thread to the
-    // toolkit thread (the editor bridge's idle).
-    WaveDisplayRelay* m_waveDisplayRelay;
-    // The graph's opcode listener in this effect's place, so that closing the
-    // effect can cut the editor's edits off before the effect is freed.
-    OpcodeRelay* m_opcodeRelay;
+    // What the editor process shows: the graph's values, the information
+    // line's texts and the suspended state, in memory shared with it.
+    EditorStateWriter* m_editorState;
 };
 
 } // namespace hx

@@ -43,19 +43,35 @@ void moduleName(char const* path, char* name, size_t size)
     name[length] = '\0';
 }
 
+// This module's real path, resolved when the module is loaded: a host may
+// load it by a relative path ("./Swivelo.so") and change its working folder
+// before it calls the entry, and the loader only remembers the path as given.
+char gOwnPath[PATH_MAX];
+
+__attribute__((constructor)) void rememberOwnPath()
+{
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&rememberOwnPath), &info) == 0 || info.dli_fname == nullptr ||
+        realpath(info.dli_fname, gOwnPath) == nullptr) {
+        gOwnPath[0] = '\0';
+    }
+}
+
 // The implementation's path: this module's real path (a host may load it
 // through a symbolic link from anywhere) with ".so" replaced by the
 // implementation's suffix. False when this module's path cannot be found or
 // the result would not fit.
 bool implementationPath(char* path, size_t size, char* name, size_t nameSize)
 {
-    Dl_info info;
-    char own[PATH_MAX];
     strcpy(name, "Swivelo");
-    if (dladdr(reinterpret_cast<void*>(&implementationPath), &info) == 0 || info.dli_fname == nullptr ||
-        realpath(info.dli_fname, own) == nullptr) {
+    if (gOwnPath[0] == '\0') {
+        rememberOwnPath();
+    }
+    if (gOwnPath[0] == '\0') {
         return false;
     }
+    char own[PATH_MAX];
+    strcpy(own, gOwnPath);
     moduleName(own, name, nameSize);
     size_t length = strlen(own);
     size_t const suffixLength = sizeof kModuleSuffix - 1;
@@ -74,7 +90,7 @@ bool implementationPath(char* path, size_t size, char* name, size_t nameSize)
 // Host loading thread. The implementation's entry, or null after one line on
 // standard error saying why. dlopen of a loaded module only counts a
 // reference, so every entry call may ask again; the implementation is never
-// unloaded (its toolkit cannot be).
+// unloaded.
 EntryFunction implementationEntry()
 {
     char path[PATH_MAX];

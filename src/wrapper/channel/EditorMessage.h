@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace hx {
+
+// One message on the private socket between the effect and its editor
+// process. Every message is a fixed 16-byte record; the socket keeps record
+// boundaries (SOCK_SEQPACKET), so one datagram is one message:
+//
+//   byte  0      type
+//   bytes 1..3   zero
+//   bytes 4..7   sequence number (uint32, the sender's order, from 1)
+//   bytes 8..15  edits: parameter id (int32) then value (float, 0..1, the
+//                host's normalised value); Open: the host's X11 window id
+//                (uint64); Close, Closed: zero
+//
+// Both ends run on one machine, so the fields are in native byte order.
+struct EditorMessage
+{
+    enum Type : std::uint8_t
+    {
+        // Editor process -> effect.
+        kBeginEdit = 1,
+        kSetValue = 2,
+        kEndEdit = 3,
+        // The editor has taken its window out of the host's after a Close.
+        kClosed = 4,
+        // Effect -> editor process.
+        kOpen = 16,
+        kClose = 17,
+    };
+
+    static constexpr std::size_t BYTES = 16;
+    static constexpr int PARAMETER_COUNT = 624;
+
+    Type type = kSetValue;
+    std::uint32_t sequence = 0;
+    std::int32_t id = 0;
+    float value = 0.0f;
+    std::uint64_t window = 0;
+
+    static EditorMessage beginEdit(std::uint32_t sequence, int id);
+    static EditorMessage setValue(std::uint32_t sequence, int id, float value);
+    static EditorMessage endEdit(std::uint32_t sequence, int id);
+    static EditorMessage closed(std::uint32_t sequence);
+    static EditorMessage open(std::uint32_t sequence, std::uint64_t window);
+    static EditorMessage close(std::uint32_t sequence);
+
+    // The 16 bytes on the wire.
+    void encode(unsigned char (&bytes)[BYTES]) const;
+};
+
+// Why a received record was refused; kAccepted when it was not.
+enum class EditorMessageError
+{
+    kAccepted,
+    kWrongLength,
+    kUnknownType,
+    kWrongDirection,
+    kPaddingNotZero,
+    kIdOutOfRange,
+    kValueNotFinite,
+    kValueOutOfRange,
+    kWindowMissing,
+};
+
+// A short English phrase for the one line a refused message prints.
+char const* describe(EditorMessageError error);
+
+// The effect's side: a record from the editor process. Accepts only the
+// editor's types, a parameter id within 0..623, a finite value within 0..1
+// and zero padding; out is written only when the record is accepted.
+EditorMessageError decodeFromEditor(void const* bytes, std::size_t length, EditorMessage& out);
+
+// The editor process's side: a record from the effect (Open with a non-zero
+// window, Close).
+EditorMessageError decodeFromEffect(void const* bytes, std::size_t length, EditorMessage& out);
+
+} // namespace hx

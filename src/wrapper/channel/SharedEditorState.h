@@ -1,0 +1,82 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace hx {
+
+// The memory the effect shares with its editor process (an anonymous memfd,
+// mapped by both): what the editor shows, written by the effect and read by
+// the editor. The effect never reads anything back from it but the editor's
+// own little state, which it only keeps for a restarted editor process; so
+// nothing the editor writes here can change the effect's graph.
+//
+// Every field is a lock-free 32-bit atomic, so writers on any host thread
+// (the audio thread included) store without a lock, allocation or call, and
+// the editor reads without one.
+struct SharedEditorState
+{
+    static constexpr std::uint32_t MAGIC = 0x44455753u; // "SWED"
+    static constexpr std::uint32_t VERSION = 1;
+    static constexpr int PARAMETER_COUNT = 624;
+    // The information line's text, UTF-8, at most this many bytes.
+    static constexpr std::size_t TEXT_BYTES = 512;
+    static constexpr std::size_t TEXT_WORDS = TEXT_BYTES / 4;
+    static constexpr int EDITOR_STATE_WORDS = 8;
+
+    // Written once, before the editor process starts.
+    std::uint32_t magic;
+    std::uint32_t version;
+    std::uint32_t parameterCount;
+    std::uint32_t reserved;
+
+    // Counts every value stored; the editor compares it with the count it saw
+    // last, and scans the values only when it moved.
+    std::atomic<std::uint32_t> valueChanges;
+    // The sequence number of the last editor message the effect applied (or
+    // refused): until it reaches the editor's own last one, the editor's
+    // mirror is ahead of these values for the parameters it edited.
+    std::atomic<std::uint32_t> appliedEditSequence;
+    // 1 while the effect is suspended ("bypassed"), 0 while it runs.
+    std::atomic<std::uint32_t> bypassed;
+    // Every parameter's plain value (float bits), as the effect's graph holds it.
+    std::atomic<std::uint32_t> values[PARAMETER_COUNT];
+
+    // The information line's last permanent text from the effect, guarded by
+    // a sequence count that is odd while a writer is inside.
+    std::atomic<std::uint32_t> textSequence;
+    std::atomic<std::uint32_t> textLength;
+    std::atomic<std::uint32_t> text[TEXT_WORDS];
+    // Taken by a text writer; a second writer at the same moment drops its
+    // text rather than wait (texts come from the host's dispatcher threads).
+    std::atomic<std::uint32_t> textWriter;
+
+    // The editor process's own state, kept here so that an editor process
+    // started again for the same instance looks as it was left. Written and
+    // read by the editor process only; the effect never interprets it.
+    std::atomic<std::uint32_t> editorState[EDITOR_STATE_WORDS];
+
+    // Before the editor process maps it: magic, version, count, zero values.
+    void initialize();
+    // True when the header is the one this build writes.
+    bool isValid() const;
+
+    // Any thread, lock-free.
+    void storeValue(int id, float value);
+    float loadValue(int id) const;
+    void storeBypassed(bool bypassed);
+    bool loadBypassed() const;
+
+    // Host dispatcher threads: the text, cut at TEXT_BYTES on a character
+    // boundary. Dropped when another writer is inside.
+    void storeText(std::string const& utf8);
+    // Editor process: the text when it changed since *seenSequence; false
+    // when it did not, or a writer was inside (the next call reads it).
+    bool loadText(std::string& utf8, std::uint32_t& seenSequence) const;
+};
+
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free, "shared state needs lock-free 32-bit atomics");
+
+} // namespace hx
