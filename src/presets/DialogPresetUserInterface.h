@@ -2,11 +2,17 @@
 
 #include "presets/PresetUserInterface.h"
 
+#include <wx/gdicmn.h>
+
+class wxWindow;
+
 namespace hx {
 
 // The preset library's user interface made of the toolkit's dialogs: the
 // text-entry dialog for a question and the message box for a message, each
-// modal, without a parent window and centred. Where no dialog can be shown
+// modal and centred on the editor's window (on the screen while none is set).
+// A message too wide for the screen wraps; one too tall for it shows in a
+// scrolling box that fits the screen. Where no dialog can be shown
 // (the toolkit's GUI is not running, or the caller is not its thread) it
 // does what StderrPresetUserInterface does: it prints, and a question is
 // cancelled.
@@ -22,6 +28,13 @@ public:
     // Toolkit thread (any other thread gets the standard error stream).
     // Blocks until the user closes the message box.
     void showMessage(wxString const& message, wxString const& caption) override;
+
+    // Toolkit thread: the window the dialogs belong to (the editor's), or
+    // null for none. The caller clears it before the window goes.
+    static void setParentWindow(wxWindow* parent);
+    static wxWindow* getParentWindow();
+    // The largest size a message may take: most of the screen.
+    static wxSize largestMessageSize();
 };
 
 } // namespace hx

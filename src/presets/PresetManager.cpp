@@ -426,6 +426,13 @@ bool PresetManager::setUserEmail()
     answer.Trim(true).Trim(false);
     if (answer.empty())
         return false;
+    if (answer.length() > MAX_EMAIL_CHARACTERS) {
+        m_userInterface->showMessage(
+            wxString::Format("The email address is longer than %d characters and was not taken.",
+                             static_cast<int>(MAX_EMAIL_CHARACTERS)),
+            kCaption);
+        return false;
+    }
     m_userEmail = answer;
     return true;
 }

@@ -32,6 +32,10 @@ public:
     // far below what could exhaust memory.
     static constexpr std::size_t MAX_LIST_FILE_BYTES = 16u << 20;
     static constexpr std::size_t MAX_DATA_FILE_BYTES = 16u << 20;
+    // The longest e-mail address the prompt takes: the longest a mail
+    // address can be. A longer answer is refused with a message rather than
+    // cut short into another address.
+    static constexpr std::size_t MAX_EMAIL_CHARACTERS = 254;
 
     // Toolkit thread. The library in defaultDirectory(), the service at
     // WebAccess::DB_SCRIPT; the user is asked and told through the toolkit's

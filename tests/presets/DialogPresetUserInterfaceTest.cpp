@@ -15,6 +15,8 @@
 #include <wx/msgdlg.h>
 
 #include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/frame.h>
 #include <wx/gdicmn.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/stattext.h>
@@ -351,6 +353,80 @@ TEST_F(DialogPresetUserInterfaceTest, OffTheToolkitThreadNothingIsShown)
     hxtest::pump();
     EXPECT_EQ(shownTextEntryDialog(), nullptr);
     EXPECT_EQ(shownMessageBox(), nullptr);
+}
+
+// A server's message of one long line wraps to fit the screen; one far
+// taller than the screen shows in a scrolling box that fits it, whole.
+TEST_F(DialogPresetUserInterfaceTest, LongMessagesFitTheScreen)
+{
+    wxRect const screen = wxDisplay(0u).GetGeometry();
+    struct Case
+    {
+        char const* name;
+        int words;
+    };
+    for (Case const& c : {Case{"a long line", 120}, Case{"a message taller than the screen", 1800}}) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        for (int i = 0; i < c.words; ++i)
+            text += (i > 0 ? " " : "") + std::string("word") + std::to_string(i);
+        wxRect onScreen;
+        std::string shownText;
+        ModalDialogDriver driver(
+            {{"the message comes up",
+              [&] {
+                  for (wxWindow* window : wxTopLevelWindows) {
+                      auto* const dialog = dynamic_cast<wxDialog*>(window);
+                      if (dialog == nullptr || !dialog->IsShown() || !gtk_widget_get_mapped(dialog->GetHandle()))
+                          continue;
+                      onScreen = dialog->GetScreenRect();
+                      wxTextCtrl* const field = findControl<wxTextCtrl>(dialog);
+                      shownText = field != nullptr ? field->GetValue().utf8_string() : shownTexts(dialog);
+                      dialog->EndModal(wxID_OK);
+                      return true;
+                  }
+                  return false;
+              }}},
+            closeAnyDialog);
+        DialogPresetUserInterface::instance().showMessage(wxString::FromUTF8(text), "Message");
+        EXPECT_EQ(driver.stuckAt(), "");
+        EXPECT_TRUE(screen.Contains(onScreen))
+            << onScreen.x << "," << onScreen.y << " " << onScreen.width << "x" << onScreen.height;
+        // Every word is shown, in order, only the breaks between them differ.
+        std::string flattened = shownText;
+        std::replace(flattened.begin(), flattened.end(), '\n', ' ');
+        while (!flattened.empty() && flattened.back() == ' ')
+            flattened.pop_back();
+        EXPECT_EQ(flattened, text);
+    }
+}
+
+// With the editor's window set, the dialogs are its own: a window manager
+// keeps them above it, and they come up over it.
+TEST_F(DialogPresetUserInterfaceTest, TheDialogsBelongToTheEditorsWindow)
+{
+    wxFrame* const editor = new wxFrame(nullptr, wxID_ANY, "editor", wxPoint(100, 100), wxSize(499, 669));
+    editor->Show();
+    hxtest::pump();
+    DialogPresetUserInterface::setParentWindow(editor);
+    wxWindow* parent = nullptr;
+    ModalDialogDriver driver({{"the text-entry dialog comes up",
+                               [&] {
+                                   wxTextEntryDialog* const dialog = shownTextEntryDialog();
+                                   if (dialog == nullptr)
+                                       return false;
+                                   parent = dialog->GetParent();
+                                   dialog->EndModal(wxID_CANCEL);
+                                   return true;
+                               }}},
+                             closeAnyDialog);
+    wxString answer;
+    EXPECT_FALSE(DialogPresetUserInterface::instance().askText("We need your email address:", "Input Text", answer));
+    DialogPresetUserInterface::setParentWindow(nullptr);
+    editor->Destroy();
+    hxtest::pump();
+    EXPECT_EQ(driver.stuckAt(), "");
+    EXPECT_EQ(parent, editor);
 }
 
 } // namespace

@@ -525,5 +525,24 @@ TEST_F(PresetStore, EmailPromptIsAskedOnceAndMayBeCancelled)
     EXPECT_EQ(ui.asked, 3);
 }
 
+// An address longer than a mail address can be is refused with a message,
+// never cut short into another address.
+TEST_F(PresetStore, AnOverlongEmailAddressIsRefusedWithAMessage)
+{
+    auto manager = open();
+    std::string const local(64, 'a');
+    std::string const longest = local + "@" + std::string(PresetManager::MAX_EMAIL_CHARACTERS - 65, 'b');
+    ui.answer = longest + "c";
+    EXPECT_FALSE(manager->setUserEmail());
+    EXPECT_EQ(manager->getUserEmail(), "");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "The email address is longer than 254 characters and was not taken.");
+
+    ui.answer = longest;
+    EXPECT_TRUE(manager->setUserEmail());
+    EXPECT_EQ(manager->getUserEmail().utf8_string(), longest);
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
 } // namespace
 } // namespace hx
