@@ -16,6 +16,7 @@ PACKAGES=(
   xvfb xauth
   openbox
   libcairo2-dev libfontconfig-dev fonts-liberation
+  clang libclang-rt-14-dev
 )
 
 missing=()

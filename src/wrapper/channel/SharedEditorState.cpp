@@ -58,7 +58,8 @@ void SharedEditorState::initialize()
     for (auto& word : editorState) {
         word.store(0, std::memory_order_relaxed);
     }
-    std::atomic_thread_fence(std::memory_order_release);
+    // No fence: the editor process maps this only after it is started, and
+    // starting it orders these stores before anything it reads.
 }
 
 bool SharedEditorState::isValid() const
@@ -102,16 +103,19 @@ void SharedEditorState::storeText(std::string const& utf8)
     std::size_t const length = utf8Prefix(utf8, TEXT_BYTES);
     std::uint32_t const sequence = textSequence.load(std::memory_order_relaxed);
     textSequence.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
+    // Every word and the length are stored with release, so a reader that
+    // reads any of them reads the odd count above, or a later one, when it
+    // checks the count again. (A release fence here would do the same at the
+    // same cost on x86-64, but ThreadSanitizer does not model fences.)
     for (std::size_t word = 0; word < TEXT_WORDS; ++word) {
         std::uint32_t bits = 0;
         std::size_t const at = word * 4;
         if (at < length) {
             std::memcpy(&bits, utf8.data() + at, std::min<std::size_t>(4, length - at));
         }
-        text[word].store(bits, std::memory_order_relaxed);
+        text[word].store(bits, std::memory_order_release);
     }
-    textLength.store(static_cast<std::uint32_t>(length), std::memory_order_relaxed);
+    textLength.store(static_cast<std::uint32_t>(length), std::memory_order_release);
     textSequence.store(sequence + 2, std::memory_order_release);
     textWriter.store(0, std::memory_order_release);
 }
@@ -122,13 +126,14 @@ bool SharedEditorState::loadText(std::string& utf8, std::uint32_t& seenSequence)
     if ((before & 1u) != 0 || before == seenSequence) {
         return false;
     }
+    // Acquire on every word and the length: the count read below cannot be
+    // read before them, and it has moved if a writer stored any of them.
     char buffer[TEXT_BYTES];
     for (std::size_t word = 0; word < TEXT_WORDS; ++word) {
-        std::uint32_t const bits = text[word].load(std::memory_order_relaxed);
+        std::uint32_t const bits = text[word].load(std::memory_order_acquire);
         std::memcpy(buffer + word * 4, &bits, 4);
     }
-    std::uint32_t const length = textLength.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    std::uint32_t const length = textLength.load(std::memory_order_acquire);
     if (textSequence.load(std::memory_order_relaxed) != before || length > TEXT_BYTES) {
         return false;
     }
