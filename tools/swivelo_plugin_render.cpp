@@ -6,9 +6,8 @@
 //   swivelo-plugin-render OUTPUT.wav [--module PATH] [--seconds-per-program S]
 //                         [--tempo BPM] [--program N]
 //
-// The factory builds the editor when there is an X11 display (scripts/run.sh
-// starts one when there is none, so the editor is built as in a host); the
-// plug-in renders the same without one.
+// The effect's editor runs in a process of its own, started only when a host
+// opens the editor: rendering needs no display.
 
 #include "support/TestHost.h"
 #include "support/VstModule.h"

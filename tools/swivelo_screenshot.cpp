@@ -23,6 +23,7 @@
 
 #include <wx/app.h>
 #include <wx/image.h>
+#include <wx/init.h>
 #include <wx/log.h>
 
 #include <gtk/gtk.h>
@@ -80,7 +81,12 @@ void logToolkitAssert(wxString const& file, int line, wxString const&, wxString 
                  static_cast<char const*>(cond.utf8_str()), static_cast<char const*>(msg.utf8_str()));
 }
 
-// Runs the toolkit's pending events, as a host's editor idle does.
+wxAppConsole* createApp()
+{
+    return new wxApp;
+}
+
+// Runs the toolkit's pending events.
 void pump()
 {
     for (int i = 0; i < 1000 && gtk_events_pending(); ++i) {
@@ -202,7 +208,8 @@ int run(Options const& options)
         release.SetPosition(wxPoint(width / 2, height / 4));
         editor->getSplash()->GetEventHandler()->ProcessEvent(release);
         settle(300);
-        editor->idle();
+        editor->applyPendingValues();
+        editor->applyPendingUpdates();
         editor->getRootPanel()->Refresh(true, nullptr);
         editor->getRootPanel()->Update();
         settle(300);
@@ -247,5 +254,13 @@ int main(int argc, char** argv)
     }
     // A modal assertion dialog would hang a headless run.
     wxSetAssertHandler(logToolkitAssert);
-    return run(options);
+    // The editor is built on a running toolkit, as in the editor process.
+    wxApp::SetInitializerFunction(createApp);
+    if (!wxInitialize()) {
+        std::fprintf(stderr, "the toolkit did not start (is DISPLAY set?)\n");
+        return 1;
+    }
+    int const status = run(options);
+    wxUninitialize();
+    return status;
 }

@@ -18,12 +18,8 @@ target_link_libraries(swivelo_pointer PUBLIC X11::X11 X11::Xfixes PkgConfig::GTK
 add_library(swivelo_editor STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/AudioEditor.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/HiddenFrame.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/JoinedHostWindow.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/Mouse.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/ToolkitThread.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WindowRescue.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WindowStyle.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxApplication.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxWindow.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/X11ErrorTrap.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/AudioControl.cpp

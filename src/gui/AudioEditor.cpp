@@ -4,11 +4,7 @@
 #include "gui/base/Bitmaps.h"
 #include "gui/base/HiddenFrame.h"
 #include "gui/base/ImagePanel.h"
-#include "gui/base/JoinedHostWindow.h"
 #include "gui/base/SkinImages.h"
-#include "gui/base/ToolkitThread.h"
-#include "gui/base/WindowRescue.h"
-#include "gui/base/WxApplication.h"
 #include "gui/base/WxWindow.h"
 #include "gui/base/X11ErrorTrap.h"
 #include "gui/control/AudioControl.h"
@@ -16,6 +12,7 @@
 #include "gui/control/InfoLabel.h"
 #include "gui/control/Splash.h"
 
+#include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 
@@ -85,7 +82,6 @@ std::vector<double> hostWindowChildHeights(void* nativeWindow, WxWindow* wrapper
 AudioEditor::AudioEditor(Globals* globals)
     : GlobalsProvider(globals)
     , m_audioGraph(nullptr)
-    , m_vstPlugin(nullptr)
     , m_infoLabel(nullptr)
     , m_toolkitEntered(false)
     , m_bitmaps(nullptr)
@@ -97,10 +93,6 @@ AudioEditor::AudioEditor(Globals* globals)
     , m_splash(nullptr)
     , m_presetsPanel(nullptr)
     , m_hostWindow(nullptr)
-    , m_embeddedXWindow(0)
-    , m_closeRequested(false)
-    , m_lifeToken(std::make_shared<bool>(true))
-    , m_joinedWindow(nullptr)
 {
 }
 
@@ -108,30 +100,24 @@ AudioEditor::AudioEditor(Globals* globals, char const* const* backgroundXpm)
     : AudioEditor(globals)
 {
     hxassert(backgroundXpm != 0);
-    m_toolkitEntered = WxApplication::enter();
+    // The editor process starts the toolkit before it builds the editor;
+    // without it (no display) a window made now would end the process.
+    m_toolkitEntered = wxTheApp != nullptr && gdk_display_get_default() != nullptr;
     if (!m_toolkitEntered) {
-        // No display: a window made now would end the host's process.
         return;
-    }
-    if (GdkDisplay* display = gdk_display_get_default()) {
-        m_displayName = gdk_display_get_name(display);
     }
     m_bitmaps = Bitmaps::getInstance();
     wxBitmap* background = m_bitmaps->getBitmap(backgroundXpm);
     hxassert(background != 0);
     m_width = background->GetWidth();
     m_height = background->GetHeight();
-    // Never shown: it only holds the window tree while the host shows none,
-    // and never keeps a host that runs the toolkit from quitting.
+    // Never shown: it only holds the window tree while the host shows none.
     m_frame = new HiddenFrame();
     // A top-level window stretches a sole child over its client area unless
     // it lays out by sizers; with none, the root panel keeps its own size.
     m_frame->SetAutoLayout(true);
     m_rootPanel = new wxPanel(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(m_width, m_height),
                               wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
-    // Inside a host's own toolkit window the editor's command events stop
-    // here: the host's handlers must never take them for its own.
-    m_rootPanel->SetExtraStyle(m_rootPanel->GetExtraStyle() | wxWS_EX_BLOCK_EVENTS);
     m_appPanel = new ImagePanel(globals, m_rootPanel, background);
     m_splash = new Splash(globals, this, m_rootPanel, m_appPanel, bmp_splash_xpm);
 }
@@ -172,10 +158,7 @@ AudioEditor::~AudioEditor()
     m_rootPanel = nullptr;
     delete m_frame;
     m_frame = nullptr;
-    if (m_toolkitEntered) {
-        WxApplication::leave();
-        m_toolkitEntered = false;
-    }
+    m_toolkitEntered = false;
 }
 
 void AudioEditor::runButtonHandler(std::vector<ButtonHandler> const& handlers, int id)
@@ -239,61 +222,31 @@ bool AudioEditor::open(void* nativeWindow)
     if (m_rootPanel == nullptr || nativeWindow == nullptr) {
         return false;
     }
-    if (!ToolkitThread::isCurrent()) {
-        std::weak_ptr<bool> alive = m_lifeToken;
-        ToolkitThread::run([this, alive, nativeWindow]() {
-            if (alive.lock()) {
-                open(nativeWindow);
-            }
-        });
-        return true;
-    }
     settleHostWindow();
-    // A host that runs this toolkit in this process hands over the client
-    // area of one of its own windows: the editor joins that window tree
-    // rather than wrapping the window from outside.
-    wxWindow* const hostToolkitWindow =
-        WxApplication::isJoined() ? JoinedHostWindow::findHostWindow(nativeWindow) : nullptr;
-    bool const sameJoined = hostToolkitWindow != nullptr && getJoinedHostWindow() == hostToolkitWindow;
-    bool const sameWrapped = hostToolkitWindow == nullptr && m_hostWindow != nullptr &&
-                             m_hostWindow->GetNativeWindow() == nativeWindow && m_hostWindow->IsAdopted();
-    if (!sameJoined && !sameWrapped) {
+    bool const sameWindow =
+        m_hostWindow != nullptr && m_hostWindow->GetNativeWindow() == nativeWindow && m_hostWindow->IsAdopted();
+    if (!sameWindow) {
         releaseHostWindow();
     }
-    if (hostToolkitWindow != nullptr) {
-        if (m_joinedWindow == nullptr) {
-            m_joinedWindow = new JoinedHostWindow(hostToolkitWindow, m_rootPanel, [this]() {
-                // The host's window goes (or the editor leaves it): the view's
-                // GL context goes first, as on close.
-                if (AudioControl* waveControl = findWaveControl()) {
-                    waveControl->ShowOpenGL(false);
-                }
-                takeBackRootPanel();
-            });
-        } else if (m_rootPanel->GetParent() != hostToolkitWindow) {
-            m_rootPanel->Reparent(hostToolkitWindow);
+    if (m_hostWindow == nullptr) {
+        WxWindow* wrapper = new WxWindow(nativeWindow);
+        if (!wrapper->IsAdopted()) {
+            // An unknown or destroyed window: the panel stays in its frame.
+            delete wrapper;
+            return false;
         }
-    } else {
-        if (m_hostWindow == nullptr) {
-            WxWindow* wrapper = new WxWindow(nativeWindow);
-            if (!wrapper->IsAdopted()) {
-                // An unknown or destroyed window: the panel stays in its frame.
-                delete wrapper;
-                return false;
-            }
-            m_hostWindow = wrapper;
-            m_hostWindow->SetAutoLayout(true);
-            // The client size: on a desktop with a window manager the toolkit
-            // would take the size of a decorated frame's borders off a plain
-            // size.
-            m_hostWindow->SetClientSize(m_width, m_height);
-            m_hostWindow->Show(true);
-        }
-        m_rootPanel->Reparent(m_hostWindow);
+        m_hostWindow = wrapper;
+        m_hostWindow->SetAutoLayout(true);
+        // The client size: on a desktop with a window manager the toolkit
+        // would take the size of a decorated frame's borders off a plain
+        // size.
+        m_hostWindow->SetClientSize(m_width, m_height);
+        m_hostWindow->Show(true);
     }
+    m_rootPanel->Reparent(m_hostWindow);
     m_rootPanel->SetSize(0, 0, m_width, m_height);
     adaptPositionToHostWindow(nativeWindow);
-    if (isFloatingWindow()) {
+    if (isFloatingWindow() || m_aboutScreenDismissed) {
         m_splash->Show(false);
         m_appPanel->Show(true);
         ShowOpenGL(true);
@@ -301,39 +254,20 @@ bool AudioEditor::open(void* nativeWindow)
         ShowOpenGL(false);
         ShowOpenGL(true);
     } else {
-        // Embedded hosts open on the about screen; a click on it reveals the
-        // editor and makes the view.
+        // Embedded hosts open on the about screen until it was dismissed once;
+        // a click on it reveals the editor and makes the view.
         ShowOpenGL(false);
         m_appPanel->Show(false);
         m_splash->Show(true);
     }
     m_rootPanel->Refresh(true, nullptr);
     m_rootPanel->Update();
-    m_embeddedXWindow.store(m_hostWindow != nullptr ? m_hostWindow->GetOwnXWindow() : 0);
     return true;
 }
 
 void AudioEditor::close()
 {
-    if (!ToolkitThread::isCurrent()) {
-        // No toolkit call here. The host may destroy its window as soon as
-        // we return, so a window of ours inside it leaves it now, over a
-        // connection of our own; the toolkit's side follows on its thread.
-        unsigned long const embedded = m_embeddedXWindow.exchange(0);
-        if (embedded != 0) {
-            WindowRescue::moveToRoot(m_displayName, embedded);
-        }
-        m_closeRequested.store(true);
-        std::weak_ptr<bool> alive = m_lifeToken;
-        ToolkitThread::run([this, alive]() {
-            if (alive.lock()) {
-                settleHostWindow();
-            }
-        });
-        return;
-    }
-    m_closeRequested.store(false);
-    if (m_hostWindow == nullptr && m_joinedWindow == nullptr) {
+    if (m_hostWindow == nullptr) {
         return;
     }
     releaseHostWindow();
@@ -341,54 +275,14 @@ void AudioEditor::close()
 
 void AudioEditor::settleHostWindow()
 {
-    if (m_closeRequested.exchange(false) || (m_hostWindow != nullptr && m_hostWindow->IsHostGone())) {
+    if (m_hostWindow != nullptr && m_hostWindow->IsHostGone()) {
         releaseHostWindow();
     }
 }
 
-void AudioEditor::setIdleWork(std::function<void()> work)
-{
-    m_idleWork = std::move(work);
-    if (m_rootPanel == nullptr || m_idleWorkBound) {
-        return;
-    }
-    // Bound after the product editor's own idle handlers, so it runs before
-    // them (the toolkit calls the last bound first): what it delivers is
-    // shown in the same turn.
-    m_rootPanel->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
-        event.Skip();
-        if (m_idleWork) {
-            m_idleWork();
-        }
-    });
-    m_idleWorkBound = true;
-}
-
-void AudioEditor::idle()
-{
-    settleHostWindow();
-    applyPendingValues();
-    if (m_rootPanel == nullptr) {
-        if (m_idleWork) {
-            m_idleWork();
-        }
-        return;
-    }
-    // The idle work, the product's own flags and anything else a window
-    // keeps for its idle turn ride on the toolkit's idle event, which a host
-    // that runs the toolkit also sends on its own.
-    wxIdleEvent event;
-    m_rootPanel->SendIdleEvents(event);
-}
-
 bool AudioEditor::hasHostWindow() const
 {
-    return m_hostWindow != nullptr || getJoinedHostWindow() != nullptr;
-}
-
-wxWindow* AudioEditor::getJoinedHostWindow() const
-{
-    return m_joinedWindow != nullptr ? m_joinedWindow->getHostWindow() : nullptr;
+    return m_hostWindow != nullptr;
 }
 
 void AudioEditor::takeBackRootPanel()
@@ -402,10 +296,6 @@ void AudioEditor::takeBackRootPanel()
 
 void AudioEditor::releaseHostWindow()
 {
-    m_embeddedXWindow.store(0);
-    // Leaving a joined host window takes the root panel back.
-    delete m_joinedWindow;
-    m_joinedWindow = nullptr;
     if (m_hostWindow == nullptr) {
         return;
     }
@@ -447,14 +337,6 @@ int AudioEditor::getOffsetForHostHeights(std::vector<double> const& heights, int
 std::vector<double> AudioEditor::hostChildHeights() const
 {
     std::vector<double> heights;
-    if (wxWindow* const joined = getJoinedHostWindow()) {
-        for (wxWindow* child : joined->GetChildren()) {
-            if (child != m_rootPanel) {
-                heights.push_back(static_cast<double>(child->GetSize().y));
-            }
-        }
-        return heights;
-    }
     if (m_hostWindow == nullptr || m_hostWindow->GetNativeWindow() == nullptr) {
         return heights;
     }
@@ -491,9 +373,6 @@ int AudioEditor::getOffsetToHostWindow()
 bool AudioEditor::isFloatingWindow() const
 {
     hxassert(hasHostWindow());
-    if (m_joinedWindow != nullptr) {
-        return m_joinedWindow->isFloating();
-    }
     return m_hostWindow->IsFloatingWindow();
 }
 

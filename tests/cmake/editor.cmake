@@ -21,7 +21,6 @@ endfunction()
 
 add_executable(swivelo_editor_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/AudioEditorTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/JoinedHostWindowTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/PendingValueTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WindowStyleTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxWindowTest.cpp
@@ -29,13 +28,3 @@ add_executable(swivelo_editor_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/gui/control/StringConverterTest.cpp)
 target_link_libraries(swivelo_editor_tests PRIVATE swivelo_gui_test_support swivelo_product swivelo_engine_test_support)
 swivelo_add_gui_tests(swivelo_editor_tests)
-
-# The toolkit's start and shut-down: no test main that starts it beforehand.
-add_executable(swivelo_editor_app_tests ${CMAKE_CURRENT_SOURCE_DIR}/gui/base/WxApplicationTest.cpp)
-target_link_libraries(swivelo_editor_app_tests PRIVATE swivelo_editor GTest::gtest_main)
-# The test without a display runs on its own, below.
-swivelo_add_gui_tests(swivelo_editor_app_tests TEST_FILTER "-*WithoutADisplay*")
-# Without any display, starting the toolkit must fail and say so.
-add_test(NAME gui.WxApplication.WithoutADisplay
-  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/run-with-display.sh --no-display $<TARGET_FILE:swivelo_editor_app_tests> --gtest_filter=*WithoutADisplay*)
-set_tests_properties(gui.WxApplication.WithoutADisplay PROPERTIES FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")

@@ -1,22 +1,32 @@
 # The plug-in shell's tests.
 #
-#   swivelo_standin_module   a module built exactly like Swivelo.so, with a
-#                            stand-in editor, in a bundle of its own beside a
+#   swivelo_fake_editor      a stand-in for the editor process: started by
+#                            the effect as the real one is, driven by a test
+#                            over a control socket (fakeeditor/)
+#   swivelo_standin_module   StandIn.vst: the product's loader and
+#                            implementation built exactly like Swivelo.so's,
+#                            with the fake editor as its swivelo-editor and a
 #                            copy of the factory bank
-#   swivelo_shell_tests      VstPlugin and VstEditor in-process (GUI), and the
+#   swivelo_shell_tests      VstPlugin and its editor bridge in-process, the
+#                            editor process being the fake editor; the
 #                            shell's conversions against the product editor's
 #   swivelo_plugin_host_tests  the offline test host loading the modules with
-#                            dlopen: the stand-in always, Swivelo.so once built
+#                            dlopen: the stand-in bundle and Swivelo.so
+#   swivelo_plugin_teardown_tests  closing in every order and on every thread
+#                            a host uses, through the stand-in bundle
 #   swivelo_host_check_tests the host-level table (swivelo-host-check, and
 #                            the wx test host's table scenario) on Swivelo.so
-#                            in child processes, with and without the
-#                            editor's toolkit, and in a host running its own
+#                            in child processes set up as hosts set them up
 #   swivelo_wx_host_tests    the editor in the wx test host's dialogs
 find_package(X11 REQUIRED)
 
 # The offline test host: loads a module with dlopen and drives its effect
-# record as a host does. The main job's renderer uses it too.
+# record as a host does, the test's end of the fake editor, and the census of
+# the threads and children a process started. The main job's renderer uses
+# it too.
 add_library(swivelo_host_test_support STATIC
+  support/FakeEditorLink.cpp
+  support/ProcessCensus.cpp
   support/TestHost.cpp
   support/VstModule.cpp)
 target_include_directories(swivelo_host_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/src)
@@ -38,48 +48,66 @@ target_include_directories(swivelo_child_process_support PUBLIC ${CMAKE_CURRENT_
 
 set(SWIVELO_SHELL_TEST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/wrapper/vst)
 set(SWIVELO_STANDIN_BUNDLE_DIR ${CMAKE_BINARY_DIR}/StandIn.vst)
+set(SWIVELO_STANDIN_BINARY_DIR ${SWIVELO_STANDIN_BUNDLE_DIR}/Contents/x86_64-linux)
+set(SWIVELO_STANDIN_MODULE_FILE ${SWIVELO_STANDIN_BINARY_DIR}/StandIn.so)
 
-add_library(swivelo_standin_module MODULE
-  ${SWIVELO_SHELL_TEST_DIR}/plugin/StandInEditor.cpp
-  ${SWIVELO_SHELL_TEST_DIR}/plugin/StandInEntry.cpp)
-target_include_directories(swivelo_standin_module PRIVATE ${SWIVELO_SHELL_TEST_DIR}/plugin)
-target_link_libraries(swivelo_standin_module PRIVATE swivelo_shell)
-swivelo_vst_module(swivelo_standin_module)
-swivelo_keep_loaded(swivelo_standin_module)
-set_target_properties(swivelo_standin_module PROPERTIES
-  OUTPUT_NAME StandIn
-  LIBRARY_OUTPUT_DIRECTORY ${SWIVELO_STANDIN_BUNDLE_DIR}/Contents/x86_64-linux)
-add_dependencies(swivelo_standin_module swivelo_factory_bank)
-add_custom_command(TARGET swivelo_standin_module POST_BUILD
+# The fake editor, built where the stand-in bundle's effect looks for its
+# editor; in-process tests hand its path to VstPlugin.
+add_executable(swivelo_fake_editor ${SWIVELO_SHELL_TEST_DIR}/fakeeditor/FakeEditorMain.cpp)
+target_link_libraries(swivelo_fake_editor PRIVATE swivelo_editor_channel)
+set_target_properties(swivelo_fake_editor PROPERTIES
+  OUTPUT_NAME swivelo-editor
+  RUNTIME_OUTPUT_DIRECTORY ${SWIVELO_STANDIN_BINARY_DIR})
+
+add_library(swivelo_standin_implementation MODULE ${PROJECT_SOURCE_DIR}/src/platform/vst/entry/VstPluginMain.cpp)
+target_link_libraries(swivelo_standin_implementation PRIVATE swivelo_shell)
+swivelo_vst_implementation(swivelo_standin_implementation StandIn ${SWIVELO_STANDIN_BINARY_DIR})
+add_dependencies(swivelo_standin_implementation swivelo_factory_bank swivelo_fake_editor)
+add_custom_command(TARGET swivelo_standin_implementation POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SWIVELO_STANDIN_BUNDLE_DIR}/Contents/Resources
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${SWIVELO_FACTORY_BANK_FILE} ${SWIVELO_STANDIN_BUNDLE_DIR}/Contents/Resources/
   VERBATIM)
+swivelo_vst_loader(swivelo_standin_module StandIn ${SWIVELO_STANDIN_BINARY_DIR} swivelo_standin_implementation)
 
+# The effect's side runs no toolkit: these tests start none either.
 add_executable(swivelo_shell_tests
-  ${SWIVELO_SHELL_TEST_DIR}/VstPluginConversionsTest.cpp
   ${SWIVELO_SHELL_TEST_DIR}/VstPluginTest.cpp
-  ${SWIVELO_SHELL_TEST_DIR}/plugin/StandInEditor.cpp)
-target_include_directories(swivelo_shell_tests PRIVATE ${SWIVELO_SHELL_TEST_DIR}/plugin)
-target_link_libraries(swivelo_shell_tests PRIVATE swivelo_shell swivelo_gui_test_support swivelo_engine_test_support swivelo_vst_test_support)
-add_dependencies(swivelo_shell_tests swivelo_factory_bank)
-target_compile_definitions(swivelo_shell_tests PRIVATE SWIVELO_BUILT_BUNDLE_DIR="${SWIVELO_BUNDLE_DIR}")
+  ${SWIVELO_SHELL_TEST_DIR}/VstPluginEditorProcessTest.cpp)
+target_link_libraries(swivelo_shell_tests PRIVATE swivelo_shell swivelo_host_test_support swivelo_vst_test_support
+  GTest::gtest_main Threads::Threads)
+add_dependencies(swivelo_shell_tests swivelo_factory_bank swivelo_fake_editor)
+target_compile_definitions(swivelo_shell_tests PRIVATE
+  SWIVELO_BUILT_BUNDLE_DIR="${SWIVELO_BUNDLE_DIR}"
+  SWIVELO_FAKE_EDITOR="$<TARGET_FILE:swivelo_fake_editor>")
 swivelo_add_gui_tests(swivelo_shell_tests)
 
-set(SWIVELO_TEST_MODULES "$<TARGET_FILE:swivelo_standin_module>" ${SWIVELO_PLUGIN_MODULE_FILE})
+# The shell's conversion table against the product editor's own controls,
+# which are real windows.
+add_executable(swivelo_shell_conversions_tests ${SWIVELO_SHELL_TEST_DIR}/VstPluginConversionsTest.cpp)
+target_link_libraries(swivelo_shell_conversions_tests PRIVATE swivelo_shell swivelo_product_editor
+  swivelo_gui_test_support)
+swivelo_add_gui_tests(swivelo_shell_conversions_tests)
+
+set(SWIVELO_TEST_MODULES ${SWIVELO_STANDIN_MODULE_FILE} ${SWIVELO_PLUGIN_MODULE_FILE})
 string(REPLACE ";" "," SWIVELO_TEST_MODULE_LIST "${SWIVELO_TEST_MODULES}")
 
 add_executable(swivelo_plugin_host_tests ${SWIVELO_SHELL_TEST_DIR}/PluginHostTest.cpp)
-target_link_libraries(swivelo_plugin_host_tests PRIVATE swivelo_host_test_support GTest::gtest_main X11::X11)
-target_compile_definitions(swivelo_plugin_host_tests PRIVATE SWIVELO_TEST_MODULE_LIST="${SWIVELO_TEST_MODULE_LIST}")
+target_link_libraries(swivelo_plugin_host_tests PRIVATE swivelo_host_test_support GTest::gmock GTest::gtest_main
+  Threads::Threads)
+target_compile_definitions(swivelo_plugin_host_tests PRIVATE
+  SWIVELO_TEST_MODULE_LIST="${SWIVELO_TEST_MODULE_LIST}"
+  SWIVELO_STANDIN_MODULE="${SWIVELO_STANDIN_MODULE_FILE}")
 add_dependencies(swivelo_plugin_host_tests swivelo_standin_module Swivelo)
 swivelo_add_gui_tests(swivelo_plugin_host_tests)
 
-# Teardown in every order a host uses (threads, windows destroyed first),
-# through Swivelo.so alone: the stand-in editor has its own window handling.
+# Closing in every order and on every thread a host uses, with the editor
+# process running: through the stand-in bundle, whose fake editor a test
+# drives.
 add_executable(swivelo_plugin_teardown_tests ${SWIVELO_SHELL_TEST_DIR}/PluginTeardownTest.cpp)
-target_link_libraries(swivelo_plugin_teardown_tests PRIVATE swivelo_host_test_support GTest::gtest_main X11::X11 X11::Xtst)
-target_compile_definitions(swivelo_plugin_teardown_tests PRIVATE SWIVELO_PRODUCT_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
-add_dependencies(swivelo_plugin_teardown_tests Swivelo)
+target_link_libraries(swivelo_plugin_teardown_tests PRIVATE swivelo_host_test_support GTest::gtest_main
+  Threads::Threads)
+target_compile_definitions(swivelo_plugin_teardown_tests PRIVATE SWIVELO_STANDIN_MODULE="${SWIVELO_STANDIN_MODULE_FILE}")
+add_dependencies(swivelo_plugin_teardown_tests swivelo_standin_module)
 swivelo_add_gui_tests(swivelo_plugin_teardown_tests)
 
 # The main job through the plug-in: the offline test host renders the factory
@@ -93,7 +121,7 @@ add_dependencies(swivelo_plugin_render Swivelo)
 target_compile_definitions(swivelo_plugin_render PRIVATE SWIVELO_DEFAULT_PLUGIN_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
 set_target_properties(swivelo_plugin_render PROPERTIES OUTPUT_NAME swivelo-plugin-render RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 foreach(module ${SWIVELO_TEST_MODULES})
-  string(FIND "${module}" "standin" standin)
+  string(FIND "${module}" "StandIn" standin)
   if(standin GREATER -1)
     set(name StandIn)
   else()
@@ -125,58 +153,32 @@ endforeach()
 # the allocation counter replaces the global allocation functions.
 add_executable(swivelo_shell_realtime_tests
   ${SWIVELO_SHELL_TEST_DIR}/ShellRealtimeTest.cpp
-  ${SWIVELO_SHELL_TEST_DIR}/plugin/StandInEditor.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/realtime/AllocationCounter.cpp)
-target_include_directories(swivelo_shell_realtime_tests PRIVATE ${SWIVELO_SHELL_TEST_DIR}/plugin)
-target_link_libraries(swivelo_shell_realtime_tests PRIVATE swivelo_shell swivelo_gui_test_support swivelo_engine_test_support swivelo_vst_test_support)
+target_link_libraries(swivelo_shell_realtime_tests PRIVATE swivelo_shell swivelo_engine_test_support swivelo_vst_test_support
+  swivelo_host_test_support GTest::gtest_main)
+add_dependencies(swivelo_shell_realtime_tests swivelo_fake_editor)
+target_compile_definitions(swivelo_shell_realtime_tests PRIVATE SWIVELO_FAKE_EDITOR="$<TARGET_FILE:swivelo_fake_editor>")
 swivelo_add_gui_tests(swivelo_shell_realtime_tests)
-
-# A test host that runs wxWidgets itself and loads plug-ins with
-# RTLD_DEEPBIND, as wx-based audio editors do (tests/support/wxhost), and the
-# tests that start it as a child process with Swivelo.so. The host is built
-# like such an editor: an executable that uses the toolkit's globals itself,
-# so it holds copies of them (it checks that it does).
-# Its own toolkit look-up, in a function so that the wx variables of the
-# other fragments stay as they are.
-function(swivelo_add_wx_test_host)
-  find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
-  pkg_check_modules(WXHOST_GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
-  add_executable(swivelo_wx_test_host
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/wxhost/CheckLog.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/wxhost/EditorDialogScript.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/wxhost/Script.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/wxhost/ToolkitGlobals.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/wxhost/WindowPixels.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/wxhost/WxTestHostApp.cpp)
-  target_compile_definitions(swivelo_wx_test_host PRIVATE ${wxWidgets_DEFINITIONS})
-  target_include_directories(swivelo_wx_test_host SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
-  target_link_libraries(swivelo_wx_test_host PRIVATE swivelo_host_check_support ${wxWidgets_LIBRARIES} X11::X11
-    PkgConfig::WXHOST_GTK3)
-  set_target_properties(swivelo_wx_test_host PROPERTIES OUTPUT_NAME swivelo-wx-test-host)
-endfunction()
-swivelo_add_wx_test_host()
-
-add_executable(swivelo_wx_host_tests ${SWIVELO_SHELL_TEST_DIR}/WxHostTest.cpp)
-target_link_libraries(swivelo_wx_host_tests PRIVATE swivelo_child_process_support GTest::gtest_main X11::X11)
-target_compile_definitions(swivelo_wx_host_tests PRIVATE
-  SWIVELO_WX_TEST_HOST="$<TARGET_FILE:swivelo_wx_test_host>"
-  SWIVELO_PLUGIN_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
-add_dependencies(swivelo_wx_host_tests swivelo_wx_test_host Swivelo)
-if(SWIVELO_SANITIZE OR SWIVELO_TSAN)
-  target_compile_definitions(swivelo_wx_host_tests PRIVATE SWIVELO_SANITIZED)
-endif()
-swivelo_add_gui_tests(swivelo_wx_host_tests)
 
 # The host-level table in child processes: with a display, with GTK 2 loaded
 # first, without a display, with a display nobody serves, and in the wx test
-# host (deep-bound and loaded normally); each compared with the windowed one.
+# host (deep-bound and loaded normally); each compared with the one with a
+# display. The wx test host is defined by another fragment (hosts.cmake):
+# looked for once the whole folder was read.
 add_executable(swivelo_host_check_tests ${SWIVELO_SHELL_TEST_DIR}/HostCheckTest.cpp)
 target_link_libraries(swivelo_host_check_tests PRIVATE swivelo_child_process_support GTest::gtest_main)
 target_compile_definitions(swivelo_host_check_tests PRIVATE
   SWIVELO_HOST_CHECK_PROGRAM="$<TARGET_FILE:swivelo_host_check>"
-  SWIVELO_WX_TEST_HOST="$<TARGET_FILE:swivelo_wx_test_host>"
   SWIVELO_PLUGIN_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}")
-add_dependencies(swivelo_host_check_tests swivelo_host_check swivelo_wx_test_host Swivelo)
+add_dependencies(swivelo_host_check_tests swivelo_host_check Swivelo)
+function(swivelo_host_check_in_the_wx_host)
+  if(TARGET swivelo_wx_test_host)
+    target_compile_definitions(swivelo_host_check_tests PRIVATE
+      SWIVELO_WX_TEST_HOST="$<TARGET_FILE:swivelo_wx_test_host>")
+    add_dependencies(swivelo_host_check_tests swivelo_wx_test_host)
+  endif()
+endfunction()
+cmake_language(DEFER CALL swivelo_host_check_in_the_wx_host)
 if(SWIVELO_SANITIZE OR SWIVELO_TSAN)
   target_compile_definitions(swivelo_host_check_tests PRIVATE SWIVELO_SANITIZED)
 endif()

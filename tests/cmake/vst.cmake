@@ -17,7 +17,7 @@ add_executable(swivelo_vst_tests
   platform/vst/AudioEffectXTest.cpp
   platform/vst/VstStringTest.cpp
   ${SWIVELO_VST_TEST_EFFECT_SOURCES})
-target_link_libraries(swivelo_vst_tests PRIVATE swivelo_vst_test_support GTest::gtest_main)
+target_link_libraries(swivelo_vst_tests PRIVATE swivelo_vst_test_support GTest::gtest_main Threads::Threads)
 gtest_discover_tests(swivelo_vst_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "${SWIVELO_TEST_ENVIRONMENT}" LABELS vst)
 

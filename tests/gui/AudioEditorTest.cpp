@@ -184,7 +184,6 @@ TEST_F(AudioEditorDeathTest, ProgrammingErrorsStopWithTheirCondition)
     EXPECT_DEATH(unwired.beginEdit(kSpeedId), "failed assertion `m_audioGraph != 0'");
     EXPECT_DEATH(unwired.endEdit(kSpeedId), "failed assertion `m_audioGraph != 0'");
     EXPECT_DEATH(unwired.setAudioGraph(nullptr), "failed assertion `audioGraph != 0'");
-    EXPECT_DEATH(unwired.setVstPlugin(nullptr), "failed assertion `vstPlugin != 0'");
     auto* button = new hxtest::PlainControl(&globals, editor.get(), frame, -1);
     EXPECT_DEATH(editor->registerAudioControl(button), "failed assertion `m_parameterId >= 0'");
     // Listed under an id by hand, a control without an id stops the fan-out.

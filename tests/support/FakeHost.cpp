@@ -72,7 +72,12 @@ intptr_t FakeHost::answer(hx::AEffect* effect, int32_t opcode, int32_t index, in
         lastTimeInfoMask = value;
         return timeInfoAvailable ? reinterpret_cast<intptr_t>(&timeInfo) : 0;
     }
-    calls.push_back(Call{effect, opcode, index, value, ptr, opt});
+    calls.push_back(Call{effect, opcode, index, value, ptr, opt, std::this_thread::get_id()});
+    if (onCall) {
+        // A copy: the handler may record more calls.
+        Call const call = calls.back();
+        onCall(call);
+    }
     switch (opcode) {
     case hx::audioMasterVersion:
         return version;

@@ -4,6 +4,8 @@
 #include "platform/vst/VstTimeInfo.h"
 
 #include <cstdint>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace hxtest {
@@ -24,6 +26,8 @@ public:
         intptr_t value;
         void* ptr;
         float opt;
+        // The thread the effect called from.
+        std::thread::id thread;
     };
 
     FakeHost();
@@ -56,6 +60,9 @@ public:
     std::vector<Call> callsWith(int32_t opcode) const;
     int countOf(int32_t opcode) const;
     void clear() { calls.clear(); }
+    // Runs inside the callback after a call was recorded, as a host's own
+    // handling of it would (a host may close the effect right there).
+    std::function<void(Call const&)> onCall;
 
 private:
     static intptr_t dispatch(hx::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);

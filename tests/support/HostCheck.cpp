@@ -101,9 +101,8 @@ std::unique_ptr<TestHost> startHost(VstModule const& module, std::vector<std::st
 
 } // namespace
 
-HostCheck::HostCheck(VstModule const& module, bool expectEditor)
+HostCheck::HostCheck(VstModule const& module)
     : m_module(module)
-    , m_expectEditor(expectEditor)
 {
 }
 
@@ -208,8 +207,7 @@ void HostCheck::checkIdentity(Complaints& complaints)
         complaints.push_back("the entry returned no effect");
         return;
     }
-    int32_t const flags =
-        (m_expectEditor ? hx::effFlagsHasEditor : 0) | hx::effFlagsCanReplacing | hx::effFlagsProgramChunks;
+    int32_t const flags = hx::effFlagsHasEditor | hx::effFlagsCanReplacing | hx::effFlagsProgramChunks;
     expect(complaints, host.versionQueries >= 1, "the entry did not ask the host's version");
     expect(complaints, e->magic == hx::kEffectMagic, "magic");
     expect(complaints, e->numPrograms == kPrograms, say("%d programs", e->numPrograms));
@@ -227,6 +225,9 @@ void HostCheck::checkIdentity(Complaints& complaints)
     expect(complaints, host.dispatch(hx::effCanDo, 0, 0, const_cast<char*>("receiveVstTimeInfo")) == 1, "canDo");
 }
 
+// The editor is declared in every set-up, its rectangle needs no editor
+// process, and nothing but an open with a window starts one. Closed from
+// another thread, as some hosts close from their processing thread.
 void HostCheck::checkEditor(Complaints& complaints)
 {
     auto host = startHost(m_module, complaints);
@@ -235,24 +236,15 @@ void HostCheck::checkEditor(Complaints& complaints)
     }
     hx::ERect* rect = nullptr;
     intptr_t const rectAnswer = host->dispatch(hx::effEditGetRect, 0, 0, &rect);
-    if (m_expectEditor) {
-        expect(complaints, rectAnswer == 1 && rect != nullptr, "no editor rectangle");
-        if (rect != nullptr) {
-            expect(complaints,
-                   rect->top == 0 && rect->left == 0 && rect->bottom == kEditorHeight && rect->right == kEditorWidth,
-                   say("rectangle %d,%d,%d,%d", rect->top, rect->left, rect->bottom, rect->right));
-        }
-        expect(complaints, host->dispatch(hx::effEditOpen, 0, 0, nullptr) == 0, "a null window was taken");
-        return;
+    expect(complaints, rectAnswer == 1 && rect != nullptr, "no editor rectangle");
+    if (rect != nullptr) {
+        expect(complaints,
+               rect->top == 0 && rect->left == 0 && rect->bottom == kEditorHeight && rect->right == kEditorWidth,
+               say("rectangle %d,%d,%d,%d", rect->top, rect->left, rect->bottom, rect->right));
     }
-    expect(complaints, rectAnswer == 0 && rect == nullptr, "a rectangle without an editor");
-    // Not a window at all: an effect without an editor must not look at it.
-    int notAWindow = 0;
-    expect(complaints, host->dispatch(hx::effEditOpen, 0, 0, &notAWindow) == 0, "effEditOpen answered");
+    expect(complaints, host->dispatch(hx::effEditOpen, 0, 0, nullptr) == 0, "a null window was taken");
     expect(complaints, host->dispatch(hx::effEditIdle) == 0, "effEditIdle answered");
     expect(complaints, host->dispatch(hx::effEditClose) == 0, "effEditClose answered");
-    // Closed from another thread, as some hosts close from their processing
-    // thread: there is no editor to hand over.
     std::thread closing([&host]() { host->close(); });
     closing.join();
 }

@@ -10,21 +10,21 @@ class VstModule;
 
 // The host-level table: what a host sees of the product module through its
 // entry and effect record, checked row by row with the offline test host
-// (TestHost): identity, the editor (present or absent, as expected),
-// parameters, programs, chunks, processing, automation, the time
-// information with its valid flags off, and the warm-up's length at
-// 8192-frame blocks. It is meant to run in a process set up the way a host
-// sets one up (GTK 2 loaded, no display, a display, a host running its own
-// toolkit), so a program can run it there and hand its results to another
-// process for comparison.
+// (TestHost): identity, the editor's declaration and rectangle, parameters,
+// programs, chunks, processing, automation, the time information with its
+// valid flags off, and the warm-up's length at 8192-frame blocks. It is
+// meant to run in a process set up the way a host sets one up (GTK 2
+// loaded, no display, a display, a host running its own toolkit), so a
+// program can run it there and hand its results to another process for
+// comparison: the effect touches no toolkit, so every set-up must see the
+// same table.
 //
 // Usage: construct, run(), then read the recorded results. Host thread
 // only; several checks may run one after another in one process.
 class HostCheck
 {
 public:
-    // expectEditor: whether the effect must declare an editor here.
-    HostCheck(VstModule const& module, bool expectEditor);
+    explicit HostCheck(VstModule const& module);
 
     // Runs every row; prints one line per row ("ok   <row>" or
     // "FAIL <row>: <why>") to out. True when every row passed.
@@ -76,7 +76,6 @@ private:
     void checkCrossLoad(Complaints& complaints);
 
     VstModule const& m_module;
-    bool m_expectEditor;
     std::vector<unsigned char> m_bank;
     std::vector<unsigned char> m_programChunk;
     std::vector<float> m_reads;

@@ -1,8 +1,7 @@
 // The host-level table (HostCheck) as a program of its own, so that a test
 // can run it in a child process set up as a host sets one up:
 //
-//   swivelo-host-check --module PATH --editor yes|no [--older-toolkit]
-//                      [--out DIR] [--cross FILE]
+//   swivelo-host-check --module PATH [--older-toolkit] [--out DIR] [--cross FILE]
 //
 // --older-toolkit  loads GTK 2 into the process before the module, as a host
 //                  whose windows or control surfaces are GTK 2 does
@@ -27,8 +26,7 @@ namespace {
 
 int usage(char const* program)
 {
-    std::fprintf(stderr, "usage: %s --module PATH --editor yes|no [--older-toolkit] [--out DIR] [--cross FILE]\n",
-                 program);
+    std::fprintf(stderr, "usage: %s --module PATH [--older-toolkit] [--out DIR] [--cross FILE]\n", program);
     return 2;
 }
 
@@ -37,7 +35,6 @@ int usage(char const* program)
 int main(int argc, char** argv)
 {
     std::string modulePath;
-    std::string editor;
     std::string outDir;
     std::string crossFile;
     bool olderToolkit = false;
@@ -46,8 +43,6 @@ int main(int argc, char** argv)
         bool const hasValue = i + 1 < argc;
         if (arg == "--module" && hasValue) {
             modulePath = argv[++i];
-        } else if (arg == "--editor" && hasValue) {
-            editor = argv[++i];
         } else if (arg == "--out" && hasValue) {
             outDir = argv[++i];
         } else if (arg == "--cross" && hasValue) {
@@ -58,7 +53,7 @@ int main(int argc, char** argv)
             return usage(argv[0]);
         }
     }
-    if (modulePath.empty() || (editor != "yes" && editor != "no")) {
+    if (modulePath.empty()) {
         return usage(argv[0]);
     }
     if (olderToolkit && dlopen("libgtk-x11-2.0.so.0", RTLD_NOW | RTLD_GLOBAL) == nullptr) {
@@ -67,6 +62,6 @@ int main(int argc, char** argv)
     }
 
     hxtest::VstModule module(modulePath);
-    hxtest::HostCheck check(module, editor == "yes");
+    hxtest::HostCheck check(module);
     return check.runAndExchange(crossFile, outDir, std::cout) ? 0 : 1;
 }

@@ -72,7 +72,12 @@ intptr_t TestHost::answer(int32_t opcode, int32_t index, intptr_t value, void* p
         return static_cast<intptr_t>(m_sampleRate);
     default:
         (void)ptr;
-        calls.push_back(Call{opcode, index, value, opt});
+        calls.push_back(Call{opcode, index, value, opt, std::this_thread::get_id()});
+        if (onCall) {
+            // A copy: the handler may record more calls.
+            Call const call = calls.back();
+            onCall(call);
+        }
         return 0;
     }
 }
@@ -109,6 +114,15 @@ void TestHost::close()
     dispatch(hx::effMainsChanged, 0, 0);
     dispatch(hx::effClose);
     m_effect = nullptr;
+}
+
+void TestHost::closeNow()
+{
+    hx::AEffect* const effect = m_effect;
+    m_effect = nullptr;
+    if (effect != nullptr) {
+        effect->dispatcher(effect, hx::effClose, 0, 0, nullptr, 0.0f);
+    }
 }
 
 std::string TestHost::text(int32_t opcode, int32_t index, std::size_t bytes)

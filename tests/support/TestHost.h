@@ -5,7 +5,9 @@
 #include "platform/vst/VstTimeInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace hxtest {
@@ -27,6 +29,8 @@ public:
         int32_t index;
         intptr_t value;
         float opt;
+        // The thread the effect called from.
+        std::thread::id thread;
     };
 
     // Calls the entry; effect() is null when it returned no effect.
@@ -76,6 +80,13 @@ public:
     std::vector<Call> calls;
     int versionQueries = 0;
     int countOf(int32_t opcode) const;
+    // Runs inside the callback after such a call was recorded, as a host's
+    // own handling of it would (a host may close the effect right there,
+    // with closeNow()).
+    std::function<void(Call const&)> onCall;
+    // Closes the effect through its dispatcher (effClose) without suspending
+    // it first, and forgets it.
+    void closeNow();
 
 private:
     static intptr_t callback(hx::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);

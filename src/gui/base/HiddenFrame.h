@@ -5,12 +5,9 @@
 namespace hx {
 
 // The editor's holder while no host window shows it: a top-level window that
-// is never shown and never counts among the application's windows. In a host
-// that runs the same toolkit, a top-level window of ours in the toolkit's list
-// would keep the host's main loop running after the host's own last window
-// closed (the toolkit ends it only when no window that prevents exiting is
-// left), and the host's shutdown would close or delete it under the editor.
-// Host user-interface thread only.
+// is never shown and never counts among the application's windows, so that
+// it never keeps the editor process's main loop running on its own.
+// Toolkit thread only.
 class HiddenFrame : public wxFrame
 {
 public:

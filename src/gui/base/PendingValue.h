@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/base/ToolkitThread.h"
+#include <wx/thread.h>
 
 #include <atomic>
 
@@ -42,7 +42,7 @@ public:
     template <typename Apply>
     void applyOrStore(float value, Apply apply)
     {
-        if (!ToolkitThread::isCurrent()) {
+        if (!wxThread::IsMain()) {
             store(value);
             return;
         }

@@ -8,17 +8,17 @@ namespace hx {
 // window id passed as a pointer), so that the editor's panels can be placed
 // into it. It takes over the host window's style, title (as its name), a
 // fresh id and its shown state, and lets go of the host's window again
-// without closing or destroying it. Host user-interface thread only.
+// without closing or destroying it. Toolkit thread only (the editor
+// process's main thread).
 class WxWindow : public wxNativeContainerWindow
 {
 public:
-    // Host user-interface thread. Adopts the window at once; IsAdopted() tells
-    // whether that worked (a null or unknown window is refused, never used).
+    // Adopts the window at once; IsAdopted() tells whether that worked (a
+    // null or unknown window is refused, never used).
     explicit WxWindow(void* nativeWindow);
     WxWindow(WxWindow const&) = delete;
     WxWindow& operator=(WxWindow const&) = delete;
-    // Host user-interface thread. Detaches first; the host's window survives.
-    // The toolkit destroys our own native window after this body: when the
+    // Detaches first; the host's window survives. The toolkit destroys our own native window after this body: when the
     // host may already have destroyed it, delete inside an X11ErrorTrap (the
     // editor's release does).
     ~WxWindow() override;
@@ -27,8 +27,8 @@ public:
     bool ProcessEvent(wxEvent& event) override;
     bool IsTopLevel() const override { return true; }
 
-    // Host user-interface thread. In order: style, name, id, event handling
-    // (the toolkit's native window inside the host's), shown state.
+    // In order: style, name, id, event handling (the toolkit's native window
+    // inside the host's), shown state.
     void AdoptAttributesFromNativeWindow();
     void AdoptWindowStyle();
     void AdoptWindowName();
@@ -36,9 +36,8 @@ public:
     void AdoptVisibility();
     void AdoptEventHandling();
 
-    // Host user-interface thread. With a window: wraps it (when none is
-    // wrapped yet). With null: detaches from the host's window, which keeps
-    // existing and keeps its state.
+    // With a window: wraps it (when none is wrapped yet). With null: detaches
+    // from the host's window, which keeps existing and keeps its state.
     void SetWindowHandle(void* nativeWindow);
 
     // Toolkit thread: the toolkit's notice that the host destroyed its window

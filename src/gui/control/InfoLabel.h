@@ -2,8 +2,6 @@
 
 #include "gui/control/Label.h"
 
-#include <memory>
-
 namespace hx {
 
 // The editor's information line: a permanent text with, at times, a
@@ -20,12 +18,12 @@ public:
               bool multiLine);
     ~InfoLabel() override;
 
-    // Any thread: the permanent text; drops a saved one. Off the toolkit
-    // thread the text is handed to the toolkit thread, which shows it.
+    // Toolkit thread: the permanent text; drops a saved one.
     void SetLabel(wxString const& text) override;
-    // Any thread, as SetLabel.
+    // Toolkit thread: a temporary text over the permanent one.
     void showTempText(wxString const& text);
-    // Any thread, as SetLabel. Nothing when no text is saved.
+    // Toolkit thread: the saved permanent text back. Nothing when no text is
+    // saved.
     void revertTempText();
 
     wxString const& getSavedText() const { return m_savedText; }
@@ -36,16 +34,6 @@ protected:
     wxString m_savedText;
 
 private:
-    void setPermanent(wxString const& text);
-    void showTemporary(wxString const& text);
-    void revert();
-    // Runs show now on the toolkit's thread, or hands it there.
-    template <typename Action>
-    void onToolkitThread(Action show);
-
-    // Work handed to the toolkit's thread checks that the line still exists.
-    std::shared_ptr<bool> m_lifeToken;
-
     wxDECLARE_EVENT_TABLE();
 };
 

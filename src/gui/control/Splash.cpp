@@ -132,6 +132,7 @@ void Splash::eventOnLeftUp(wxMouseEvent& event)
     Show(false);
     m_appPanel->Show(true);
     m_audioEditor->ShowOpenGL(true);
+    m_audioEditor->setAboutScreenDismissed(true);
 }
 
 } // namespace hx

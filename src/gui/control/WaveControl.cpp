@@ -139,7 +139,7 @@ void WaveControl::setValue(int id, float value)
 
 void WaveControl::requestRepaint()
 {
-    if (wxThread::IsMain()) {
+    if (wxThread::IsMain() && !m_repaintDeferred) {
         repaint();
     } else {
         m_repaintRequested.store(true, std::memory_order_release);
@@ -155,7 +155,19 @@ void WaveControl::repaintIfRequested()
 
 void WaveControl::repaint()
 {
-    Refresh();
+    // The view covers the control, in a native window of its own: asking
+    // the control to repaint would paint the view twice, once inside the
+    // control's paint and once more for its own window's expose.
+    if (m_glCanvas != nullptr) {
+        m_glCanvas->Refresh(false);
+    } else {
+        Refresh();
+    }
+}
+
+void WaveControl::refreshView()
+{
+    repaint();
 }
 
 void WaveControl::setVisibleWave(int wave)
@@ -202,6 +214,19 @@ void WaveControl::zoomWidth()
         m_marginX = 2 * base;
     }
     repaint();
+}
+
+bool WaveControl::setZoomMargin(int margin)
+{
+    int const base = m_zoomMarginBase;
+    if (margin != 0 && margin != base && margin != 2 * base && margin != m_width / 3) {
+        return false;
+    }
+    if (margin != m_marginX) {
+        m_marginX = margin;
+        repaint();
+    }
+    return true;
 }
 
 wxSize WaveControl::getRealSize() const

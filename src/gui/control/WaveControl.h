@@ -49,8 +49,16 @@ public:
     // Off the toolkit thread the repaint is only flagged (see
     // repaintIfRequested).
     void setValue(int id, float value) override;
-    // Toolkit thread: the repaint flagged by another thread, if any.
+    // Toolkit thread: the repaint flagged by another thread (or deferred),
+    // if any.
     void repaintIfRequested();
+    bool isRepaintRequested() const { return m_repaintRequested.load(std::memory_order_acquire); }
+    // Toolkit thread: a repaint of the view (the drawn curve changed).
+    void refreshView();
+    // Toolkit thread. Deferred, a point value stored on the toolkit thread
+    // too only flags the repaint, and repaintIfRequested() does it, at the
+    // pace its caller sets (the editor process paces the view's frames).
+    void setRepaintDeferred(bool deferred) { m_repaintDeferred = deferred; }
 
     // Toolkit thread. A wave outside 0..9 is ignored.
     void setVisibleWave(int wave);
@@ -62,6 +70,11 @@ public:
     void setSpectrograph(int wave, float* data, int count);
     // Toolkit event thread: the next margin of the zoom cycle.
     void zoomWidth();
+    // Toolkit thread: the zoom as its margin, to keep it across a restart of
+    // the editor. setZoomMargin takes only a margin of the zoom cycle; false
+    // (and no change) for any other.
+    int getZoomMargin() const { return m_marginX; }
+    bool setZoomMargin(int margin);
     // Any thread: size of the view window, (W, H), or (H, W) when rotated.
     wxSize getRealSize() const;
 
@@ -157,11 +170,12 @@ public:
     int m_spektrographSamples[WAVE_COUNT];
 
 protected:
-    // Toolkit thread: repaints the control and with it the view.
+    // Toolkit thread: repaints the view (the control while it has none).
     virtual void repaint();
 
 private:
-    // Any thread: repaint now on the toolkit thread, else flag it.
+    // Any thread: repaint now on the toolkit thread (unless deferred), else
+    // flag it.
     void requestRepaint();
     bool isActive(int wave, int point) const;
     // The active point nearest to `point` on one side, or -1.
@@ -177,6 +191,7 @@ private:
 
     WaveControlGlCanvasFactory* m_canvasFactory;
     std::atomic<bool> m_repaintRequested;
+    bool m_repaintDeferred = false;
 };
 
 } // namespace hx

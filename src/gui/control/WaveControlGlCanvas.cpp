@@ -14,9 +14,18 @@
 #include <cstdio>
 #include <string>
 
+#include <time.h>
+
 namespace hx {
 
 namespace {
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
 
 // Degrees to radians as the markers compute it, in single precision.
 constexpr float kDegreesToRadians = 0.01745328f;
@@ -320,6 +329,7 @@ void WaveControlGlCanvas::eventOnPaint(wxPaintEvent&)
     if (!IsShown() || !IsShownOnScreen()) {
         return;
     }
+    double const startCpu = processCpuSeconds();
     if (!SetCurrent(*m_glContext) || getGlVendor() == nullptr) {
         return;
     }
@@ -358,6 +368,7 @@ void WaveControlGlCanvas::eventOnPaint(wxPaintEvent&)
     }
     ++m_paintCount;
     SwapBuffers();
+    m_lastPaintCpuSeconds = processCpuSeconds() - startCpu;
 }
 
 wxColour WaveControlGlCanvas::getReadBackPixel(int x, int y) const

@@ -75,6 +75,10 @@ public:
     wxColour getReadBackPixel(int x, int y) const;
     // Frames painted and frames skipped for an OpenGL error.
     int getPaintCount() const { return m_paintCount; }
+    // The processor time (all threads of the process: a software renderer
+    // draws on threads of its own) that the last shown frame took, in
+    // seconds; 0 before the first.
+    double getLastPaintCpuSeconds() const { return m_lastPaintCpuSeconds; }
     int getSkippedFrameCount() const { return m_skippedFrameCount; }
 
     bool m_canGlLineSmooth;
@@ -108,6 +112,7 @@ private:
     int m_readBackWidth;
     int m_readBackHeight;
     int m_paintCount;
+    double m_lastPaintCpuSeconds = 0.0;
     int m_skippedFrameCount;
 
     wxDECLARE_EVENT_TABLE();

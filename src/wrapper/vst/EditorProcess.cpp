@@ -77,10 +77,13 @@ bool EditorProcess::start(std::string const& executable, int stateFd, std::strin
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    // dup2 clears close-on-exec on the copies; every other descriptor of the
-    // host's is close-on-exec or closed by the editor at its start.
+    // dup2 clears close-on-exec on the copies. The host's own descriptors
+    // are closed in the child whether the host marked them close-on-exec or
+    // not: a pipe end the editor held would keep the host from ever seeing
+    // its end of file.
     posix_spawn_file_actions_adddup2(&actions, sockets[1], SOCKET_FD);
     posix_spawn_file_actions_adddup2(&actions, stateFd, STATE_FD);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STATE_FD + 1);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

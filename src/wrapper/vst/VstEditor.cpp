@@ -94,9 +94,14 @@ void VstEditor::close()
         if (applyMessages(MAX_MESSAGES_PER_IDLE, true)) {
             return;
         }
+        if (!m_process.isRunning()) {
+            // It ended instead of answering: an editor whose host window was
+            // destroyed under it leaves for a fresh process on the next open.
+            return;
+        }
         auto const left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !m_process.isRunning() || !m_process.waitReadable(left)) {
+        if (left.count() <= 0 || !m_process.waitReadable(left)) {
             break;
         }
     }

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace {
 
 hxtest::TestImage const& background()
@@ -91,20 +89,6 @@ TEST_F(InfoLabelTest, SequenceTable)
         EXPECT_EQ(line->GetLabel(), sequence.shown);
         EXPECT_EQ(line->getSavedText(), sequence.saved);
     }
-}
-
-TEST_F(InfoLabelTest, TextsFromAnotherThreadAreShownByTheToolkitThread)
-{
-    line->SetLabel("before");
-    std::thread sender([this] {
-        editor->infoLabelChanged("Plugin is activated.");
-        editor->infoLabelShowTempText("help");
-    });
-    sender.join();
-    EXPECT_EQ(line->GetLabel(), "before");
-    EXPECT_TRUE(hxtest::pumpUntil([&] { return line->GetLabel() == "help"; }));
-    EXPECT_EQ(line->GetLabel(), "help");
-    EXPECT_EQ(line->getSavedText(), "Plugin is activated.");
 }
 
 TEST_F(InfoLabelTest, AnEditorWithoutALineIgnoresTexts)

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,6 +85,95 @@ TEST_F(VstRecord, LifecycleOpcodesReachTheirOperations)
     int const destroyedBefore = TestEffect::s_destroyed;
     EXPECT_EQ(dispatch(hx::effClose), 0);
     record = nullptr;
+    EXPECT_EQ(TestEffect::s_destroyed, destroyedBefore + 1);
+}
+
+// A host may close the effect from inside one of its own callbacks (here
+// the automate call that an editor's idle makes): the close only marks the
+// effect, which is taken down, close() included, once that entry returned;
+// entries the host makes meanwhile reach nothing.
+TEST_F(VstRecord, ClosedFromInsideAnEntryTheEffectGoesWhenTheEntryReturns)
+{
+    int window = 0;
+    ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, &window), 1);
+    dispatch(hx::effSetProgram, 0, 5);
+    effect->values[2] = 0.75f;
+    int const destroyedBefore = TestEffect::s_destroyed;
+    int const closedBefore = TestEffect::s_closed;
+    struct Seen
+    {
+        int destroyed = -1;
+        int closed = -1;
+        intptr_t program = -1;
+        float parameter = -1.0f;
+        float storedParameter = -1.0f;
+        int processCalls = -1;
+    } seen;
+    hx::AEffect* const closing = record;
+    TestEffect* const instance = effect;
+    host.onCall = [&](FakeHost::Call const& call) {
+        if (call.opcode != hx::audioMasterAutomate) {
+            return;
+        }
+        EXPECT_EQ(closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f), 0);
+        seen.destroyed = TestEffect::s_destroyed;
+        seen.closed = TestEffect::s_closed;
+        seen.program = closing->dispatcher(closing, hx::effGetProgram, 0, 0, nullptr, 0.0f);
+        closing->setParameter(closing, 2, 0.25f);
+        seen.parameter = closing->getParameter(closing, 2);
+        seen.storedParameter = instance->values[2];
+        float samples[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        float* channels[2] = {samples, samples + 2};
+        closing->processReplacing(closing, channels, channels, 2);
+        seen.processCalls = instance->processCalls;
+    };
+    effect->testEditor()->duringIdle = [instance]() { instance->automate(2, 0.5f); };
+    dispatch(hx::effEditIdle);
+    record = nullptr;
+    host.onCall = nullptr;
+    EXPECT_EQ(seen.destroyed, destroyedBefore) << "taken down under the running entry";
+    EXPECT_EQ(seen.closed, closedBefore);
+    EXPECT_EQ(seen.program, 0) << "an entry after the close reached the effect (its program is 5)";
+    EXPECT_EQ(seen.parameter, 0.0f);
+    EXPECT_EQ(seen.storedParameter, 0.75f) << "a parameter write after the close reached the effect";
+    EXPECT_EQ(seen.processCalls, 0);
+    EXPECT_EQ(TestEffect::s_destroyed, destroyedBefore + 1) << "once";
+    EXPECT_EQ(TestEffect::s_closed, closedBefore + 1) << "once";
+}
+
+// A host closing on another thread while the processing thread is inside
+// the effect, waiting in a host callback for that close: effClose returns at
+// once (waiting for the entry would deadlock), and the processing thread's
+// entry takes the effect down as it leaves. Bounded: a deadlock fails the
+// test and ends the run instead of hanging it.
+TEST_F(VstRecord, ClosedOnAnotherThreadDuringProcessingTheLastEntryTakesItDown)
+{
+    int const destroyedBefore = TestEffect::s_destroyed;
+    hx::AEffect* const closing = record;
+    record = nullptr;
+    std::promise<void> entered;
+    std::promise<void> closeReturned;
+    std::future<void> closed = closeReturned.get_future();
+    int destroyedWhileInside = -1;
+    effect->duringProcess = [&]() {
+        entered.set_value();
+        if (closed.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "effClose waited for the processing entry";
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+        destroyedWhileInside = TestEffect::s_destroyed;
+    };
+    std::thread closer([&]() {
+        entered.get_future().wait();
+        closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f);
+        closeReturned.set_value();
+    });
+    float samples[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float* channels[2] = {samples, samples + 2};
+    closing->processReplacing(closing, channels, channels, 2);
+    closer.join();
+    EXPECT_EQ(destroyedWhileInside, destroyedBefore);
     EXPECT_EQ(TestEffect::s_destroyed, destroyedBefore + 1);
 }
 

@@ -1,32 +1,36 @@
 // A test host that runs wxWidgets itself, as a wx-based audio editor does: a
-// real application with its own main loop and windows, which loads a plug-in
-// module with dlopen (by default RTLD_NOW | RTLD_DEEPBIND), drives it through
-// its effect record from timers of its own loop, shows its editor in a
-// modal or a modeless dialog, and ends when its last window closes. Every
-// check prints one line (CheckLog); the exit status is 0 when all passed.
+// real application with its own main loop and windows, built so that its
+// executable holds copies of the toolkit's globals (copy relocations), which
+// loads the plug-in module with dlopen (by default RTLD_NOW | RTLD_DEEPBIND),
+// drives it from timers of its own loop and ends when its last window
+// closes. Every check prints one line (CheckLog); the exit status is 0 when
+// all passed.
 //
-//   swivelo-wx-test-host --module PATH [--load deepbind|normal]
-//       [--scenario table|modal|modeless] [--reopen N] [--drag-ms N]
+//   swivelo-wx-test-host --module PATH [--module2 PATH] [--scenario NAME]
+//       [--load deepbind|normal] [--dialog modal|modeless] [--drag-ms N]
 //       [--out DIR] [--cross FILE]
 //
-// The table scenario runs the host-level table (HostCheck) from the main
-// loop; --out and --cross are those of swivelo-host-check, so a test
-// compares what it recorded with what a host without a toolkit of its own
-// recorded.
+// Scenarios: those of EditorScenario, the editor's windows in a modal effect
+// dialog or in modeless ones; and table, the host-level table (HostCheck)
+// from the main loop, whose --out and --cross are those of
+// swivelo-host-check, so a test compares what it recorded with what a host
+// without a toolkit of its own recorded.
 
 #include "support/HostCheck.h"
-#include "support/TestHost.h"
 #include "support/VstModule.h"
-#include "support/wxhost/CheckLog.h"
-#include "support/wxhost/EditorDialogScript.h"
-#include "support/wxhost/Script.h"
+#include "support/hosts/CheckLog.h"
+#include "support/hosts/EditorScenario.h"
+#include "support/hosts/HostOptions.h"
+#include "support/hosts/HostedEffect.h"
 #include "support/wxhost/ToolkitGlobals.h"
+#include "support/wxhost/WxHostLoop.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/thread.h>
+#include <wx/timer.h>
 
 #include <dlfcn.h>
 
@@ -40,23 +44,13 @@
 namespace {
 
 using hxtest::CheckLog;
-using hxtest::EditorDialogScript;
+using hxtest::EditorScenario;
 using hxtest::HostCheck;
-using hxtest::Script;
-using hxtest::TestHost;
+using hxtest::HostedEffect;
+using hxtest::HostOptions;
 using hxtest::ToolkitGlobals;
 using hxtest::VstModule;
-
-struct Options
-{
-    std::string module;
-    bool deepBind = true;
-    std::string scenario = "table";
-    int reopenings = 3;
-    int dragMilliseconds = 0;
-    std::string outDir;
-    std::string crossFile;
-};
+using hxtest::WxHostLoop;
 
 int s_hostAsserts = 0;
 
@@ -83,62 +77,40 @@ public:
     int OnExit() override;
 
 private:
-    bool parse();
-    bool load();
-    void checkToolkitShared(std::string const& when);
+    void start(wxTimerEvent& event);
     void runTable();
+    void checkToolkitKept(std::string const& when);
 
-    Options m_options;
+    HostOptions m_options;
     CheckLog m_log;
-    std::unique_ptr<VstModule> m_module;
-    std::unique_ptr<TestHost> m_host;
-    std::unique_ptr<Script> m_script;
-    std::unique_ptr<EditorDialogScript> m_dialog;
     wxFrame* m_frame = nullptr;
-    bool m_editorOpen = false;
+    wxTimer m_start;
 };
-
-bool WxTestHostApp::parse()
-{
-    for (int i = 1; i < argc; ++i) {
-        std::string const arg = argv[i].ToStdString();
-        std::string const value = i + 1 < argc ? argv[i + 1].ToStdString() : std::string();
-        if (arg == "--module") {
-            m_options.module = value;
-        } else if (arg == "--load") {
-            m_options.deepBind = value != "normal";
-        } else if (arg == "--scenario") {
-            m_options.scenario = value;
-        } else if (arg == "--reopen") {
-            m_options.reopenings = std::max(0, std::atoi(value.c_str()));
-        } else if (arg == "--drag-ms") {
-            m_options.dragMilliseconds = std::max(0, std::atoi(value.c_str()));
-        } else if (arg == "--out") {
-            m_options.outDir = value;
-        } else if (arg == "--cross") {
-            m_options.crossFile = value;
-        } else {
-            std::fprintf(stderr, "swivelo-wx-test-host: unknown argument %s\n", arg.c_str());
-            return false;
-        }
-        ++i;
-    }
-    return !m_options.module.empty();
-}
 
 bool WxTestHostApp::OnInit()
 {
-    if (!parse()) {
-        std::fprintf(stderr, "usage: swivelo-wx-test-host --module PATH [--load deepbind|normal] [--scenario "
-                             "table|modal|modeless] [--reopen N] [--drag-ms N] [--out DIR] [--cross FILE]\n");
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.push_back(argv[i].ToStdString());
+    }
+    std::vector<char const*> pointers;
+    for (std::string const& argument : arguments) {
+        pointers.push_back(argument.c_str());
+    }
+    std::string error;
+    if (!m_options.parse(static_cast<int>(pointers.size()), pointers.data(), error) ||
+        !(m_options.scenario == "table" || EditorScenario::knows(m_options.scenario))) {
+        std::fprintf(stderr, "swivelo-wx-test-host: %s\nusage: swivelo-wx-test-host %s\n", error.c_str(),
+                     HostOptions::usage());
         return false;
     }
     wxSetAssertHandler(&hostAssertHandler);
     // Globals of the toolkit used directly, as an editor built on it uses
     // them: the executable then holds its own copies of them.
     wxString const module(m_options.module.c_str(), *wxConvFileName);
+    // Small, in the bottom right corner, away from the effect windows.
     m_frame =
-        new wxFrame(nullptr, wxID_ANY, "wx test host: " + module.AfterLast('/'), wxPoint(600, 20), wxSize(300, 200));
+        new wxFrame(nullptr, wxID_ANY, "wx test host: " + module.AfterLast('/'), wxPoint(1000, 800), wxSize(250, 150));
     wxPanel* const panel = new wxPanel(m_frame);
     if (!wxThread::IsMain() || wxNullBitmap.IsOk()) {
         panel->SetBackgroundColour(wxNullColour);
@@ -146,82 +118,63 @@ bool WxTestHostApp::OnInit()
     m_frame->Show();
     SetTopWindow(m_frame);
 
-    // The host's own editor idle, from its user-interface timer.
-    m_script.reset(new Script([this]() {
-        if (m_editorOpen && m_host) {
-            m_host->dispatch(hx::effEditIdle);
-        }
-    }));
-    Script& script = *m_script;
-    script.wait(100);
-    script.then([this]() {
-        std::vector<std::string> const copied = ToolkitGlobals::copiedIntoHost();
-        bool const both =
-            std::find(copied.begin(), copied.end(), "wxConvFileName") != copied.end() &&
-            std::find(copied.begin(), copied.end(), "_ZN16wxAppConsoleBase14ms_appInstanceE") != copied.end();
-        m_log.check(both, "the host holds its own copies of the toolkit's globals", joined(copied));
-        m_log.note("copies: " + joined(copied));
-        if (!load()) {
-            // Nothing to drive: the host just quits.
-            m_script->abort();
-            m_frame->Close(true);
-            m_frame = nullptr;
-        }
-    });
-    if (m_options.scenario == "table") {
-        script.then([this]() { runTable(); });
-    } else {
-        EditorDialogScript::Kind const kind =
-            m_options.scenario == "modal" ? EditorDialogScript::Modal : EditorDialogScript::Modeless;
-        m_dialog.reset(new EditorDialogScript(kind, m_frame, m_host, m_log, m_editorOpen));
-        m_dialog->addTo(script, m_options.reopenings, m_options.dragMilliseconds);
-        m_dialog->addHostDeletesOpenDialog(script);
-    }
-    script.then([this]() { checkToolkitShared("after the scenario"); });
-    script.run(20, [this]() {
-        // The effect stays alive, as a host keeps its effects until it quits:
-        // nothing of it may keep the main loop running.
-        m_log.note("closing its last window");
-        if (m_frame != nullptr) {
-            m_frame->Close(true);
-            m_frame = nullptr;
-        }
-    });
+    m_start.SetOwner(this);
+    Bind(wxEVT_TIMER, &WxTestHostApp::start, this);
+    m_start.StartOnce(100);
     return true;
 }
 
-bool WxTestHostApp::load()
+// From a timer of the main loop, as a host's user interface works.
+void WxTestHostApp::start(wxTimerEvent&)
 {
-    int const flags = RTLD_NOW | (m_options.deepBind ? RTLD_DEEPBIND : RTLD_LOCAL);
-    m_module.reset(new VstModule(m_options.module, flags));
-    if (!m_log.check(m_module->isLoaded(), "the module loads", m_module->error())) {
-        return false;
+    std::vector<std::string> const copied = ToolkitGlobals::copiedIntoHost();
+    bool const both = std::find(copied.begin(), copied.end(), "wxConvFileName") != copied.end() &&
+                      std::find(copied.begin(), copied.end(), "_ZN16wxAppConsoleBase14ms_appInstanceE") != copied.end();
+    m_log.check(both, "the host holds its own copies of the toolkit's globals", joined(copied));
+
+    if (m_options.scenario == "table") {
+        runTable();
+    } else {
+        WxHostLoop loop(m_frame, m_options.modal, m_options.deepBind);
+        m_log.note(std::string("editor windows in ") + (m_options.modal ? "a modal dialog" : "modeless dialogs") +
+                   ", module loaded " + (m_options.deepBind ? "with RTLD_DEEPBIND" : "normally"));
+        loop.runInDialog([this, &loop]() {
+            EditorScenario scenario(loop, m_options, m_log);
+            scenario.run();
+        });
     }
-    m_host.reset(new TestHost(*m_module));
-    if (!m_log.check(m_host->effect() != nullptr, "the entry returns an effect")) {
-        return false;
-    }
-    // An offline editor's block: large.
-    m_host->start(44100.0f, 8192);
-    checkToolkitShared("after loading");
-    return true;
+    checkToolkitKept("after the scenario");
+    // The host's last window: nothing of the module may keep the main loop
+    // running after it.
+    m_log.note("closing its last window");
+    m_frame->Close(true);
+    m_frame = nullptr;
 }
 
-void WxTestHostApp::checkToolkitShared(std::string const& when)
+// A module that started a toolkit of its own in the host (an application
+// object on the library's own globals, which a deep-bound module binds to) or
+// replaced the host's assert handler would show here.
+void WxTestHostApp::checkToolkitKept(std::string const& when)
 {
     m_log.check(ToolkitGlobals::libraryApplication() == nullptr && wxTheApp == this,
-                when + ": the module runs in the host's toolkit, no second one",
+                when + ": the module starts no wx application of its own",
                 "the toolkit library's own application pointer is set");
     wxAssertHandler_t const current = wxSetAssertHandler(&hostAssertHandler);
     m_log.check(current == &hostAssertHandler, when + ": the host's assert handler is kept");
 }
 
-// The host-level table from a timer of the main loop, with the host's own
-// effect still open, as a host keeps its other effects while it adds one.
-// The rows print their own lines; one check sums them up.
+// The host-level table, with an effect of the host's own open meanwhile, as
+// a host keeps its other effects while it adds one. The rows print their
+// own lines; one check sums them up.
 void WxTestHostApp::runTable()
 {
-    HostCheck check(*m_module, true);
+    VstModule module(m_options.module, RTLD_NOW | (m_options.deepBind ? RTLD_DEEPBIND : RTLD_LOCAL));
+    if (!m_log.check(module.isLoaded(), "the module loads", module.error())) {
+        return;
+    }
+    HostedEffect own(module);
+    own.start();
+    HostCheck check(module);
     bool const passed = check.runAndExchange(m_options.crossFile, m_options.outDir, std::cout);
     m_log.check(passed, "the host-level table passes", joined(check.getFailures()));
 }
@@ -235,12 +188,6 @@ int WxTestHostApp::OnRun()
 
 int WxTestHostApp::OnExit()
 {
-    m_dialog.reset();
-    m_script.reset();
-    // A host closes its effects as it quits, after its loop.
-    m_host.reset();
-    m_log.note("effect closed after the main loop");
-    m_module.reset();
     if (s_hostAsserts > 0) {
         m_log.note(std::to_string(s_hostAsserts) + " toolkit assertions");
     }

@@ -1,12 +1,13 @@
 // The host-level table (tests/support/HostCheck) run on Swivelo.so in child
-// processes set up as hosts set them up: with a display (the editor); where
-// the editor's toolkit cannot start: GTK 2 loaded first, no display, a
-// display nobody serves; and inside a host that runs wxWidgets itself (the
-// wx test host, tests/support/wxhost), which loads the module with
-// RTLD_DEEPBIND or normally and runs the table from its own main loop. Each
-// child runs the whole table; each must then agree with the windowed one
-// byte for byte: the chunks each saves, the normalised reads of every id in
-// every program, and each other's banks loaded and saved again.
+// processes set up as hosts set them up: with a display; with GTK 2 loaded
+// first; without a display; with a display nobody serves; and inside a host
+// that runs wxWidgets itself (the wx test host, tests/support/wxhost), which
+// loads the module with RTLD_DEEPBIND or normally and runs the table from
+// its own main loop. The effect touches no toolkit, so each child runs the
+// whole table silently (not one line from the module) and must agree with
+// the one with a display byte for byte: the chunks each saves, the
+// normalised reads of every id in every program, and each other's banks
+// loaded and saved again.
 
 #include "support/ChildProcess.h"
 
@@ -33,16 +34,15 @@ struct Mode
     // The program and its own arguments; --out and --cross follow.
     std::vector<std::string> command;
     ChildProcess::Environment environment;
-    // The one line the module writes on standard error, or null for none.
-    char const* line;
     // Loads the module with RTLD_DEEPBIND.
     bool deepBound;
+    // Runs in the wx test host.
+    bool wxHost;
 };
 
-std::vector<std::string> hostCheck(char const* editor, bool olderToolkit = false)
+std::vector<std::string> hostCheck(bool olderToolkit = false)
 {
-    std::vector<std::string> command = {SWIVELO_HOST_CHECK_PROGRAM, "--module", SWIVELO_PLUGIN_MODULE, "--editor",
-                                        editor};
+    std::vector<std::string> command = {SWIVELO_HOST_CHECK_PROGRAM, "--module", SWIVELO_PLUGIN_MODULE};
     if (olderToolkit) {
         command.push_back("--older-toolkit");
     }
@@ -51,7 +51,12 @@ std::vector<std::string> hostCheck(char const* editor, bool olderToolkit = false
 
 std::vector<std::string> wxHost(char const* load)
 {
+#ifdef SWIVELO_WX_TEST_HOST
     return {SWIVELO_WX_TEST_HOST, "--module", SWIVELO_PLUGIN_MODULE, "--load", load, "--scenario", "table"};
+#else
+    (void)load;
+    return {};
+#endif
 }
 
 // A display number no X server serves here, so the toolkit refuses to start.
@@ -117,9 +122,9 @@ void expectPassed(Outcome const& outcome, char const* name)
     EXPECT_NE(run.out.find("all rows passed"), std::string::npos) << name << "\n" << run.out << run.err;
 }
 
-Mode const kWithDisplay = {"with a display", hostCheck("yes"), {}, nullptr, false};
+Mode const kWithDisplay = {"with a display", hostCheck(), {}, false, false};
 
-TEST(HostCheckTest, WithADisplayTheTablePassesWithTheEditor)
+TEST(HostCheckTest, WithADisplayTheTablePassesSilently)
 {
     Outcome const windowed = runMode(kWithDisplay, "", "windowed");
     expectPassed(windowed, kWithDisplay.name);
@@ -134,23 +139,15 @@ protected:
     {
         static std::string const unserved = unservedDisplay();
         Mode const modes[] = {
-            {"GTK 2 loaded first",
-             hostCheck("no", true),
-             {},
-             "Swivelo: no editor: the host runs GTK 2, which cannot share a process with the editor's GTK 3.",
-             false},
-            {"no display",
-             hostCheck("no"),
-             {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}},
-             "Swivelo: no editor: no X11 display (DISPLAY is not set).",
-             false},
+            {"GTK 2 loaded first", hostCheck(true), {}, false, false},
+            {"no display", hostCheck(), {{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}}, false, false},
             {"a display nobody serves",
-             hostCheck("no"),
+             hostCheck(),
              {{"DISPLAY", unserved.c_str()}, {"WAYLAND_DISPLAY", nullptr}},
-             "Swivelo: no editor: the toolkit cannot start (no usable X11 display).",
+             false,
              false},
-            {"the wx host, loaded with RTLD_DEEPBIND", wxHost("deepbind"), {}, nullptr, true},
-            {"the wx host, loaded normally", wxHost("normal"), {}, nullptr, false},
+            {"the wx host, loaded with RTLD_DEEPBIND", wxHost("deepbind"), {}, true, true},
+            {"the wx host, loaded normally", wxHost("normal"), {}, false, true},
         };
         return modes[index];
     }
@@ -159,6 +156,11 @@ protected:
 TEST_P(HostCheckAcrossHostsTest, TheTablePassesAndMatchesTheWindowedOneByteForByte)
 {
     Mode const host = mode(GetParam());
+#ifndef SWIVELO_WX_TEST_HOST
+    if (host.wxHost) {
+        GTEST_SKIP() << "the wx test host is not part of this build";
+    }
+#endif
 #ifdef SWIVELO_SANITIZED
     if (host.deepBound) {
         GTEST_SKIP() << "built with the sanitizers, whose runtimes refuse a module loaded with RTLD_DEEPBIND (it "
@@ -173,15 +175,7 @@ TEST_P(HostCheckAcrossHostsTest, TheTablePassesAndMatchesTheWindowedOneByteForBy
     // The child also loads the windowed child's bank.
     Outcome const other = runMode(host, windowedBank, "other");
     expectPassed(other, host.name);
-    std::vector<std::string> const lines = moduleLines(other.result.err);
-    if (host.line == nullptr) {
-        EXPECT_TRUE(lines.empty()) << host.name << "\n" << other.result.err;
-    } else {
-        ASSERT_FALSE(lines.empty()) << host.name << ": nothing says why there is no editor\n" << other.result.err;
-        for (std::string const& line : lines) {
-            EXPECT_EQ(line, host.line) << host.name;
-        }
-    }
+    EXPECT_TRUE(moduleLines(other.result.err).empty()) << host.name << "\n" << other.result.err;
 
     for (char const* file : {"bank.chunk", "program.chunk", "reads.txt"}) {
         std::string const expected = readFile(windowed.dir / file);

@@ -1,17 +1,25 @@
 // The plug-in modules driven through dlopen by the offline test host, as a
-// host drives them: the stand-in module always, Swivelo.so once it is built.
+// host drives them: the stand-in bundle (the product's effect with the fake
+// editor as its editor program) and Swivelo.so. The effect never touches a
+// toolkit: with GTK 2 in the process or without a display it is the same
+// effect. The editor process itself is driven through the stand-in bundle.
 
 #include "platform/vst/VstPinProperties.h"
+#include "support/FakeEditorLink.h"
+#include "support/ProcessCensus.h"
 #include "support/TestHost.h"
 #include "support/VstModule.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <random>
@@ -20,14 +28,14 @@
 #include <thread>
 #include <vector>
 
-// Xlib last: its macros (None, Bool, Status) clash with the test framework's names.
 #include <dlfcn.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace {
 
+namespace fs = std::filesystem;
+
+using hxtest::FakeEditorLink;
+using hxtest::ProcessCensus;
 using hxtest::TestHost;
 using hxtest::VstModule;
 
@@ -37,6 +45,7 @@ constexpr int kEditorWidth = 499;
 constexpr int kEditorHeight = 669;
 constexpr int kLfoTypeId = 4;
 constexpr int kValuesOffset = 28; // version, then the 24-byte name
+constexpr std::uintptr_t kWindow = 0x1234;
 
 std::vector<std::string> modulePaths()
 {
@@ -523,39 +532,13 @@ TEST_P(PluginHostTest, ScanningAndTwoInstancesAtOnce)
     a->processInBlocks(la, ra, {256});
 }
 
-// The editor's own window inside the host's is the editor's size, and every
-// pixel along the bottom and the right edge is painted (neither the host's
-// colour nor black): a window manager's border arithmetic applied to the
-// toolkit's window would leave strips there.
-void expectEditorFillsWindow(Display* display, Window window, unsigned long hostColour)
+TEST_P(PluginHostTest, NoEffectWithoutACallback)
 {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    ASSERT_NE(XQueryTree(display, window, &root, &parent, &children, &count), 0);
-    ASSERT_EQ(count, 1u);
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display, children[0], &attributes);
-    XFree(children);
-    EXPECT_EQ(attributes.width, kEditorWidth);
-    EXPECT_EQ(attributes.height, kEditorHeight);
-    XImage* const image = XGetImage(display, window, 0, 0, kEditorWidth, kEditorHeight, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    int blank = 0;
-    for (int y = 0; y < kEditorHeight; ++y) {
-        for (int x = 0; x < kEditorWidth; ++x) {
-            if (y < kEditorHeight - 25 && x < kEditorWidth - 2) {
-                continue;
-            }
-            unsigned long const pixel = XGetPixel(image, x, y) & 0xFFFFFF;
-            blank += pixel == hostColour || pixel == 0 ? 1 : 0;
-        }
-    }
-    XDestroyImage(image);
-    EXPECT_EQ(blank, 0) << "pixels along the bottom and right edges left unpainted";
+    TestHost noCallback(*module, false);
+    EXPECT_EQ(noCallback.effect(), nullptr);
 }
 
-TEST_P(PluginHostTest, EditorOpensInAHostWindowPaintsAfterIdleAndCloses)
+TEST_P(PluginHostTest, TheEditorRectangleNeedsNoProcessAndANullWindowIsRefused)
 {
     auto host = makeHost();
     host->start();
@@ -567,151 +550,53 @@ TEST_P(PluginHostTest, EditorOpensInAHostWindowPaintsAfterIdleAndCloses)
     EXPECT_EQ(rect->bottom, kEditorHeight);
     EXPECT_EQ(rect->right, kEditorWidth);
     EXPECT_EQ(host->dispatch(hx::effEditOpen, 0, 0, nullptr), 0) << "a null window is refused";
-
-    // The host's window, on the host's own X connection, in a colour the
-    // editor never paints.
-    Display* const display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    unsigned long const magenta = 0xFF00FF;
-    Window const window =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kEditorWidth, kEditorHeight, 0, 0, magenta);
-    XMapWindow(display, window);
-    XSync(display, False);
-
-    EXPECT_EQ(host->dispatch(hx::effEditOpen, 0, 0, reinterpret_cast<void*>(window)), 1);
-    int painted = 0;
-    for (int i = 0; i < 200 && painted < 100; ++i) {
-        host->dispatch(hx::effEditIdle);
-        XSync(display, False);
-        XImage* const image = XGetImage(display, window, 0, 0, kEditorWidth, kEditorHeight, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        painted = 0;
-        for (int y = 5; y < kEditorHeight; y += 60) {
-            for (int x = 5; x < kEditorWidth; x += 45) {
-                painted += (XGetPixel(image, x, y) & 0xFFFFFF) != magenta ? 1 : 0;
-            }
-        }
-        XDestroyImage(image);
-    }
-    EXPECT_GE(painted, 100) << "the editor covers the host's window after idle";
-    expectEditorFillsWindow(display, window, magenta);
-
-    host->dispatch(hx::effEditClose);
-    host->dispatch(hx::effEditIdle);
-    host->dispatch(hx::effEditClose);
-    hx::ERect* again = nullptr;
-    EXPECT_EQ(host->dispatch(hx::effEditGetRect, 0, 0, &again), 1);
-    EXPECT_EQ(again->right, kEditorWidth);
-    XDestroyWindow(display, window);
-    XCloseDisplay(display);
-    host->close();
+    EXPECT_EQ(host->dispatch(hx::effEditIdle), 0);
+    EXPECT_EQ(host->dispatch(hx::effEditClose), 0);
+    EXPECT_TRUE(ProcessCensus::children().empty()) << "no editor process without an open";
 }
 
-// The windows directly inside a host window.
-unsigned childCount(Display* display, Window window)
-{
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
-        return 0;
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return count;
-}
-
-// Some hosts close an effect from their processing thread, its editor still
-// open in their window. The editor's windows, and the toolkit's shutdown
-// after the last editor, stay with the toolkit's thread: no toolkit call is
-// made on the closing thread, and once that thread next runs the toolkit
-// (here another editor's idle) nothing of the editor is left in the host's
-// window.
-TEST_P(PluginHostTest, ClosedFromAnotherThreadTheEditorGoesOnTheToolkitThread)
-{
-    Display* const display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    Window const first =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kEditorWidth, kEditorHeight, 0, 0, 0);
-    Window const second = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, kEditorHeight, kEditorWidth,
-                                              kEditorHeight, 0, 0, 0);
-    XMapWindow(display, first);
-    XMapWindow(display, second);
-    XSync(display, False);
-
-    auto closedElsewhere = makeHost();
-    closedElsewhere->start();
-    ASSERT_EQ(closedElsewhere->dispatch(hx::effEditOpen, 0, 0, reinterpret_cast<void*>(first)), 1);
-    for (int i = 0; i < 20; ++i) {
-        closedElsewhere->dispatch(hx::effEditIdle);
-    }
-    XSync(display, False);
-    ASSERT_EQ(childCount(display, first), 1u) << "the editor is inside the host's window";
-
-    ::testing::internal::CaptureStderr();
-    std::thread processing([&closedElsewhere]() { closedElsewhere->close(); });
-    processing.join();
-    std::string const said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said.find("main thread"), std::string::npos) << said;
-
-    auto other = makeHost();
-    other->start();
-    ASSERT_EQ(other->dispatch(hx::effEditOpen, 0, 0, reinterpret_cast<void*>(second)), 1);
-    for (int i = 0; i < 200 && childCount(display, first) != 0; ++i) {
-        other->dispatch(hx::effEditIdle);
-        XSync(display, False);
-    }
-    EXPECT_EQ(childCount(display, first), 0u) << "the toolkit's thread took the closed editor out";
-    EXPECT_EQ(childCount(display, second), 1u);
-
-    std::vector<float> left = TestHost::noise(4096, 5), right = left;
-    other->processInBlocks(left, right, {512});
-    other->dispatch(hx::effEditClose);
-    other->close();
-    XDestroyWindow(display, first);
-    XDestroyWindow(display, second);
-    XCloseDisplay(display);
-}
-
-TEST_P(PluginHostTest, NoEffectWithoutACallback)
-{
-    TestHost noCallback(*module, false);
-    EXPECT_EQ(noCallback.effect(), nullptr);
-}
-
-// Where the editor's toolkit cannot start, the entry still returns an effect:
-// without an editor, with one line on standard error that says why, and
-// otherwise the same effect.
-TEST_P(PluginHostTest, WithoutADisplayAnEffectWithoutAnEditor)
+// Without a display the entry returns the same effect, editor declared and
+// silent; only an open says, in one line, that there is no editor, and
+// answers 0. The effect works on, and a later open with a display is the
+// editor's business again.
+TEST_P(PluginHostTest, WithoutADisplayTheSameEffectAndAnOpenAnswersZeroWithOneLine)
 {
     std::string const display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
     unsetenv("DISPLAY");
     ::testing::internal::CaptureStderr();
     {
         TestHost noDisplay(*module);
-        std::string const said = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said, "Swivelo: no editor: no X11 display (DISPLAY is not set).\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "loading says nothing";
         ASSERT_NE(noDisplay.effect(), nullptr);
-        EXPECT_EQ(noDisplay.effect()->flags, hx::effFlagsCanReplacing | hx::effFlagsProgramChunks);
+        EXPECT_EQ(noDisplay.effect()->flags,
+                  hx::effFlagsHasEditor | hx::effFlagsCanReplacing | hx::effFlagsProgramChunks);
         hx::ERect* rect = nullptr;
-        EXPECT_EQ(noDisplay.dispatch(hx::effEditGetRect, 0, 0, &rect), 0);
-        EXPECT_EQ(rect, nullptr);
+        EXPECT_EQ(noDisplay.dispatch(hx::effEditGetRect, 0, 0, &rect), 1);
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(rect->right, kEditorWidth);
         noDisplay.start();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(noDisplay.dispatch(hx::effEditOpen, 0, 0, reinterpret_cast<void*>(kWindow)), 0);
+        noDisplay.dispatch(hx::effEditIdle);
+        noDisplay.dispatch(hx::effEditClose);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Swivelo: no editor: no X11 display (DISPLAY is not set).\n");
+        EXPECT_TRUE(ProcessCensus::children().empty());
         noDisplay.setParameter(kLfoTypeId, 1.0f);
         EXPECT_EQ(noDisplay.getParameter(kLfoTypeId), 0.5f) << "\"Fixed\", the second of two entries";
+        std::vector<float> left = TestHost::noise(4096, 4), right = left;
+        noDisplay.processInBlocks(left, right, {512});
+        EXPECT_TRUE(std::isfinite(left.back()) && std::isfinite(right.back()));
         EXPECT_EQ(noDisplay.getChunk(false).size(), static_cast<std::size_t>(kBankChunkBytes));
     }
     setenv("DISPLAY", display.c_str(), 1);
-    TestHost again(*module);
-    ASSERT_NE(again.effect(), nullptr);
-    EXPECT_NE(again.effect()->flags & hx::effFlagsHasEditor, 0) << "a later entry with a display has the editor";
 }
 
-// A host process that runs GTK 2: the entry must not start GTK 3 beside it
-// (GTK would abort the whole process); it returns an effect without an
-// editor and says why. The process survives processing and closing.
-TEST_P(PluginHostTest, InAHostThatRunsTheOlderToolkitAnEffectWithoutAnEditor)
+// A host process that runs GTK 2: the effect loads no toolkit of its own,
+// so it is the same effect with its editor declared, silent, and it
+// processes and closes. (Its editor, in a process of its own, is untouched
+// by the host's toolkit.)
+TEST_P(PluginHostTest, InAHostThatRunsTheOlderToolkitTheSameEffect)
 {
     EXPECT_EXIT(
         {
@@ -721,7 +606,8 @@ TEST_P(PluginHostTest, InAHostThatRunsTheOlderToolkitAnEffectWithoutAnEditor)
                 std::exit(3);
             }
             TestHost host(*module);
-            if (host.effect() == nullptr || (host.effect()->flags & hx::effFlagsHasEditor) != 0) {
+            if (host.effect() == nullptr || host.effect()->flags != (hx::effFlagsHasEditor | hx::effFlagsCanReplacing |
+                                                                     hx::effFlagsProgramChunks)) {
                 std::exit(1);
             }
             host.start();
@@ -732,7 +618,7 @@ TEST_P(PluginHostTest, InAHostThatRunsTheOlderToolkitAnEffectWithoutAnEditor)
             host.close();
             std::exit(0);
         },
-        ::testing::ExitedWithCode(0), "Swivelo: no editor: the host runs GTK 2");
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("Swivelo")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, PluginHostTest, ::testing::ValuesIn(modulePaths()),
@@ -740,5 +626,106 @@ INSTANTIATE_TEST_SUITE_P(Modules, PluginHostTest, ::testing::ValuesIn(modulePath
                              return info.param.find("StandIn") != std::string::npos ? std::string("StandIn")
                                                                                     : std::string("Swivelo");
                          });
+
+// The stand-in bundle's effect, whose editor program is the fake editor, so
+// a test sees the editor process the entry's effect starts and drives it.
+class StandInPluginHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        module.reset(new VstModule(SWIVELO_STANDIN_MODULE));
+        ASSERT_TRUE(module->isLoaded()) << module->error();
+    }
+    static void* window(std::uintptr_t id) { return reinterpret_cast<void*>(id); }
+
+    FakeEditorLink link;
+    std::unique_ptr<VstModule> module;
+};
+
+// Loading, starting and processing start no thread and no process; the
+// first open starts one editor process per instance and still no thread;
+// closing the effect ends and reaps it.
+TEST_F(StandInPluginHostTest, OnlyTheOpenStartsAProcessOnePerInstanceAndNoThreadStarts)
+{
+    int const threads = ProcessCensus::threadCount();
+    ASSERT_TRUE(ProcessCensus::children().empty());
+    auto a = std::make_unique<TestHost>(*module);
+    auto b = std::make_unique<TestHost>(*module);
+    ASSERT_NE(a->effect(), nullptr);
+    ASSERT_NE(b->effect(), nullptr);
+    for (TestHost* host : {a.get(), b.get()}) {
+        host->start();
+        std::vector<float> left = TestHost::noise(8192, 1), right = left;
+        host->processInBlocks(left, right, {512});
+        host->dispatch(hx::effEditIdle);
+    }
+    EXPECT_EQ(ProcessCensus::threadCount(), threads);
+    EXPECT_TRUE(ProcessCensus::children().empty());
+
+    ASSERT_EQ(a->dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+    ASSERT_TRUE(link.accept());
+    pid_t const first = link.hello().pid;
+    EXPECT_EQ(link.hello().argv.at(0), (fs::path(SWIVELO_STANDIN_MODULE).parent_path() / "swivelo-editor").string())
+        << "the editor program beside the effect's own file";
+    ASSERT_EQ(b->dispatch(hx::effEditOpen, 0, 0, window(kWindow + 1)), 1);
+    ASSERT_TRUE(link.accept());
+    pid_t const second = link.hello().pid;
+    EXPECT_NE(first, second);
+    auto sortedChildren = []() {
+        std::vector<pid_t> children = ProcessCensus::children();
+        std::sort(children.begin(), children.end());
+        return children;
+    };
+    std::vector<pid_t> const both = {std::min(first, second), std::max(first, second)};
+    EXPECT_EQ(sortedChildren(), both);
+    a->dispatch(hx::effEditClose);
+    ASSERT_EQ(a->dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+    EXPECT_EQ(sortedChildren(), both) << "a reopen uses the instance's process";
+    EXPECT_EQ(ProcessCensus::threadCount(), threads);
+
+    a->close();
+    EXPECT_EQ(ProcessCensus::children(), std::vector<pid_t>{second});
+    EXPECT_EQ(ProcessCensus::processState(first), 0) << "reaped";
+    b->close();
+    EXPECT_TRUE(ProcessCensus::children().empty());
+}
+
+// Through the entry: the editor's edits reach the host on the thread that
+// idles the editor, as gesture, normalised value and gesture end, and the
+// host reads the edited value.
+TEST_F(StandInPluginHostTest, EditsReachTheHostOnTheThreadThatIdlesTheEditor)
+{
+    TestHost host(*module);
+    ASSERT_NE(host.effect(), nullptr);
+    host.start();
+    ASSERT_EQ(host.dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+    ASSERT_TRUE(link.accept());
+    host.calls.clear();
+    EXPECT_EQ(link.command("edit 4 1"), "ok 3");
+    EXPECT_EQ(host.getParameter(kLfoTypeId), 0.0f) << "nothing applied before the idle";
+    std::thread::id idler;
+    std::thread([&]() {
+        idler = std::this_thread::get_id();
+        host.dispatch(hx::effEditIdle);
+    }).join();
+    ASSERT_EQ(host.calls.size(), 3u);
+    int32_t const opcodes[] = {hx::audioMasterBeginEdit, hx::audioMasterAutomate, hx::audioMasterEndEdit};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(host.calls[i].opcode, opcodes[i]);
+        EXPECT_EQ(host.calls[i].index, kLfoTypeId);
+        EXPECT_EQ(host.calls[i].thread, idler);
+    }
+    EXPECT_EQ(host.calls[1].opt, 0.5f) << "\"Fixed\", the second of two entries";
+    EXPECT_EQ(host.getParameter(kLfoTypeId), 0.5f);
+    // And the editor sees the host's own writes.
+    host.setParameter(5, 0.25f);
+    std::vector<std::uint32_t> const values = link.values();
+    ASSERT_EQ(values.size(), 624u);
+    float const speed = 0.25f;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &speed, sizeof bits);
+    EXPECT_EQ(values[5], bits);
+}
 
 } // namespace

@@ -1,14 +1,14 @@
 // The shell's processing-thread calls allocate nothing: block processing in
 // any length (split into sub-blocks, the pass-through calls, empty blocks),
-// MIDI event lists, and host automation arriving on the processing thread,
-// in an instance with an editor and in one without.
-
-#include "StandInEditor.h"
+// MIDI event lists, and host automation arriving on the processing thread
+// (stored into the editor's shared state too), with the editor process
+// running and without one.
 
 #include "platform/vst/VstEvents.h"
 #include "product/swivelo/product/Plugin.h"
 #include "realtime/AllocationCounter.h"
 #include "shared/Globals.h"
+#include "support/FakeEditorLink.h"
 #include "support/FakeHost.h"
 #include "wrapper/vst/VstPlugin.h"
 
@@ -20,8 +20,8 @@
 
 namespace {
 
-// With an editor (the stand-in) and without one (the toolkit could not
-// start): the same calls, the same answer.
+// With the editor process (the fake editor) running and without one: the
+// same calls, the same answer.
 class ShellRealtime : public ::testing::TestWithParam<bool>
 {
 };
@@ -29,10 +29,15 @@ class ShellRealtime : public ::testing::TestWithParam<bool>
 TEST_P(ShellRealtime, ProcessingEventsAndAutomationAllocateNothing)
 {
     hxtest::FakeHost host;
+    hxtest::FakeEditorLink link;
     hx::Globals* const globals = new hx::Globals();
     hx::Plugin* const graph = new hx::Plugin(globals);
-    hxtest::StandInEditor* const editor = GetParam() ? new hxtest::StandInEditor(globals, graph) : nullptr;
-    hx::VstPlugin* const plugin = new hx::VstPlugin(globals, graph, editor, hxtest::FakeHost::callback());
+    hx::VstPlugin* const plugin = new hx::VstPlugin(globals, graph, hxtest::FakeHost::callback(), SWIVELO_FAKE_EDITOR);
+    hx::AEffect* const effect = plugin->getAeffect();
+    if (GetParam()) {
+        ASSERT_EQ(effect->dispatcher(effect, hx::effEditOpen, 0, 0, reinterpret_cast<void*>(0x1234), 0.0f), 1);
+        ASSERT_TRUE(link.accept());
+    }
     plugin->resume();
     host.setPlaying(true);
 
@@ -64,11 +69,11 @@ TEST_P(ShellRealtime, ProcessingEventsAndAutomationAllocateNothing)
     std::size_t const allocations = hxtest::AllocationCounter::disarm();
     EXPECT_EQ(allocations, 0u);
 
-    plugin->getAeffect()->dispatcher(plugin->getAeffect(), hx::effClose, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, hx::effClose, 0, 0, nullptr, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, ShellRealtime, ::testing::Bool(), [](::testing::TestParamInfo<bool> const& info) {
-    return std::string(info.param ? "WithEditor" : "WithoutEditor");
+    return std::string(info.param ? "WithEditorProcess" : "WithoutEditorProcess");
 });
 
 } // namespace

@@ -1,8 +1,6 @@
 // The shell converts host values through a table built from the product
-// editor's layout, with or without the editor. The table must agree with the
-// editor's own controls for every parameter id and value, and an instance
-// without an editor must read, write and save exactly what one with the
-// product editor does.
+// editor's layout; the editor itself runs in another process. The table must
+// agree with the editor's own controls for every parameter id and value.
 
 #include "audio/base/Parameter.h"
 #include "audio/base/ParameterConversion.h"
@@ -11,16 +9,11 @@
 #include "product/swivelo/product/Plugin.h"
 #include "product/swivelo/product/VstPluginGui.h"
 #include "shared/Globals.h"
-#include "support/FakeHost.h"
-#include "utility/BundleLookup.h"
-#include "wrapper/vst/VstPlugin.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
-#include <string>
 #include <vector>
 
 namespace {
@@ -120,65 +113,6 @@ TEST(VstPluginConversionsTest, TheTableAgreesWithTheProductEditorsControlsForEve
     for (Row const& row : rows) {
         EXPECT_TRUE(table.get(row.id) == row.conversion) << row.id;
     }
-}
-
-// Two instances of the shell, one with the product editor and one without
-// any: through the effect record they read every id alike in every program,
-// save byte-identical chunks, and load each other's.
-TEST(VstPluginConversionsTest, AnInstanceWithoutAnEditorReadsAndSavesWhatOneWithTheEditorDoes)
-{
-    std::string const image = std::string(SWIVELO_BUILT_BUNDLE_DIR) + "/Contents/x86_64-linux/Swivelo.so";
-    SetOwnImagePathForTesting(image.c_str());
-    ExitMachOLibrary();
-    hxtest::FakeHost host;
-    hx::Globals* const windowedGlobals = new hx::Globals();
-    hx::Plugin* const windowedGraph = new hx::Plugin(windowedGlobals);
-    hx::VstPlugin* const windowed = new hx::VstPlugin(
-        windowedGlobals, windowedGraph, new hx::VstPluginGui(windowedGlobals, windowedGraph), host.callback());
-    hx::Globals* const bareGlobals = new hx::Globals();
-    hx::VstPlugin* const bare =
-        new hx::VstPlugin(bareGlobals, new hx::Plugin(bareGlobals), nullptr, hxtest::FakeHost::callback());
-    hx::AEffect* const a = windowed->getAeffect();
-    hx::AEffect* const b = bare->getAeffect();
-    EXPECT_NE(a->flags & hx::effFlagsHasEditor, 0);
-    EXPECT_EQ(b->flags & hx::effFlagsHasEditor, 0);
-
-    auto chunk = [](hx::AEffect* effect, bool program) {
-        void* data = nullptr;
-        intptr_t const size = effect->dispatcher(effect, hx::effGetChunk, program ? 1 : 0, 0, &data, 0.0f);
-        unsigned char const* bytes = static_cast<unsigned char const*>(data);
-        return size > 0 ? std::vector<unsigned char>(bytes, bytes + size) : std::vector<unsigned char>();
-    };
-    for (int program = 0; program < 16; ++program) {
-        for (hx::AEffect* effect : {a, b}) {
-            effect->dispatcher(effect, hx::effSetProgram, 0, program, nullptr, 0.0f);
-            // Host writes on top: menus, the speed, points, a reserved id.
-            for (int id : {0, 1, 2, 3, 4, 5, 10, 24, 300, 623}) {
-                effect->setParameter(effect, id, static_cast<float>((id * 7 + program * 3) % 17) / 16.0f);
-            }
-        }
-        for (int id = 0; id < 624; ++id) {
-            ASSERT_EQ(a->getParameter(a, id), b->getParameter(b, id)) << "program " << program << " id " << id;
-        }
-    }
-    std::vector<unsigned char> const bank = chunk(a, false);
-    ASSERT_EQ(bank.size(), 40388u);
-    EXPECT_EQ(chunk(b, false), bank);
-    EXPECT_EQ(chunk(b, true), chunk(a, true));
-
-    // Each loads the other's bank and hands it back unchanged.
-    b->dispatcher(b, hx::effSetProgram, 0, 2, nullptr, 0.0f);
-    std::vector<unsigned char> fromBare = chunk(b, false);
-    std::vector<unsigned char> fromWindowed = bank;
-    EXPECT_EQ(a->dispatcher(a, hx::effSetChunk, 0, static_cast<intptr_t>(fromBare.size()), fromBare.data(), 0.0f), 1);
-    EXPECT_EQ(
-        b->dispatcher(b, hx::effSetChunk, 0, static_cast<intptr_t>(fromWindowed.size()), fromWindowed.data(), 0.0f), 1);
-    EXPECT_EQ(chunk(a, false), fromBare);
-    EXPECT_EQ(chunk(b, false), bank);
-
-    a->dispatcher(a, hx::effClose, 0, 0, nullptr, 0.0f);
-    b->dispatcher(b, hx::effClose, 0, 0, nullptr, 0.0f);
-    SetOwnImagePathForTesting(nullptr);
 }
 
 } // namespace

@@ -1,63 +1,51 @@
-// VstPlugin and VstEditor in-process, with the stand-in editor and the fake
-// host: what only the instance's insides show (information texts, edit
-// notices, the relay of waveform notices, values bounded on their way in).
+// VstPlugin in-process on the fake host: what only the instance's insides
+// show (the shared state's texts and suspended flag, edits applied from the
+// editor, values bounded on their way in, timing and warm-up). The editor
+// process is the fake editor; nothing here starts it.
 
-#include "StandInEditor.h"
-
+#include "wrapper/vst/VstPlugin.h"
 #include "audio/base/Parameter.h"
 #include "audio/base/Port.h"
 #include "audio/base/VstDocument.h"
 #include "product/swivelo/product/GlobalConstants.h"
 #include "product/swivelo/product/Plugin.h"
-#include "product/swivelo/product/VstPluginGui.h"
 #include "shared/Globals.h"
 #include "support/FakeHost.h"
-#include "support/gui/GuiTestSupport.h"
 #include "utility/BundleLookup.h"
+#include "wrapper/channel/EditorMessage.h"
+#include "wrapper/channel/SharedEditorState.h"
+#include "wrapper/vst/EditorStateWriter.h"
 #include "wrapper/vst/VstEditor.h"
-#include "wrapper/vst/VstPlugin.h"
-#include "wrapper/vst/WaveDisplayRelay.h"
 
 #include <gtest/gtest.h>
-#include <wx/event.h>
-#include <wx/panel.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using hxtest::FakeHost;
-using hxtest::StandInEditor;
-
-// An editor that starts a second program selection from inside the first,
-// as a second host thread could.
-class ReentrantEditor : public StandInEditor
-{
-public:
-    using StandInEditor::StandInEditor;
-    void setParameter(int id, float value) override
-    {
-        StandInEditor::setParameter(id, value);
-        if (reenter && id == 0) {
-            reenter = false;
-            getVstPlugin()->setProgram(9);
-        }
-    }
-    bool reenter = false;
-};
 
 // The graph as the shell drives it, remembering the timing it was last given.
 class TimingGraph : public hx::Plugin
 {
 public:
     using hx::Plugin::Plugin;
+    // A second program selection from inside the first, as a second host
+    // thread could start one.
+    void setParameter(int id, float value) override
+    {
+        hx::Plugin::setParameter(id, value);
+        if (reenterInto != nullptr && id == 0) {
+            hx::VstPlugin* const plugin = reenterInto;
+            reenterInto = nullptr;
+            plugin->setProgram(9);
+        }
+    }
+    hx::VstPlugin* reenterInto = nullptr;
     void setTempoInBpm(float bpm) override
     {
         tempo = bpm;
@@ -93,8 +81,7 @@ protected:
         ExitMachOLibrary();
         globals = new hx::Globals();
         graph = new TimingGraph(globals);
-        editor = withEditor() ? new ReentrantEditor(globals, graph) : nullptr;
-        plugin = new hx::VstPlugin(globals, graph, editor, FakeHost::callback());
+        plugin = new hx::VstPlugin(globals, graph, FakeHost::callback(), SWIVELO_FAKE_EDITOR);
         effect = plugin->getAeffect();
     }
     void TearDown() override
@@ -102,14 +89,20 @@ protected:
         dispatch(hx::effClose);
         SetOwnImagePathForTesting(nullptr);
     }
-    // False builds the instance without an editor.
-    virtual bool withEditor() const { return true; }
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr)
     {
         return effect->dispatcher(effect, opcode, index, value, ptr, 0.0f);
     }
 
     float plain(int id) { return graph->getParameter(id)->getPort()->getValue(); }
+    hx::SharedEditorState& shared() { return plugin->getEditorState()->state(); }
+    std::string sharedText()
+    {
+        std::string text;
+        std::uint32_t seen = 0xFFFFFFFFu;
+        shared().loadText(text, seen);
+        return text;
+    }
 
     void processBlocks(int count, int frames = 256)
     {
@@ -123,48 +116,81 @@ protected:
     FakeHost host;
     hx::Globals* globals = nullptr;
     TimingGraph* graph = nullptr;
-    ReentrantEditor* editor = nullptr;
     hx::VstPlugin* plugin = nullptr;
     hx::AEffect* effect = nullptr;
 };
 
+// What the editor shows of suspend and resume lands in the shared state.
 TEST_F(VstPluginTest, ResumesShowTheWelcomeTwiceThenActivated)
 {
-    ASSERT_FALSE(editor->bypassNotices.empty());
-    EXPECT_TRUE(editor->bypassNotices.back()) << "built suspended";
+    EXPECT_TRUE(shared().loadBypassed()) << "built suspended";
     std::string const welcome = hx::GlobalConstants::WELCOME_TEXT.ToStdString();
     char const* const expected[] = {welcome.c_str(), welcome.c_str(), "Plugin is activated.", "Plugin is activated."};
     for (char const* text : expected) {
-        editor->infoTexts.clear();
         plugin->resume();
-        ASSERT_FALSE(editor->infoTexts.empty());
-        EXPECT_EQ(editor->infoTexts.back(), text);
-        EXPECT_FALSE(editor->bypassNotices.back());
+        EXPECT_EQ(sharedText(), text);
+        EXPECT_FALSE(shared().loadBypassed());
         plugin->suspend();
-        EXPECT_TRUE(editor->bypassNotices.back());
+        EXPECT_TRUE(shared().loadBypassed());
     }
     EXPECT_EQ(host.countOf(hx::audioMasterWantMidi), 4) << "every resume asks for MIDI";
 }
 
+// An edit from the editor process, applied: the host hears a gesture and
+// the value normalised (a menu's entry, a continuous value rastered), the
+// graph holds the plain value, the shared state the applied sequence.
 TEST_F(VstPluginTest, EditorEditsReachTheHostAsGestureAndAutomation)
 {
+    struct Case
+    {
+        int id;
+        float sent;
+        float plain;
+        float automated;
+    };
+    Case const cases[] = {{5, 0.3f, 0.3f, 0.3f},           {4, 1.0f, 1.0f, 0.5f},  {4, 0.2f, 0.0f, 0.0f},
+                          {0, 1.0f, 17.0f, 17.0f / 18.0f}, {26, 0.6f, 0.5f, 0.5f}, {623, 1.0f, 0.75f, 0.75f}};
+    std::uint32_t sequence = 0;
+    for (Case const& c : cases) {
+        host.clear();
+        plugin->applyEditorMessage(hx::EditorMessage::beginEdit(++sequence, c.id));
+        plugin->applyEditorMessage(hx::EditorMessage::setValue(++sequence, c.id, c.sent));
+        plugin->applyEditorMessage(hx::EditorMessage::endEdit(++sequence, c.id));
+        ASSERT_EQ(host.calls.size(), 3u) << c.id;
+        EXPECT_EQ(host.calls[0].opcode, hx::audioMasterBeginEdit);
+        EXPECT_EQ(host.calls[1].opcode, hx::audioMasterAutomate);
+        EXPECT_EQ(host.calls[1].opt, c.automated) << c.id << " " << c.sent;
+        EXPECT_EQ(host.calls[2].opcode, hx::audioMasterEndEdit);
+        for (auto const& call : host.calls) {
+            EXPECT_EQ(call.index, c.id);
+        }
+        EXPECT_EQ(plain(c.id), c.plain) << c.id << " " << c.sent;
+        EXPECT_EQ(shared().loadValue(c.id), c.plain) << "the editor sees the value it set";
+        EXPECT_EQ(shared().appliedEditSequence.load(), sequence);
+    }
+}
+
+// Edits the graph reports itself reach the host converted through the
+// table, whether or not an editor process runs.
+TEST_F(VstPluginTest, GraphEditsReachTheHostNormalised)
+{
     host.clear();
-    editor->beginEdit(5);
-    editor->setParameterAutomated(5, 0.3f);
-    editor->endEdit(5);
+    int const lfoType = graph->m_parameterLfoType->getPort()->getId();
+    graph->beginEdit(lfoType);
+    graph->setParameterAutomated(lfoType, 1.0f);
+    graph->endEdit(lfoType);
     ASSERT_EQ(host.calls.size(), 3u);
     EXPECT_EQ(host.calls[0].opcode, hx::audioMasterBeginEdit);
     EXPECT_EQ(host.calls[1].opcode, hx::audioMasterAutomate);
-    EXPECT_EQ(host.calls[1].opt, 0.3f);
+    EXPECT_EQ(host.calls[1].opt, 0.5f) << "\"Fixed\", the second of two entries";
     EXPECT_EQ(host.calls[2].opcode, hx::audioMasterEndEdit);
-    for (auto const& call : host.calls) {
-        EXPECT_EQ(call.index, 5);
-    }
-    // A plain value the control would normalise outside 0..1 reaches the host bounded.
+    EXPECT_EQ(effect->getParameter(effect, lfoType), 0.5f);
+    // A plain value outside what the conversion normalises to 0..1 reaches
+    // the host bounded.
     host.clear();
-    editor->setParameterAutomated(5, 7.0f);
-    ASSERT_EQ(host.calls.size(), 1u);
-    EXPECT_EQ(host.calls[0].opt, 1.0f);
+    graph->setParameterAutomated(5, 7.0f);
+    ASSERT_EQ(host.countOf(hx::audioMasterAutomate), 1);
+    EXPECT_EQ(host.callsWith(hx::audioMasterAutomate)[0].opt, 1.0f);
 }
 
 TEST_F(VstPluginTest, SelectionsKeepOrDropEditsAndASecondSelectionIsDropped)
@@ -178,9 +204,9 @@ TEST_F(VstPluginTest, SelectionsKeepOrDropEditsAndASecondSelectionIsDropped)
     plugin->setProgram(2);
     EXPECT_EQ(plain(5), 0.75f) << "re-selecting the current program drops the edit";
 
-    editor->reenter = true;
+    graph->reenterInto = plugin;
     plugin->setProgram(6);
-    EXPECT_FALSE(editor->reenter) << "the nested selection was tried";
+    EXPECT_EQ(graph->reenterInto, nullptr) << "the nested selection was tried";
     EXPECT_EQ(plugin->getProgram(), 6) << "and dropped";
     plugin->setProgram(3);
     EXPECT_EQ(plugin->getProgram(), 3) << "the guard is free again";
@@ -232,74 +258,11 @@ TEST_F(VstPluginTest, RefusedChunksSayWhyAndAnswerZero)
         std::vector<unsigned char> bytes(40388, 0);
         int32_t const seven = 7;
         std::memcpy(bytes.data(), &seven, 4);
-        editor->infoTexts.clear();
+        shared().storeText("");
         EXPECT_EQ(plugin->setChunk(bytes.data(), static_cast<int>(bytes.size()), c.isPreset), 0);
-        ASSERT_FALSE(editor->infoTexts.empty());
-        EXPECT_EQ(editor->infoTexts.back(), c.message);
+        EXPECT_EQ(sharedText(), c.message);
         EXPECT_EQ(plugin->setChunk(nullptr, 0, c.isPreset), 0);
     }
-}
-
-TEST_F(VstPluginTest, WaveNoticesReachTheEditorOnlyThroughIdle)
-{
-    hx::VstEditor* const bridge = static_cast<hx::VstEditor*>(plugin->getEditor());
-    processBlocks(6);
-    bridge->idle();
-    int const before = editor->waveDisplayNotices;
-    plugin->setParameter(25, 0.9f); // a point's Y of the first waveform
-    processBlocks(3);
-    EXPECT_EQ(editor->waveDisplayNotices, before) << "nothing reaches the editor on the processing thread";
-    EXPECT_TRUE(plugin->getWaveDisplayRelay()->isPending());
-    bridge->idle();
-    EXPECT_EQ(editor->waveDisplayNotices, before + 1);
-    EXPECT_FALSE(plugin->getWaveDisplayRelay()->isPending());
-    bridge->idle();
-    EXPECT_EQ(editor->waveDisplayNotices, before + 1) << "one notice per request";
-}
-
-// A host that shows the editor before it processes anything: the idle
-// recomputes an edited waveform once no block has come for a while, and the
-// drawn curve follows.
-TEST_F(VstPluginTest, WithoutBlocksTheIdleRecomputesTheWaveform)
-{
-    hx::VstEditor* const bridge = static_cast<hx::VstEditor*>(plugin->getEditor());
-    int const samples = graph->getWaveSignalForGuiSamples(0);
-    float const* const display = graph->getWaveSignalForGui(0);
-    std::vector<float> const before(display, display + samples);
-    int const notices = editor->waveDisplayNotices;
-    plugin->setParameter(25, 0.9f); // a point's Y of the first waveform
-    bridge->idle();
-    std::this_thread::sleep_for(hx::VstEditor::QUIET_BEFORE_IDLE_RECOMPUTATION + std::chrono::milliseconds(20));
-    bridge->idle();
-    EXPECT_GT(editor->waveDisplayNotices, notices);
-    EXPECT_FALSE(std::equal(before.begin(), before.end(), display)) << "the drawn curve follows the edit";
-    EXPECT_EQ(graph->getPreProcessCount(), 0u) << "no block was processed";
-}
-
-// A host that runs the toolkit itself (a wx application with its own loop)
-// need never call effEditIdle: the toolkit's own idle turn does the editor's
-// idle work, so an edited waveform is recomputed while no block comes.
-TEST(VstPluginToolkitIdleTest, TheToolkitsOwnIdleTurnRecomputesTheWaveform)
-{
-    std::string const image = std::string(SWIVELO_BUILT_BUNDLE_DIR) + "/Contents/x86_64-linux/Swivelo.so";
-    SetOwnImagePathForTesting(image.c_str());
-    ExitMachOLibrary();
-    FakeHost host;
-    hx::Globals* const globals = new hx::Globals();
-    hx::Plugin* const graph = new hx::Plugin(globals);
-    hx::VstPluginGui* const gui = new hx::VstPluginGui(globals, graph);
-    hx::VstPlugin* const plugin = new hx::VstPlugin(globals, graph, gui, host.callback());
-    ASSERT_NE(gui->getRootPanel(), nullptr);
-    float const* const display = graph->getWaveSignalForGui(0);
-    std::vector<float> const before(display, display + graph->getWaveSignalForGuiSamples(0));
-    plugin->setParameter(25, 0.9f); // a point's Y of the first waveform
-    std::this_thread::sleep_for(hx::VstEditor::QUIET_BEFORE_IDLE_RECOMPUTATION + std::chrono::milliseconds(20));
-    wxIdleEvent idle; // what the host's toolkit loop sends on its idle turn
-    gui->getRootPanel()->SendIdleEvents(idle);
-    EXPECT_FALSE(std::equal(before.begin(), before.end(), display)) << "the drawn curve follows the edit";
-    hx::AEffect* const effect = plugin->getAeffect();
-    effect->dispatcher(effect, hx::effClose, 0, 0, nullptr, 0.0f);
-    SetOwnImagePathForTesting(nullptr);
 }
 
 TEST_F(VstPluginTest, BridgeRectOpenStateAndRefusals)
@@ -314,6 +277,9 @@ TEST_F(VstPluginTest, BridgeRectOpenStateAndRefusals)
     EXPECT_FALSE(bridge->open(nullptr));
     EXPECT_FALSE(bridge->isOpen());
     EXPECT_EQ(bridge->getEffect(), nullptr);
+    bridge->idle();
+    bridge->close();
+    EXPECT_EQ(bridge->getEditorProcessId(), -1) << "none of these starts the editor process";
 }
 
 TEST_F(VstPluginTest, SampleRatesThatAreNotFiniteOrPositiveAreIgnored)
@@ -427,63 +393,6 @@ TEST_F(VstPluginTest, WarmUpEndingInsideABlockLocksToThePositionWhereTheGraphSta
     std::vector<bool> expected = {true, false, false, true};
     expected.resize(4 + 14, false);
     EXPECT_EQ(graph->syncs, expected);
-}
-
-// An instance built without an editor (the toolkit cannot start in the
-// host's process): no editor for the host, and otherwise the same instance.
-class VstPluginWithoutEditorTest : public VstPluginTest
-{
-protected:
-    bool withEditor() const override { return false; }
-};
-
-TEST_F(VstPluginWithoutEditorTest, DeclaresNoEditorAndRefusesTheEditorOpcodes)
-{
-    EXPECT_EQ(effect->flags & hx::effFlagsHasEditor, 0);
-    EXPECT_EQ(plugin->getEditor(), nullptr);
-    EXPECT_EQ(plugin->getAudioEditor(), nullptr);
-    hx::ERect* rect = nullptr;
-    EXPECT_EQ(dispatch(hx::effEditGetRect, 0, 0, &rect), 0);
-    EXPECT_EQ(rect, nullptr) << "no rectangle";
-    int window = 42;
-    EXPECT_EQ(dispatch(hx::effEditOpen, 0, 0, &window), 0);
-    EXPECT_EQ(dispatch(hx::effEditIdle), 0);
-    EXPECT_EQ(dispatch(hx::effEditClose), 0);
-}
-
-// What the editor would receive (texts, mirrored values, waveform notices)
-// is dropped; edits the graph reports still reach the host, converted
-// through the table.
-TEST_F(VstPluginWithoutEditorTest, TextsAndNoticesAreDroppedAndEditsStillReachTheHost)
-{
-    dispatch(hx::effMainsChanged, 0, 1);
-    dispatch(hx::effMainsChanged, 0, 0);
-    dispatch(hx::effMainsChanged, 0, 1);
-    std::vector<unsigned char> newer(40388, 0);
-    int32_t const seven = 7;
-    std::memcpy(newer.data(), &seven, 4);
-    EXPECT_EQ(dispatch(hx::effSetChunk, 0, static_cast<intptr_t>(newer.size()), newer.data()), 0);
-
-    std::vector<float> l(512, 0.25f), r = l;
-    float* io[2] = {l.data(), r.data()};
-    for (int i = 0; i < 6; ++i) {
-        effect->processReplacing(effect, io, io, 512);
-    }
-    plugin->setParameter(25, 0.9f);
-    effect->processReplacing(effect, io, io, 512);
-    EXPECT_TRUE(plugin->getWaveDisplayRelay()->isPending()) << "kept, and nothing takes it";
-
-    host.clear();
-    int const lfoType = graph->m_parameterLfoType->getPort()->getId();
-    graph->beginEdit(lfoType);
-    graph->setParameterAutomated(lfoType, 1.0f);
-    graph->endEdit(lfoType);
-    ASSERT_EQ(host.calls.size(), 3u);
-    EXPECT_EQ(host.calls[0].opcode, hx::audioMasterBeginEdit);
-    EXPECT_EQ(host.calls[1].opcode, hx::audioMasterAutomate);
-    EXPECT_EQ(host.calls[1].opt, 0.5f) << "\"Fixed\", the second of two entries";
-    EXPECT_EQ(host.calls[2].opcode, hx::audioMasterEndEdit);
-    EXPECT_EQ(effect->getParameter(effect, lfoType), 0.5f);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <wx/panel.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace hx {
 
@@ -271,10 +272,48 @@ void VstPluginGui::applyPendingUpdates()
     m_visibleWave.applyPending([this, visibleWaveId](float v) { setVisibleWave(visibleWaveId, v); });
     int const lfoTypeId = m_plugin->m_parameterLfoType->getPort()->getId();
     m_lfoType.applyPending([this, lfoTypeId](float v) { setLfoType(lfoTypeId, v); });
-    m_waveControl->repaintIfRequested();
-    if (m_waveRepaintPending.exchange(false, std::memory_order_acq_rel)) {
-        m_waveControl->Refresh(true, nullptr);
+    if (!m_waveRepaintPaced) {
+        repaintWaveView();
     }
+}
+
+void VstPluginGui::setWaveRepaintPaced(bool paced)
+{
+    m_waveRepaintPaced = paced;
+    if (m_waveControl != nullptr) {
+        m_waveControl->setRepaintDeferred(paced);
+    }
+}
+
+bool VstPluginGui::repaintWaveView()
+{
+    if (m_waveControl == nullptr) {
+        return false;
+    }
+    bool const pointsChanged = m_waveControl->isRepaintRequested();
+    // A recomputed curve is shown only when it is the visible wave's and
+    // came out different from the one shown last.
+    bool const curveChanged = m_waveRepaintPending.exchange(false, std::memory_order_acq_rel) && visibleCurveChanged();
+    if (pointsChanged) {
+        m_waveControl->repaintIfRequested();
+    } else if (curveChanged) {
+        m_waveControl->refreshView();
+    }
+    return pointsChanged || curveChanged;
+}
+
+bool VstPluginGui::visibleCurveChanged()
+{
+    int const wave = m_waveControl->m_visibleWaveNumber;
+    float const* const curve = m_plugin->getWaveSignalForGui(wave);
+    std::size_t const samples = static_cast<std::size_t>(m_plugin->getWaveSignalForGuiSamples(wave));
+    if (wave == m_shownCurveWave && m_shownCurve.size() == samples &&
+        std::memcmp(m_shownCurve.data(), curve, samples * sizeof(float)) == 0) {
+        return false;
+    }
+    m_shownCurveWave = wave;
+    m_shownCurve.assign(curve, curve + samples);
+    return true;
 }
 
 int VstPluginGui::boundVisibleWave(float value)

@@ -24,27 +24,24 @@ class WaveControl;
 // parameter routing: which wave the waveform editor shows, and which of
 // "Loop Length" and the speed controls the LFO type shows.
 //
-// Threads: the windows are touched only on the toolkit thread. Values that
-// reach setParameter or pluginBypassed on another thread (host automation, a
-// program change or suspend off the user-interface thread) go through a
-// PendingValue each, as the controls' values do: the newest wins, and one set
-// on the toolkit thread clears an older one still pending. The waveform
-// notices only raise an atomic flag. The toolkit thread applies them at its
-// next idle event (the toolkit's own, or the one idle() sends).
+// It runs in the editor process on its mirror graph, where every value and
+// notice arrives on the toolkit's thread. The windows are touched only
+// there; a value that reached setParameter or pluginBypassed on another
+// thread would go through a PendingValue each, as the controls' values do
+// (the newest wins, one set on the toolkit thread clears an older one still
+// pending), applied at the toolkit's next idle event. The waveform notices
+// only raise a flag, taken by applyPendingUpdates() or repaintWaveView().
 class VstPluginGui : public AudioEditor, public WaveControlListener
 {
 public:
     typedef void (VstPluginGui::*ParameterHandler)(int id, float value);
 
-    // Host user-interface thread (the plug-in factory). `plugin` must be the
-    // product's graph.
+    // Toolkit thread. `plugin` must be the product's graph.
     VstPluginGui(Globals* globals, AudioGraph* plugin);
     VstPluginGui(VstPluginGui const&) = delete;
     VstPluginGui& operator=(VstPluginGui const&) = delete;
-    // Host user-interface thread.
     ~VstPluginGui() override;
 
-    // Host user-interface thread (the editor bridge).
     bool open(void* nativeWindow) override;
     void close() override;
 
@@ -56,14 +53,23 @@ public:
     // The thread that ran a waveform recomputation: raises the repaint flag
     // and nothing else (no allocation, no lock, no toolkit call).
     void waveDisplayChanged() override;
-    // Host dispatcher thread, with suspend (true) and resume (false); any
-    // other thread is handled as setParameter handles it.
+    // The effect's bypass state as the mirror reads it (true while
+    // suspended); off the toolkit thread it is handled as setParameter
+    // handles it.
     void pluginBypassed(bool bypassed) override;
 
     // Toolkit thread (the root panel's idle event): applies what other
     // threads flagged (the waveform repaint, the bypass look, the visible
-    // wave, the LFO type).
+    // wave, the LFO type). While the view's frames are paced, the waveform
+    // repaint waits for repaintWaveView().
     void applyPendingUpdates();
+    // Toolkit thread. Paced, the waveform view repaints for changed points
+    // and a recomputed curve only when repaintWaveView() is called: the
+    // editor process calls it at the pace the view can afford.
+    void setWaveRepaintPaced(bool paced);
+    // Toolkit thread: repaints the waveform view when its points or its
+    // curve changed since the last repaint; true when it asked for one.
+    bool repaintWaveView();
 
     // The "Visible Wave" value as the waveform editor takes it: truncated and
     // clamped to 0..9, NaN as 0.
@@ -121,12 +127,21 @@ private:
     WaveControl* m_waveControl;
     SplashClickArea* m_splashClickArea;
 
+    // Toolkit thread: whether the visible wave's curve differs from the one
+    // last shown by repaintWaveView() (and notes it as shown).
+    bool visibleCurveChanged();
+
     // The hand-off of the id's value to its handler: "Visible Wave" and "LFO
     // Type" have one each.
     PendingValue* pendingValueFor(int id);
 
-    // Flagged by other threads, taken by idle().
+    // Flagged by other threads (or the recomputation), taken by
+    // applyPendingUpdates().
     std::atomic<bool> m_waveRepaintPending;
+    bool m_waveRepaintPaced = false;
+    // The curve repaintWaveView() last had shown, and its wave.
+    std::vector<float> m_shownCurve;
+    int m_shownCurveWave = -1;
     PendingValue m_bypass; // 1 bypassed, 0 not
     PendingValue m_visibleWave;
     PendingValue m_lfoType;

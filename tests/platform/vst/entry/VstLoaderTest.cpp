@@ -1,6 +1,6 @@
 // The bundle's loader module as a host sees it: what it links and exports,
-// loading through a symbolic link, and failing safely without its
-// implementation. Its life inside a host that runs wxWidgets and loads it
+// loading through a symbolic link or a relative path, and failing safely
+// without its implementation. Its life inside a host that runs wxWidgets and loads it
 // deep-bound is tested by the wx test host (WxHostTest).
 
 #include "support/TestHost.h"
@@ -144,6 +144,33 @@ TEST(VstLoader, WithoutItsImplementationReturnsNoEffectAndSaysWhy)
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(legacy(2), nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "an argument count is not a host";
+}
+
+// A host that loads the module by a relative path ("./Relative.so", from its
+// folder) and changes its working folder before it calls the entry: the
+// loader resolved its own path when it was loaded, so the entry still finds
+// the implementation, and the implementation its factory bank.
+TEST(VstLoader, LoadedByARelativePathItsEntryWorksFromAnotherFolder)
+{
+    ScratchFolder scratch;
+    fs::path const before = fs::current_path();
+    // A copy of the loader under a name no earlier test loaded, so that
+    // dlopen maps it afresh by this relative path, beside a link to the
+    // implementation.
+    fs::copy_file(SWIVELO_PLUGIN_MODULE, scratch.path() / "Relative.so");
+    fs::create_symlink(SWIVELO_PLUGIN_IMPLEMENTATION, scratch.path() / "Relative.impl");
+    fs::current_path(scratch.path());
+    VstModule module("./Relative.so");
+    fs::current_path(fs::temp_directory_path());
+    ASSERT_TRUE(module.isLoaded()) << module.error();
+    ::testing::internal::CaptureStderr();
+    TestHost host(module);
+    std::string const said = ::testing::internal::GetCapturedStderr();
+    fs::current_path(before);
+    ASSERT_NE(host.effect(), nullptr) << said;
+    EXPECT_EQ(said, "");
+    host.dispatch(hx::effSetProgram, 0, 12);
+    EXPECT_EQ(host.text(hx::effGetProgramName), "Free Tremolo 4 Hz") << "the factory bank was found";
 }
 
 } // namespace

@@ -34,6 +34,9 @@ void TestEditor::close()
 void TestEditor::idle()
 {
     m_log->push_back("editor idle");
+    if (duringIdle) {
+        duringIdle();
+    }
 }
 
 } // namespace hxtest

@@ -2,6 +2,7 @@
 
 #include "platform/vst/AEffEditor.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     void idle() override;
 
     void* window() const { return m_systemWindow; }
+    // Runs inside idle, as the product's editor bridge calls the host there.
+    std::function<void()> duringIdle;
 
 private:
     hx::ERect m_rect;

@@ -9,6 +9,7 @@
 namespace hxtest {
 
 int TestEffect::s_destroyed = 0;
+int TestEffect::s_closed = 0;
 
 TestEffect::TestEffect(hx::audioMasterCallback host)
     : AudioEffectX(host, kPrograms, kParams)
@@ -46,6 +47,7 @@ void TestEffect::open()
 
 void TestEffect::close()
 {
+    ++s_closed;
     log.push_back("close");
 }
 
@@ -76,6 +78,9 @@ void TestEffect::processReplacing(float** inputs, float** outputs, int sampleFra
 {
     ++processCalls;
     lastFrames = sampleFrames;
+    if (duringProcess) {
+        duringProcess();
+    }
     float const gain = values[0];
     for (int c = 0; c < 2; ++c) {
         for (int i = 0; i < sampleFrames; ++i) {

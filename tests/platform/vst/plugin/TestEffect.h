@@ -2,6 +2,7 @@
 
 #include "platform/vst/AudioEffectX.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@ public:
     static constexpr int kBankChunkBytes = 64;
     static constexpr int32_t kUniqueId = hx::vstFourCC('T', 's', 'F', 'x');
 
-    // Counts destructions across instances, so a test sees effClose delete.
+    // Count destructions and close() calls across instances, so a test sees
+    // effClose take an effect down, and when.
     static int s_destroyed;
+    static int s_closed;
 
     explicit TestEffect(hx::audioMasterCallback host);
     ~TestEffect() override;
@@ -71,6 +74,9 @@ public:
     bool lastGetChunkIsPreset = false;
     bool receivesMidi = true;
     bool throwOnOpen = false;
+    // Runs inside processReplacing, as a host callback made there would
+    // (the time query): a test lets the host act from it.
+    std::function<void()> duringProcess;
 };
 
 } // namespace hxtest

@@ -43,7 +43,8 @@ TEST(VstPluginGuiWithoutADisplay, RoutesNothingShowsNothingAndRefusesToOpen)
         plugin.suspend();
         plugin.resume();
         gui.infoLabelChanged("text");
-        gui.idle();
+        gui.applyPendingValues();
+        gui.applyPendingUpdates();
         int window = 42;
         EXPECT_FALSE(gui.open(&window));
         EXPECT_FALSE(gui.isOpen());

@@ -64,7 +64,8 @@ TEST(VstPluginGuiRealtime, AudioThreadNoticesAndValuesAllocateNothing)
     EXPECT_GE(probeCount, 1u);
     EXPECT_TRUE(gui.isWaveRepaintPending());
     // The toolkit thread then takes what was flagged.
-    gui.idle();
+    gui.applyPendingValues();
+    gui.applyPendingUpdates();
     EXPECT_FALSE(gui.isWaveRepaintPending());
     hxtest::pump();
 }

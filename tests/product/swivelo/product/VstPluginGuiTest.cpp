@@ -293,7 +293,8 @@ TEST(VstPluginGuiBehaviour, AnOlderValueFromAnotherThreadNeverOverwritesANewerOn
         std::thread([&] { row.older(instance); }).join();
         row.newer(instance);
         EXPECT_TRUE(row.showsNewer(instance));
-        instance.gui->idle();
+        instance.gui->applyPendingValues();
+        instance.gui->applyPendingUpdates();
         EXPECT_TRUE(row.showsNewer(instance));
         wxTheApp->ProcessIdle();
         EXPECT_TRUE(row.showsNewer(instance));
@@ -518,8 +519,9 @@ TEST_F(VstPluginGuiOpenTest, OtherThreadsOnlyFlagAndTheToolkitThreadRepaints)
     EXPECT_EQ(instance.wave()->m_visibleWaveNumber, 0);
     EXPECT_FALSE(instance.wave()->m_pluginBypassed);
 
-    // The editor bridge's idle: the toolkit thread takes the flags.
-    gui.idle();
+    // The toolkit thread takes the flags.
+    gui.applyPendingValues();
+    gui.applyPendingUpdates();
     EXPECT_FALSE(gui.isWaveRepaintPending());
     // A repaint request: the view paints when the toolkit runs its events.
     EXPECT_EQ(paints, 0);

@@ -1,0 +1,489 @@
+#include "product/swivelo/product/EditorApp.h"
+
+#include "gui/base/WxWindow.h"
+#include "gui/control/WaveControl.h"
+#include "gui/control/WaveControlGlCanvas.h"
+#include "presets/DialogPresetUserInterface.h"
+#include "product/swivelo/product/EditorEditSender.h"
+#include "product/swivelo/product/EditorFramePacer.h"
+#include "product/swivelo/product/EditorMirror.h"
+#include "product/swivelo/product/EditorStateWord.h"
+#include "product/swivelo/product/ParameterConversions.h"
+#include "product/swivelo/product/Plugin.h"
+#include "product/swivelo/product/VstPluginGui.h"
+#include "shared/Globals.h"
+#include "wrapper/channel/EditorMessage.h"
+#include "wrapper/channel/SharedEditorState.h"
+
+#include <wx/log.h>
+
+#include <gdk/gdkx.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace hx {
+
+namespace {
+
+// Exit status of a refused start.
+constexpr int kRefusedStatus = 2;
+
+[[noreturn]] void refuse(std::string const& reason)
+{
+    std::fprintf(stderr, "swivelo-editor: %s\n", reason.c_str());
+    std::exit(kRefusedStatus);
+}
+
+// The toolkit's default answer to a failed check is a modal dialog: one line
+// instead, and on.
+void logToolkitAssert(wxString const& file, int line, wxString const& function, wxString const& condition,
+                      wxString const& message)
+{
+    std::fprintf(stderr, "swivelo-editor: toolkit check failed at %s:%d in %s(): %s%s%s\n",
+                 static_cast<char const*>(file.utf8_str()), line, static_cast<char const*>(function.utf8_str()),
+                 static_cast<char const*>(condition.utf8_str()), message.empty() ? "" : ": ",
+                 static_cast<char const*>(message.utf8_str()));
+}
+
+// Closes every descriptor from `first` on.
+void closeFrom(int first)
+{
+#ifdef SYS_close_range
+    if (syscall(SYS_close_range, static_cast<unsigned int>(first), ~0U, 0U) == 0) {
+        return;
+    }
+#endif
+    long const limit = sysconf(_SC_OPEN_MAX);
+    for (long fd = first; fd < (limit > 0 ? limit : 65536); ++fd) {
+        close(static_cast<int>(fd));
+    }
+}
+
+bool parsePid(char const* text, long& pid)
+{
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    long const value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == nullptr || *end != '\0' || value <= 0 || value > INT_MAX) {
+        return false;
+    }
+    pid = value;
+    return true;
+}
+
+void keepFromChildren(int fd)
+{
+    // A browser the about screen starts must not hold the socket open after
+    // this process ends: the effect would never see its end.
+    int const flags = fcntl(fd, F_GETFD);
+    if (flags >= 0) {
+        fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
+gboolean channelEvent(gint, GIOCondition, gpointer app)
+{
+    return static_cast<EditorApp*>(app)->readMessages() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+// The first monitor's refresh rate in millihertz; 0 when unknown.
+int displayRefreshRate()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display != nullptr ? gdk_display_get_monitor(display, 0) : nullptr;
+    return monitor != nullptr ? gdk_monitor_get_refresh_rate(monitor) : 0;
+}
+
+Display* toolkitDisplay()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) {
+        return nullptr;
+    }
+    return GDK_DISPLAY_XDISPLAY(display);
+}
+
+} // namespace
+
+EditorApp::EditorApp()
+    : m_state(nullptr)
+    , m_globals(nullptr)
+    , m_plugin(nullptr)
+    , m_gui(nullptr)
+    , m_sender(nullptr)
+    , m_mirror(nullptr)
+    , m_timer()
+    , m_framePacer(1.0 / 60.0, WAVE_VIEW_BUDGET, LONGEST_FRAME_INTERVAL)
+    , m_channelWatch(0)
+    , m_finished(false)
+{
+}
+
+EditorApp::~EditorApp() {}
+
+bool EditorApp::parseArguments(int argc, char const* const* argv, Options& options, std::string& error)
+{
+    options = Options();
+    bool hasPid = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string const argument = argv[i] != nullptr ? argv[i] : "";
+        if (argument == "--parent-pid") {
+            if (i + 1 >= argc || !parsePid(argv[i + 1], options.parentPid)) {
+                error = "--parent-pid needs a process id";
+                return false;
+            }
+            hasPid = true;
+            ++i;
+        } else if (argument == "--die-with-parent") {
+            options.dieWithParent = true;
+        } else {
+            error = "unknown argument \"" + argument + "\"";
+            return false;
+        }
+    }
+    if (!hasPid) {
+        error = "--parent-pid is missing (the editor is started by the effect)";
+        return false;
+    }
+    return true;
+}
+
+bool EditorApp::isChannelSocket(int fd, std::string& error)
+{
+    struct stat status
+    {
+    };
+    if (fstat(fd, &status) != 0 || !S_ISSOCK(status.st_mode)) {
+        error = "descriptor " + std::to_string(fd) + " is not the effect's socket";
+        return false;
+    }
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_SEQPACKET) {
+        error = "descriptor " + std::to_string(fd) + " is not a packet socket";
+        return false;
+    }
+    return true;
+}
+
+SharedEditorState* EditorApp::mapSharedState(int fd, std::string& error)
+{
+    struct stat status
+    {
+    };
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = "descriptor " + std::to_string(fd) + " is not the shared state";
+        return nullptr;
+    }
+    if (status.st_size < static_cast<off_t>(sizeof(SharedEditorState))) {
+        error = "the shared state is too small (" + std::to_string(static_cast<long long>(status.st_size)) +
+                " bytes, " + std::to_string(sizeof(SharedEditorState)) + " needed)";
+        return nullptr;
+    }
+    void* const memory = mmap(nullptr, sizeof(SharedEditorState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) {
+        error = std::string("the shared state cannot be mapped: ") + std::strerror(errno);
+        return nullptr;
+    }
+    SharedEditorState* const state = static_cast<SharedEditorState*>(memory);
+    if (!state->isValid()) {
+        munmap(memory, sizeof(SharedEditorState));
+        error = "the shared state has an unknown header";
+        return nullptr;
+    }
+    return state;
+}
+
+void EditorApp::startOrExit(int argc, char const* const* argv)
+{
+    Options options;
+    std::string error;
+    if (!parseArguments(argc, argv, options, error)) {
+        refuse(error);
+    }
+    if (options.dieWithParent) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The parent may have ended before the request took effect.
+        if (getppid() != static_cast<pid_t>(options.parentPid)) {
+            std::exit(0);
+        }
+    }
+    // Before the toolkit opens anything of its own.
+    closeFrom(FIRST_CLOSED_FD);
+    if (!isChannelSocket(CHANNEL_FD, error)) {
+        refuse(error);
+    }
+    m_state = mapSharedState(STATE_FD, error);
+    if (m_state == nullptr) {
+        refuse(error);
+    }
+    keepFromChildren(CHANNEL_FD);
+    keepFromChildren(STATE_FD);
+}
+
+bool EditorApp::Initialize(int& argc, wxChar** argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.push_back(wxString(argv[i]).ToStdString());
+    }
+    std::vector<char const*> pointers;
+    for (std::string const& argument : arguments) {
+        pointers.push_back(argument.c_str());
+    }
+    startOrExit(argc, pointers.data());
+    wxSetAssertHandler(logToolkitAssert);
+    if (!wxApp::Initialize(argc, argv)) {
+        refuse("the toolkit cannot start (no usable X11 display)");
+    }
+    return true;
+}
+
+bool EditorApp::OnInit()
+{
+    // Messages go to standard error, never to a dialog.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    SetExitOnFrameDelete(false);
+
+    m_globals = new Globals();
+    m_plugin = new Plugin(m_globals);
+    m_gui = new VstPluginGui(m_globals, m_plugin);
+    if (m_gui->getRootPanel() == nullptr) {
+        refuse("the editor's windows cannot be made");
+    }
+    ParameterConversions const conversions(*m_plugin);
+    m_sender = new EditorEditSender(CHANNEL_FD, conversions);
+    // As the effect wires its graph and editor, less the host: the edits go
+    // to the socket, the waveform notices straight to the editor (all on
+    // this thread).
+    m_plugin->addOpcodeListener(m_sender);
+    m_plugin->setWaveControlListener(m_gui);
+    m_plugin->setAudioEditor(m_gui);
+    m_gui->setAudioGraph(m_plugin);
+
+    // The view's frames follow the ticks, at the pace the view can afford.
+    m_gui->setWaveRepaintPaced(true);
+    m_framePacer = EditorFramePacer(EditorFramePacer::frameIntervalForRefreshRate(displayRefreshRate()),
+                                    WAVE_VIEW_BUDGET, LONGEST_FRAME_INTERVAL);
+
+    m_mirror = new EditorMirror(*m_state, *m_plugin, conversions, *m_sender, m_gui, m_gui);
+    m_mirror->loadAll();
+    m_plugin->recomputeWhenIdle();
+    restoreLook();
+
+    m_channelWatch =
+        g_unix_fd_add(CHANNEL_FD, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), channelEvent, this);
+    m_timer.Bind(wxEVT_TIMER, &EditorApp::onTick, this);
+    m_timer.Start(TICK_MS);
+    return true;
+}
+
+int EditorApp::OnExit()
+{
+    m_timer.Stop();
+    if (m_channelWatch != 0) {
+        g_source_remove(m_channelWatch);
+        m_channelWatch = 0;
+    }
+    if (m_gui != nullptr && m_gui->isOpen()) {
+        closeOut();
+    }
+    delete m_mirror;
+    m_mirror = nullptr;
+    // The graph goes before the editor, as in the effect: nothing mirrors a
+    // value into a half-deleted editor.
+    delete m_plugin;
+    m_plugin = nullptr;
+    delete m_gui;
+    m_gui = nullptr;
+    delete m_sender;
+    m_sender = nullptr;
+    delete m_globals;
+    m_globals = nullptr;
+    if (m_state != nullptr) {
+        munmap(m_state, sizeof(SharedEditorState));
+        m_state = nullptr;
+    }
+    return wxApp::OnExit();
+}
+
+void EditorApp::finish()
+{
+    if (m_finished) {
+        return;
+    }
+    m_finished = true;
+    m_timer.Stop();
+    ExitMainLoop();
+}
+
+void EditorApp::onTick(wxTimerEvent&)
+{
+    if (m_finished) {
+        return;
+    }
+    m_sender->flush();
+    if (m_sender->isPeerGone()) {
+        finish();
+        return;
+    }
+    m_mirror->poll();
+    // The mirror processes no audio: its waveform tables are rebuilt here,
+    // from the same values as the effect's, with the same steps; while the
+    // editor is closed, once at the next open.
+    if (m_gui->isOpen()) {
+        m_plugin->recomputeWhenIdle();
+    }
+    // What changed asks for a repaint; the toolkit paints at its own pace.
+    m_gui->applyPendingUpdates();
+    paceWaveView();
+    storeLook();
+}
+
+void EditorApp::paceWaveView()
+{
+    WaveControl* const waveControl = m_gui->getWaveControl();
+    // While the user holds a point in the view, it follows the pointer at
+    // the display's rate.
+    bool const interactive = waveControl != nullptr && waveControl->m_pointIsClicked;
+    double const now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (!interactive && !m_framePacer.isDue(now)) {
+        return;
+    }
+    if (!m_gui->repaintWaveView()) {
+        return;
+    }
+    WaveControlGlCanvas* const view = waveControl != nullptr ? waveControl->getGlCanvas() : nullptr;
+    m_framePacer.frameRequested(now, view != nullptr ? view->getLastPaintCpuSeconds() : 0.0, interactive);
+}
+
+bool EditorApp::readMessages()
+{
+    if (m_finished) {
+        return false;
+    }
+    for (;;) {
+        unsigned char bytes[EditorMessage::BYTES + 1];
+        ssize_t const received = recv(CHANNEL_FD, bytes, sizeof bytes, MSG_DONTWAIT | MSG_TRUNC);
+        if (received < 0 && errno == EINTR) {
+            continue;
+        }
+        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return true;
+        }
+        if (received <= 0) {
+            // The effect closed its end, or its process is gone.
+            m_channelWatch = 0;
+            finish();
+            return false;
+        }
+        EditorMessage message;
+        EditorMessageError const error = decodeFromEffect(bytes, static_cast<std::size_t>(received), message);
+        if (error != EditorMessageError::kAccepted) {
+            std::fprintf(stderr, "swivelo-editor: a message from the effect was refused: %s\n", describe(error));
+            continue;
+        }
+        if (message.type == EditorMessage::kOpen) {
+            openIn(message.window);
+        } else if (message.type == EditorMessage::kClose) {
+            if (isHostWindowGone()) {
+                endForANewProcess();
+            }
+            closeOut();
+            m_sender->sendClosed();
+        }
+    }
+}
+
+void EditorApp::openIn(std::uint64_t window)
+{
+    // The values may have moved since the last tick: shown as they are now.
+    m_mirror->poll();
+    // The tables rest while the editor is closed: all of them may be due.
+    for (int round = 0; round < RECOMPUTE_ROUNDS_AT_OPEN && m_plugin->recomputeWhenIdle(); ++round) {}
+    if (!m_gui->open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)))) {
+        std::fprintf(stderr, "swivelo-editor: the editor cannot be shown in window 0x%llx\n",
+                     static_cast<unsigned long long>(window));
+    }
+    m_gui->applyPendingUpdates();
+    m_gui->repaintWaveView();
+    // The preset library's dialogs belong to the editor's window.
+    DialogPresetUserInterface::setParentWindow(m_gui->getRootPanel());
+}
+
+bool EditorApp::isHostWindowGone()
+{
+    WxWindow* const host = m_gui->getHostWindow();
+    return host != nullptr && host->IsHostGone();
+}
+
+void EditorApp::endForANewProcess()
+{
+    // The host destroyed its window with the editor inside: the toolkit's
+    // windows went with it, and GTK cannot take them back (they never paint
+    // again). The look is kept in the shared state; the effect sees the end
+    // of this process on its close and starts a fresh one on the next open.
+    storeLook();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void EditorApp::closeOut()
+{
+    DialogPresetUserInterface::setParentWindow(nullptr);
+    storeLook();
+    m_gui->close();
+    // The host may destroy its window as soon as it hears back: the server
+    // has moved ours out before the answer goes.
+    if (Display* display = toolkitDisplay()) {
+        XSync(display, False);
+    }
+}
+
+void EditorApp::storeLook()
+{
+    std::uint32_t const dismissed = m_gui->isAboutScreenDismissed() ? 1u : 0u;
+    m_state->editorState[kEditorStateAboutScreenDismissed].store(dismissed, std::memory_order_relaxed);
+    if (WaveControl* waveControl = m_gui->getWaveControl()) {
+        std::uint32_t const zoom = static_cast<std::uint32_t>(waveControl->getZoomMargin()) + 1u;
+        m_state->editorState[kEditorStateZoomMargin].store(zoom, std::memory_order_relaxed);
+    }
+}
+
+void EditorApp::restoreLook()
+{
+    if (m_state->editorState[kEditorStateAboutScreenDismissed].load(std::memory_order_relaxed) == 1u) {
+        m_gui->setAboutScreenDismissed(true);
+    }
+    std::uint32_t const zoom = m_state->editorState[kEditorStateZoomMargin].load(std::memory_order_relaxed);
+    WaveControl* const waveControl = m_gui->getWaveControl();
+    if (zoom != 0 && zoom <= static_cast<std::uint32_t>(INT_MAX) && waveControl != nullptr) {
+        // A word that is not a margin of the zoom cycle leaves the default.
+        waveControl->setZoomMargin(static_cast<int>(zoom - 1u));
+    }
+}
+
+} // namespace hx

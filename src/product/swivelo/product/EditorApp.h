@@ -1,0 +1,111 @@
+#pragma once
+
+#include "product/swivelo/product/EditorFramePacer.h"
+
+#include <wx/app.h>
+#include <wx/timer.h>
+
+#include <cstdint>
+#include <string>
+
+namespace hx {
+
+class EditorEditSender;
+class EditorMirror;
+class Globals;
+class Plugin;
+class VstPluginGui;
+struct SharedEditorState;
+
+// The editor process (swivelo-editor): a toolkit application that the effect
+// starts with its end of a private socket on descriptor 3 and the shared
+// state on descriptor 4. It builds the mirror graph and the product editor
+// on it, shows the editor in the host's window on Open and takes it out on
+// Close, keeps the mirror in step with the shared state on a timer and sends
+// the edits made in the editor to the effect. The end of the socket (the
+// effect or its host gone) ends the process with status 0.
+//
+// Start-up refuses to run, with one line on standard error and status 2,
+// when the arguments, the descriptors or the shared state are not what the
+// effect hands over.
+class EditorApp : public wxApp
+{
+public:
+    // What the command line asks for.
+    struct Options
+    {
+        long parentPid = 0;
+        bool dieWithParent = false;
+    };
+
+    // The descriptors the effect hands over.
+    static constexpr int CHANNEL_FD = 3;
+    static constexpr int STATE_FD = 4;
+    // The first descriptor that is closed at start: nothing else the effect's
+    // host had open stays open here.
+    static constexpr int FIRST_CLOSED_FD = 5;
+    // How often the shared state is read and the mirror recomputed.
+    static constexpr int TICK_MS = 15;
+    // The share of one core the waveform view may take while its curve
+    // keeps changing, and the longest wait for its next frame meanwhile.
+    static constexpr double WAVE_VIEW_BUDGET = 0.08;
+    static constexpr double LONGEST_FRAME_INTERVAL = 0.25;
+    // At most this many idle recomputations at an open (each rebuilds every
+    // pending table when nothing interrupts it).
+    static constexpr int RECOMPUTE_ROUNDS_AT_OPEN = 4;
+
+    EditorApp();
+    ~EditorApp() override;
+
+    // Before the toolkit starts: the start-up contract (arguments, parent,
+    // descriptors, shared state), then the toolkit.
+    bool Initialize(int& argc, wxChar** argv) override;
+    bool OnInit() override;
+    int OnExit() override;
+
+    // The command line: "--parent-pid N" (N > 0) is required,
+    // "--die-with-parent" optional. False, with the reason, on anything else.
+    static bool parseArguments(int argc, char const* const* argv, Options& options, std::string& error);
+    // Maps the shared state from the descriptor after checking its size and
+    // header; null, with the reason, when it is not one.
+    static SharedEditorState* mapSharedState(int fd, std::string& error);
+    // True when the descriptor is a record-keeping (SOCK_SEQPACKET) socket.
+    static bool isChannelSocket(int fd, std::string& error);
+
+    // The socket's watch, on the main loop: reads and handles every message
+    // waiting on the socket. False when the socket ended (the effect is
+    // gone); the main loop is then left.
+    bool readMessages();
+
+private:
+    // Startup without the toolkit: exits the process when refused.
+    void startOrExit(int argc, char const* const* argv);
+    void onTick(wxTimerEvent& event);
+    // Repaints the waveform view when it changed and its next frame is due.
+    void paceWaveView();
+    void openIn(std::uint64_t window);
+    // Toolkit thread, on a Close: whether the host destroyed its window
+    // while the editor was in it.
+    bool isHostWindowGone();
+    // Ends this process at once, its look stored (see the definition).
+    [[noreturn]] void endForANewProcess();
+    void closeOut();
+    // The editor's own look to and from the shared state's editor words.
+    void storeLook();
+    void restoreLook();
+    // Leaves the main loop; the process then ends with status 0.
+    void finish();
+
+    SharedEditorState* m_state;
+    Globals* m_globals;
+    Plugin* m_plugin;
+    VstPluginGui* m_gui;
+    EditorEditSender* m_sender;
+    EditorMirror* m_mirror;
+    wxTimer m_timer;
+    EditorFramePacer m_framePacer;
+    unsigned int m_channelWatch;
+    bool m_finished;
+};
+
+} // namespace hx

@@ -1,0 +1,136 @@
+// The editor process's start-up checks, without starting the toolkit: the
+// command line, the socket on descriptor 3 and the shared state on 4.
+
+#include "product/swivelo/product/EditorApp.h"
+
+#include "wrapper/channel/SharedEditorState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using hx::EditorApp;
+
+struct ArgumentCase
+{
+    std::vector<char const*> argv;
+    bool accepted;
+    long parentPid;
+    bool dieWithParent;
+};
+
+TEST(EditorAppStartTest, TheCommandLineNeedsTheParentAndKnowsOnlyItsTwoOptions)
+{
+    ArgumentCase const cases[] = {
+        {{"swivelo-editor", "--parent-pid", "1234"}, true, 1234, false},
+        {{"swivelo-editor", "--parent-pid", "77", "--die-with-parent"}, true, 77, true},
+        {{"swivelo-editor", "--die-with-parent", "--parent-pid", "5"}, true, 5, true},
+        {{"swivelo-editor"}, false, 0, false},
+        {{"swivelo-editor", "--die-with-parent"}, false, 0, false},
+        {{"swivelo-editor", "--parent-pid"}, false, 0, false},
+        {{"swivelo-editor", "--parent-pid", "0"}, false, 0, false},
+        {{"swivelo-editor", "--parent-pid", "-4"}, false, 0, false},
+        {{"swivelo-editor", "--parent-pid", "12x"}, false, 0, false},
+        {{"swivelo-editor", "--parent-pid", "99999999999999999999"}, false, 0, false},
+        {{"swivelo-editor", "--parent-pid", "12", "--verbose"}, false, 0, false},
+    };
+    for (ArgumentCase const& c : cases) {
+        EditorApp::Options options;
+        std::string error;
+        bool const accepted = EditorApp::parseArguments(static_cast<int>(c.argv.size()), c.argv.data(), options, error);
+        std::string const line = c.argv.size() > 1 ? c.argv[1] : "(none)";
+        EXPECT_EQ(accepted, c.accepted) << line;
+        if (accepted) {
+            EXPECT_EQ(options.parentPid, c.parentPid) << line;
+            EXPECT_EQ(options.dieWithParent, c.dieWithParent) << line;
+        } else {
+            EXPECT_FALSE(error.empty()) << line;
+        }
+    }
+}
+
+TEST(EditorAppStartTest, OnlyAPacketSocketIsTheChannel)
+{
+    int packet[2];
+    int stream[2];
+    int pipeEnds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, packet), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, stream), 0);
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    std::string error;
+    EXPECT_TRUE(EditorApp::isChannelSocket(packet[0], error));
+    EXPECT_FALSE(EditorApp::isChannelSocket(stream[0], error));
+    EXPECT_FALSE(EditorApp::isChannelSocket(pipeEnds[0], error));
+    EXPECT_FALSE(EditorApp::isChannelSocket(-1, error));
+    EXPECT_FALSE(error.empty());
+    for (int fd : {packet[0], packet[1], stream[0], stream[1], pipeEnds[0], pipeEnds[1]}) {
+        close(fd);
+    }
+}
+
+// A memory file of `bytes` bytes, initialised as the effect does when
+// `initialise`.
+int makeStateFile(std::size_t bytes, bool initialise)
+{
+    int const fd = memfd_create("swivelo-test-state", MFD_CLOEXEC);
+    if (fd < 0 || ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
+        return -1;
+    }
+    if (initialise && bytes >= sizeof(hx::SharedEditorState)) {
+        void* memory = mmap(nullptr, sizeof(hx::SharedEditorState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (memory == MAP_FAILED) {
+            return -1;
+        }
+        hx::SharedEditorState* state = static_cast<hx::SharedEditorState*>(memory);
+        state->initialize();
+        state->storeValue(7, 0.25f);
+        munmap(memory, sizeof(hx::SharedEditorState));
+    }
+    return fd;
+}
+
+TEST(EditorAppStartTest, TheSharedStateIsMappedOnlyWhenLargeEnoughAndValid)
+{
+    std::size_t const size = sizeof(hx::SharedEditorState);
+    struct Case
+    {
+        char const* what;
+        std::size_t bytes;
+        bool initialise;
+        bool accepted;
+    };
+    Case const cases[] = {
+        {"the effect's state", size, true, true},   {"rounded up to a page", (size + 4095) / 4096 * 4096, true, true},
+        {"one byte short", size - 1, false, false}, {"empty", 0, false, false},
+        {"no header", size, false, false},
+    };
+    for (Case const& c : cases) {
+        int const fd = makeStateFile(c.bytes, c.initialise);
+        ASSERT_GE(fd, 0) << c.what;
+        std::string error;
+        hx::SharedEditorState* const state = EditorApp::mapSharedState(fd, error);
+        EXPECT_EQ(state != nullptr, c.accepted) << c.what << ": " << error;
+        if (state != nullptr) {
+            EXPECT_EQ(state->loadValue(7), 0.25f) << c.what;
+            munmap(state, size);
+        } else {
+            EXPECT_FALSE(error.empty()) << c.what;
+        }
+        close(fd);
+    }
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    std::string error;
+    EXPECT_EQ(EditorApp::mapSharedState(pipeEnds[0], error), nullptr);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+}
+
+} // namespace

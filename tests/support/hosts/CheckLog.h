@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+namespace hxtest {
+
+// What a test host found, one line per check on standard output, read by the
+// test that started it:
+//
+//   ok <name>
+//   FAIL <name>: <why>
+//   note <text>        (not a check: what the host did or measured)
+//
+// Host main thread only.
+class CheckLog
+{
+public:
+    // Prints the check's line; true when it passed.
+    bool check(bool passed, std::string const& name, std::string const& why = std::string());
+    void note(std::string const& text);
+    int failures() const { return m_failures; }
+
+private:
+    int m_failures = 0;
+};
+
+} // namespace hxtest

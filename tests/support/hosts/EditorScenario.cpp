@@ -1,0 +1,911 @@
+#include "support/hosts/EditorScenario.h"
+
+#include "platform/vst/AEffect.h"
+#include "platform/vst/ERect.h"
+#include "support/VstModule.h"
+#include "support/hosts/AudioThread.h"
+#include "support/hosts/CheckLog.h"
+#include "support/hosts/HostLoop.h"
+#include "support/hosts/HostOptions.h"
+#include "support/hosts/HostedEffect.h"
+#include "support/hosts/ProcessTable.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace hxtest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 499;
+constexpr int kHeight = 669;
+constexpr int kPrograms = 16;
+constexpr int kLfoTypeId = 4;
+constexpr int kSpeedId = 5;
+// The host value of the LFO type "Fixed" (two entries: index 1 is 0.5 and
+// above), under which the speed knob shows.
+constexpr float kFixedLfoType = 1.0f;
+
+ScreenProbe::Rect const kEditor = {0, 0, kWidth, kHeight};
+// The speed knob (VstPluginGui: at 365, 328, one frame 33 high and wide).
+ScreenProbe::Rect const kKnob = {365, 328, 33, 33};
+int const kKnobX = kKnob.x + kKnob.width / 2;
+int const kKnobY = kKnob.y + kKnob.height / 2;
+// Regions a waveform drag must leave alone or change: the waveform buttons,
+// the two menus beside the knob, the information line; a point in the middle
+// of the waveform view.
+ScreenProbe::Rect const kButtons = {314, 28, 54, 150};
+ScreenProbe::Rect const kMenus = {340, 307, 24, 40};
+ScreenProbe::Rect const kInfoLine = {320, 479, 140, 80};
+int const kWaveX = 156;
+int const kWaveY = 329;
+
+// A painted editor shows many colours (its artwork); the host's own window
+// shows one, an unpainted toolkit window one or two.
+constexpr int kPaintedColours = 100;
+
+// Bounds, far above what a run takes, for what may not come at all. An open
+// may start the editor process (the toolkit, the GL stack: slow under the
+// sanitizers on a loaded machine).
+constexpr int kPaintMilliseconds = 30000;
+// A reaction to a click, a drag, automation or a program change.
+constexpr int kReactionMilliseconds = 3000;
+constexpr int kWindowShownMilliseconds = 5000;
+// The editor process checks the shared values every 15 ms and repaints at
+// the display's rate: a program change shows within a few frames. The bound
+// is far above that, so a loaded machine does not fail the check; the time
+// it took is printed.
+constexpr int kProgramRepaintMilliseconds = 2000;
+constexpr int kCycles = 20;
+
+long millisecondsSince(Clock::time_point start)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+std::string percent(double share)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %%", share * 100.0);
+    return text;
+}
+
+std::string directoryOf(std::string const& path)
+{
+    char resolved[PATH_MAX];
+    std::string const real = realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+    std::size_t const slash = real.rfind('/');
+    return slash == std::string::npos ? std::string(".") : real.substr(0, slash);
+}
+
+char const* opcodeName(int32_t opcode)
+{
+    switch (opcode) {
+    case hx::audioMasterBeginEdit:
+        return "begin";
+    case hx::audioMasterAutomate:
+        return "automate";
+    case hx::audioMasterEndEdit:
+        return "end";
+    default:
+        return "other";
+    }
+}
+
+bool isEdit(HostedEffect::Call const& call)
+{
+    return call.opcode == hx::audioMasterBeginEdit || call.opcode == hx::audioMasterAutomate ||
+           call.opcode == hx::audioMasterEndEdit;
+}
+
+} // namespace
+
+EditorScenario::EditorScenario(HostLoop& loop, HostOptions const& options, CheckLog& log)
+    : m_loop(loop)
+    , m_options(options)
+    , m_log(log)
+    , m_mainThread(std::this_thread::get_id())
+{
+    m_loop.setIdle([this]() { idle(); });
+}
+
+EditorScenario::~EditorScenario()
+{
+    m_loop.setIdle(std::function<void()>());
+    closeEverything();
+}
+
+bool EditorScenario::knows(std::string const& scenario)
+{
+    return scenario == "editor" || scenario == "two-instances" || scenario == "two-bundles" ||
+           scenario == "exit-with-editor" || scenario == "open-close";
+}
+
+void EditorScenario::run()
+{
+    if (!m_log.check(m_probe.isConnected(), "the test connects to the display", "XOpenDisplay failed")) {
+        return;
+    }
+    if (m_options.scenario == "editor") {
+        runEditor();
+    } else if (m_options.scenario == "two-instances") {
+        runTwoInstances();
+    } else if (m_options.scenario == "two-bundles") {
+        runTwoBundles();
+    } else if (m_options.scenario == "exit-with-editor") {
+        runExitWithEditor();
+    } else if (m_options.scenario == "open-close") {
+        runOpenClose();
+    }
+    closeEverything();
+    m_log.note("scenario " + m_options.scenario + " done");
+}
+
+// --- the host's idle and waiting ---------------------------------------------------------------
+
+void EditorScenario::idle()
+{
+    for (auto const& instance : m_instances) {
+        if (instance->editorOpen && instance->effect->effect() != nullptr) {
+            instance->effect->dispatch(hx::effEditIdle);
+            ++m_idles;
+        }
+    }
+}
+
+bool EditorScenario::waitUntil(std::function<bool()> const& condition, int milliseconds)
+{
+    Clock::time_point const start = Clock::now();
+    while (!condition()) {
+        if (millisecondsSince(start) >= milliseconds) {
+            return condition();
+        }
+        m_loop.runFor(20);
+    }
+    return true;
+}
+
+ScreenProbe::Image EditorScenario::picture(Instance const& instance)
+{
+    return m_probe.read(instance.window, kEditor);
+}
+
+// Two pictures 150 ms apart that agree inside the rectangle: the editor has
+// caught up with what it was told.
+bool EditorScenario::waitStill(Instance const& instance, ScreenProbe::Rect const& rect, int milliseconds)
+{
+    ScreenProbe::Image last = picture(instance);
+    return waitUntil(
+        [&]() {
+            m_loop.runFor(150);
+            ScreenProbe::Image const now = picture(instance);
+            bool const still = !now.empty() && now.changedShare(last, rect) == 0.0;
+            last = now;
+            return still;
+        },
+        milliseconds);
+}
+
+EditorScenario::Painted EditorScenario::paintedState(unsigned long window)
+{
+    Painted result;
+    ScreenProbe::WindowState const host = m_probe.state(window);
+    if (!host.exists) {
+        result.how = "the host's window is gone";
+        return result;
+    }
+    if (host.children.size() != 1) {
+        result.how = std::to_string(host.children.size()) + " X windows inside the host's";
+        return result;
+    }
+    ScreenProbe::WindowState const editor = m_probe.state(host.children.front());
+    ScreenProbe::Image const image = m_probe.read(window, kEditor);
+    int const colours = image.empty() ? 0 : image.distinctColours(kEditor);
+    result.how = "its X window " + std::to_string(editor.width) + " x " + std::to_string(editor.height) +
+                 (editor.viewable ? ", mapped" : ", not mapped") + ", " + std::to_string(colours) + " colours";
+    result.painted =
+        editor.width == kWidth && editor.height == kHeight && editor.viewable && colours >= kPaintedColours;
+    return result;
+}
+
+bool EditorScenario::waitPainted(Instance& instance, std::string const& when)
+{
+    Clock::time_point const start = Clock::now();
+    Painted state;
+    waitUntil(
+        [&]() {
+            state = paintedState(instance.window);
+            return state.painted;
+        },
+        kPaintMilliseconds);
+    long const took = millisecondsSince(start);
+    m_log.check(state.painted, when + ": the editor paints in the host's window at 499 x 669",
+                "after " + std::to_string(took) + " ms: " + state.how);
+    if (state.painted) {
+        m_log.note(when + ": painted after " + std::to_string(took) + " ms (" + state.how + ")");
+    }
+    return state.painted;
+}
+
+// --- effects and windows -----------------------------------------------------------------------
+
+VstModule* EditorScenario::loadModule(std::string const& path, std::string const& check)
+{
+    m_modules.emplace_back(new VstModule(path, m_loop.moduleFlags()));
+    VstModule* const module = m_modules.back().get();
+    return m_log.check(module->isLoaded(), check, path + ": " + module->error()) ? module : nullptr;
+}
+
+EditorScenario::Instance* EditorScenario::makeInstance(VstModule const& module, std::string const& label,
+                                                       int windowIndex)
+{
+    std::unique_ptr<Instance> instance(new Instance);
+    instance->label = label;
+    instance->windowIndex = windowIndex;
+    instance->effect.reset(new HostedEffect(module));
+    if (!m_log.check(instance->effect->effect() != nullptr, label + ": the entry returns an effect")) {
+        return nullptr;
+    }
+    instance->effect->start();
+    m_instances.push_back(std::move(instance));
+    return m_instances.back().get();
+}
+
+void EditorScenario::startProcessing(Instance& instance)
+{
+    instance.audio.reset(new AudioThread(*instance.effect));
+}
+
+bool EditorScenario::makeWindow(Instance& instance, std::string const& when)
+{
+    instance.window = m_loop.openWindow(instance.windowIndex, kWidth, kHeight);
+    bool const shown = instance.window != 0 && waitUntil(
+                                                   [&]() {
+                                                       ScreenProbe::WindowState const s =
+                                                           m_probe.state(instance.window);
+                                                       return s.exists && s.viewable;
+                                                   },
+                                                   kWindowShownMilliseconds);
+    if (!shown) {
+        m_log.check(false, when + ": the host's window shows",
+                    instance.window == 0 ? "the host made no window" : "not mapped");
+    }
+    return shown;
+}
+
+bool EditorScenario::openEditor(Instance& instance, std::string const& when)
+{
+    if (instance.window == 0 && !makeWindow(instance, when)) {
+        return false;
+    }
+    intptr_t const opened =
+        instance.effect->dispatch(hx::effEditOpen, 0, reinterpret_cast<intptr_t>(m_loop.editorDisplay()),
+                                  reinterpret_cast<void*>(static_cast<uintptr_t>(instance.window)));
+    m_log.check(opened == 1, when + ": effEditOpen answers 1", std::to_string(opened));
+    // A host idles an editor it asked to open, whatever the answer.
+    instance.editorOpen = true;
+    return waitPainted(instance, when);
+}
+
+void EditorScenario::closeEditor(Instance& instance)
+{
+    instance.effect->dispatch(hx::effEditClose);
+    instance.editorOpen = false;
+}
+
+// effEditClose, then the host's window: the editor must have left the window
+// by the time effEditClose returns, as the host destroys it right after.
+bool EditorScenario::closeEditorAndWindow(Instance& instance, std::string const& when)
+{
+    Clock::time_point const start = Clock::now();
+    closeEditor(instance);
+    long const took = millisecondsSince(start);
+    ScreenProbe::WindowState const left = m_probe.state(instance.window);
+    bool const empty = left.exists && left.children.empty();
+    std::string why = std::to_string(left.children.size()) + " X windows still inside when effEditClose returned (" +
+                      std::to_string(took) + " ms)";
+    if (!empty && left.exists) {
+        bool const later = waitUntil([&]() { return m_probe.state(instance.window).children.empty(); }, 1000);
+        why += later ? "; empty a moment later" : "; still there 1 s later";
+    }
+    bool const passed = m_log.check(empty, when + ": effEditClose leaves the host's window empty", why);
+    m_loop.closeWindow(instance.window);
+    instance.window = 0;
+    return passed;
+}
+
+// As a host closes an effect: processing stops, then suspend and effClose.
+void EditorScenario::closeEffect(Instance& instance)
+{
+    if (instance.audio) {
+        instance.audio->stop();
+        instance.audio.reset();
+    }
+    instance.editorOpen = false;
+    instance.effect->close();
+}
+
+void EditorScenario::closeEverything()
+{
+    for (auto const& instance : m_instances) {
+        if (instance->effect->effect() != nullptr) {
+            if (instance->editorOpen) {
+                closeEditor(*instance);
+            }
+            closeEffect(*instance);
+        }
+        if (instance->window != 0) {
+            m_loop.closeWindow(instance->window);
+            instance->window = 0;
+        }
+    }
+    m_instances.clear();
+}
+
+void EditorScenario::checkNoChildLeft(std::string const& check)
+{
+    std::vector<ProcessTable::Process> const right = ProcessTable::childrenOf(getpid());
+    std::string why = "right after: " + ProcessTable::describe(right);
+    if (!right.empty()) {
+        Clock::time_point const start = Clock::now();
+        bool const gone = waitUntil([]() { return ProcessTable::childrenOf(getpid()).empty(); }, 2000);
+        why += gone ? "; gone after " + std::to_string(millisecondsSince(start)) + " ms"
+                    : "; 2 s later: " + ProcessTable::describe(ProcessTable::childrenOf(getpid()));
+    }
+    m_log.check(right.empty(), check, why);
+}
+
+// --- steps -------------------------------------------------------------------------------------
+
+// The module loaded, an effect opened, resumed and one block processed, as a
+// host scans and then uses a plug-in, all without an editor: nothing of a
+// toolkit may come into the host's process, and no thread.
+EditorScenario::Instance* EditorScenario::loadQuietly()
+{
+    std::set<std::string> const mappedBefore = ProcessTable::mappedFiles();
+    int const threadsBefore = ProcessTable::threadCount();
+    VstModule* const module = loadModule(m_options.module, "the module loads");
+    if (module == nullptr) {
+        return nullptr;
+    }
+    Instance* const instance = makeInstance(*module, "the module", 0);
+    if (instance == nullptr) {
+        return nullptr;
+    }
+    bool const finite = instance->effect->processBlock();
+    std::vector<std::string> const mapped =
+        ProcessTable::newToolkitLibraries(mappedBefore, ProcessTable::mappedFiles());
+    int const threadsAfter = ProcessTable::threadCount();
+    std::string const when = "loaded, opened, resumed and one block processed without an editor";
+    m_log.check(finite, when + ": the output is finite");
+    m_log.check(mapped.empty(), when + ": no toolkit library mapped", ProcessTable::join(mapped));
+    m_log.check(threadsAfter == threadsBefore, when + ": no thread started",
+                std::to_string(threadsBefore) + " threads before the load, " + std::to_string(threadsAfter) + " after");
+    startProcessing(*instance);
+    return instance;
+}
+
+bool EditorScenario::firstOpen(Instance& instance)
+{
+    hx::ERect* rect = nullptr;
+    intptr_t const answered = instance.effect->dispatch(hx::effEditGetRect, 0, 0, &rect);
+    bool const sized =
+        answered == 1 && rect != nullptr && rect->right - rect->left == kWidth && rect->bottom - rect->top == kHeight;
+    m_log.check(sized, "the editor's rectangle is 499 x 669",
+                rect == nullptr
+                    ? "no rectangle"
+                    : std::to_string(rect->right - rect->left) + " x " + std::to_string(rect->bottom - rect->top));
+    if (!makeWindow(instance, "first open")) {
+        return false;
+    }
+    std::set<std::string> const mappedBefore = ProcessTable::mappedFiles();
+    int const threadsBefore = ProcessTable::threadCount();
+    intptr_t const opened =
+        instance.effect->dispatch(hx::effEditOpen, 0, reinterpret_cast<intptr_t>(m_loop.editorDisplay()),
+                                  reinterpret_cast<void*>(static_cast<uintptr_t>(instance.window)));
+    m_log.check(opened == 1, "first open: effEditOpen answers 1", std::to_string(opened));
+    instance.editorOpen = true;
+    // The first idles straight after the open, before the host's loop runs
+    // again (which may start threads of the host's own toolkit).
+    for (int i = 0; i < 5; ++i) {
+        idle();
+    }
+    int const threadsAfter = ProcessTable::threadCount();
+    bool const painted = waitPainted(instance, "first open");
+    std::vector<std::string> const mapped =
+        ProcessTable::newToolkitLibraries(mappedBefore, ProcessTable::mappedFiles());
+    m_log.check(mapped.empty() && threadsAfter == threadsBefore,
+                "first open: no toolkit library mapped and no thread started in the host",
+                "mapped: " + ProcessTable::join(mapped) + "; " + std::to_string(threadsBefore) +
+                    " threads before the open, " + std::to_string(threadsAfter) + " after");
+    std::vector<ProcessTable::Process> const children = ProcessTable::childrenOf(getpid());
+    std::vector<ProcessTable::Process> const editors = ProcessTable::editorsOf(getpid());
+    m_log.check(editors.size() == 1 && children.size() == 1,
+                "first open: the editor runs in one process of its own, a child of the host",
+                "children: " + ProcessTable::describe(children));
+    return painted;
+}
+
+bool EditorScenario::clickPastAbout(Instance& instance, std::string const& prefix)
+{
+    ScreenProbe::Image const before = picture(instance);
+    m_probe.click(instance.window, kWidth / 2, kHeight / 2);
+    double share = 0.0;
+    bool const changed = waitUntil(
+        [&]() {
+            share = picture(instance).changedShare(before, kEditor);
+            return share > 0.05;
+        },
+        kReactionMilliseconds);
+    m_probe.park();
+    m_log.check(changed, prefix + "a click past the about screen changes the editor",
+                percent(share) + " of the editor changed");
+    waitStill(instance, kEditor, kReactionMilliseconds);
+    return changed;
+}
+
+// The speed knob shows with the LFO type "Fixed"; a press on it and the
+// pointer moved up turn it up. The editor process sends the gesture to the
+// effect, which hands it to the host from the host's idle: begin, automate
+// (one or more), end, all on the host's main thread.
+bool EditorScenario::dragKnob(Instance& instance)
+{
+    HostedEffect& effect = *instance.effect;
+    effect.setParameter(kLfoTypeId, kFixedLfoType);
+    float const start = 0.3f;
+    effect.setParameter(kSpeedId, start);
+    m_loop.runFor(200);
+    waitStill(instance, kEditor, kReactionMilliseconds);
+    effect.clearCalls();
+
+    m_probe.moveTo(instance.window, kKnobX, kKnobY);
+    m_loop.runFor(100);
+    m_probe.press();
+    m_loop.runFor(100);
+    for (int i = 0; i < 10; ++i) {
+        m_probe.moveBy(0, -4);
+        m_loop.runFor(40);
+    }
+    m_probe.release();
+    auto ended = [&effect]() {
+        for (HostedEffect::Call const& call : effect.calls()) {
+            if (call.opcode == hx::audioMasterEndEdit && call.index == kSpeedId) {
+                return true;
+            }
+        }
+        return false;
+    };
+    waitUntil(ended, kReactionMilliseconds);
+    m_loop.runFor(100);
+    m_probe.park();
+
+    std::vector<HostedEffect::Call> edits;
+    std::string seen;
+    for (HostedEffect::Call const& call : effect.calls()) {
+        if (isEdit(call)) {
+            edits.push_back(call);
+            if (seen.size() < 400) {
+                seen += std::string(seen.empty() ? "" : ", ") + opcodeName(call.opcode) + "(" +
+                        std::to_string(call.index) +
+                        (call.opcode == hx::audioMasterAutomate ? ", " + std::to_string(call.opt) : "") + ")";
+            }
+        }
+    }
+    int automated = 0;
+    bool ordered = edits.size() >= 3 && edits.front().opcode == hx::audioMasterBeginEdit &&
+                   edits.back().opcode == hx::audioMasterEndEdit;
+    float last = -1.0f;
+    int elsewhere = 0;
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+        ordered = ordered && edits[i].index == kSpeedId;
+        if (edits[i].opcode == hx::audioMasterAutomate) {
+            ++automated;
+            last = edits[i].opt;
+        } else if (i != 0 && i + 1 != edits.size()) {
+            ordered = false;
+        }
+        elsewhere += edits[i].thread != m_mainThread ? 1 : 0;
+    }
+    bool const passed = m_log.check(ordered && automated >= 1,
+                                    "a knob drag reaches the host as begin, automate and end edits of the speed",
+                                    "edits: " + (seen.empty() ? std::string("none") : seen));
+    m_log.check(!edits.empty() && elsewhere == 0, "the knob's edits reach the host on its main thread",
+                std::to_string(elsewhere) + " of " + std::to_string(edits.size()) + " on another thread");
+    float const read = effect.getParameter(kSpeedId);
+    m_log.check(automated >= 1 && read == last && last > start, "the host reads the speed the knob sent last",
+                "read " + std::to_string(read) + ", last automated " + std::to_string(last) + ", from " +
+                    std::to_string(start));
+    return passed;
+}
+
+// Host automation from the processing thread: the knob follows; and what
+// came from the host is not sent back to it as an edit.
+bool EditorScenario::automate(Instance& instance)
+{
+    waitStill(instance, kEditor, kReactionMilliseconds);
+    ScreenProbe::Image const before = picture(instance);
+    float const target = instance.effect->getParameter(kSpeedId) < 0.5f ? 1.0f : 0.0f;
+    instance.effect->clearCalls();
+    instance.audio->automate(kSpeedId, target);
+    double share = 0.0;
+    bool const moved = waitUntil(
+        [&]() {
+            share = picture(instance).changedShare(before, kKnob);
+            return share > 0.05;
+        },
+        kReactionMilliseconds);
+    m_log.check(moved, "host automation of the speed moves the knob",
+                percent(share) + " of the knob changed; the host reads " +
+                    std::to_string(instance.effect->getParameter(kSpeedId)) + ", automated " + std::to_string(target));
+    m_loop.runFor(300);
+    int echoed = 0;
+    for (HostedEffect::Call const& call : instance.effect->calls()) {
+        echoed += isEdit(call) ? 1 : 0;
+    }
+    m_log.check(echoed == 0, "host automation is not sent back to the host as edits",
+                std::to_string(echoed) + " edit calls");
+    return moved;
+}
+
+// A program whose LFO type differs from the one shown: the change swaps the
+// speed knob and the loop length menu, besides what else differs, so the
+// editor must repaint.
+bool EditorScenario::changeProgram(Instance& instance, std::string const& check, Instance* untouched)
+{
+    HostedEffect& effect = *instance.effect;
+    int const original = static_cast<int>(effect.dispatch(hx::effGetProgram));
+    int const target = (original + 1) % kPrograms;
+    effect.dispatch(hx::effSetProgram, 0, target);
+    float const targetType = effect.getParameter(kLfoTypeId);
+    effect.dispatch(hx::effSetProgram, 0, original);
+    effect.setParameter(kLfoTypeId, targetType >= 0.5f ? 0.0f : kFixedLfoType);
+    m_loop.runFor(200);
+    waitStill(instance, kEditor, kReactionMilliseconds);
+    if (untouched != nullptr) {
+        waitStill(*untouched, kEditor, kReactionMilliseconds);
+    }
+    ScreenProbe::Image const before = picture(instance);
+    ScreenProbe::Image const otherBefore = untouched != nullptr ? picture(*untouched) : ScreenProbe::Image();
+
+    Clock::time_point const start = Clock::now();
+    effect.dispatch(hx::effSetProgram, 0, target);
+    double share = 0.0;
+    bool const changed = waitUntil(
+        [&]() {
+            share = picture(instance).changedShare(before, kEditor);
+            return share > 0.002;
+        },
+        kProgramRepaintMilliseconds);
+    long const took = millisecondsSince(start);
+    bool const passed =
+        m_log.check(changed, check,
+                    percent(share) + " of the editor changed in " + std::to_string(took) + " ms (program " +
+                        std::to_string(original) + " to " + std::to_string(target) + ")");
+    if (changed) {
+        m_log.note(check + ": after " + std::to_string(took) + " ms");
+    }
+    if (untouched != nullptr) {
+        m_loop.runFor(500);
+        double const other = picture(*untouched).changedShare(otherBefore, kEditor);
+        m_log.check(other == 0.0, untouched->label + " stays as it was when " + instance.label + " changes program",
+                    percent(other) + " of " + untouched->label + "'s editor changed");
+    }
+    waitStill(instance, kEditor, kReactionMilliseconds);
+    return passed;
+}
+
+// A press in the waveform view adds a point and drags it for a while; the
+// waveform buttons and the menus keep showing, and the information line
+// shows the drag's read-out.
+void EditorScenario::dragWaveform(Instance& instance, int milliseconds)
+{
+    waitStill(instance, kEditor, kReactionMilliseconds);
+    ScreenProbe::Image const before = picture(instance);
+    m_probe.moveTo(instance.window, kWaveX, kWaveY);
+    m_loop.runFor(100);
+    m_probe.press();
+    Clock::time_point const start = Clock::now();
+    std::vector<ScreenProbe::Image> samples;
+    for (int step = 0; millisecondsSince(start) < milliseconds; ++step) {
+        // Up and down across the view, a few pixels a tick, as a hand moves.
+        int const phase = step % 80;
+        int const dy = phase < 40 ? phase * 3 - 60 : (80 - phase) * 3 - 60;
+        m_probe.moveTo(instance.window, kWaveX + 10, kWaveY + dy);
+        m_loop.runFor(20);
+        long const elapsed = millisecondsSince(start);
+        if ((samples.empty() && elapsed >= 400) || (samples.size() == 1 && elapsed >= milliseconds - 200)) {
+            samples.push_back(picture(instance));
+        }
+    }
+    m_probe.release();
+    m_probe.park();
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        char when[64];
+        std::snprintf(when, sizeof when, "%.1f s into a drag", i == 0 ? 0.4 : milliseconds / 1000.0);
+        double const buttons = samples[i].changedShare(before, kButtons);
+        double const menus = samples[i].changedShare(before, kMenus);
+        double const info = samples[i].changedShare(before, kInfoLine);
+        m_log.check(buttons < 0.1 && menus < 0.1, std::string(when) + ": the waveform buttons and menus still show",
+                    "buttons " + percent(buttons) + ", menus " + percent(menus) + " changed");
+        m_log.check(info > 0.01, std::string(when) + ": the information line shows the read-out",
+                    percent(info) + " of it changed");
+    }
+    m_log.check(samples.size() == 2, "the drag was pictured twice", std::to_string(samples.size()) + " pictures");
+    m_loop.runFor(300);
+}
+
+// The editor process ends under the host (a crash): the host goes on
+// processing and idling, and the next close and open start a new editor
+// process that looks as the old one was left.
+bool EditorScenario::killEditor(Instance& instance)
+{
+    std::vector<ProcessTable::Process> const editors = ProcessTable::editorsOf(getpid());
+    if (!m_log.check(editors.size() == 1, "a killed editor: there is one editor process to kill",
+                     ProcessTable::describe(editors))) {
+        return false;
+    }
+    waitStill(instance, kEditor, kReactionMilliseconds);
+    ScreenProbe::Image const left = picture(instance);
+    pid_t const killed = editors.front().pid;
+    long const blocks = instance.audio->blocks();
+    long const idles = m_idles;
+    kill(killed, SIGKILL);
+    m_loop.runFor(1000);
+    long const processed = instance.audio->blocks() - blocks;
+    long const idled = m_idles - idles;
+    // In 1 s: about 100 blocks of 10 ms and 30 idles; a tenth of either
+    // shows the host was not held up.
+    m_log.check(processed >= 10 && idled >= 3 && instance.audio->badBlocks() == 0,
+                "a killed editor: the host keeps processing and idling",
+                std::to_string(processed) + " blocks and " + std::to_string(idled) + " idles in 1 s after the kill, " +
+                    std::to_string(instance.audio->badBlocks()) + " blocks not finite");
+
+    Clock::time_point const start = Clock::now();
+    closeEditor(instance);
+    m_log.note("a killed editor: effEditClose took " + std::to_string(millisecondsSince(start)) + " ms");
+    m_loop.closeWindow(instance.window);
+    instance.window = 0;
+    bool const painted = openEditor(instance, "reopened after a kill");
+    std::vector<ProcessTable::Process> const now = ProcessTable::editorsOf(getpid());
+    m_log.check(now.size() == 1 && now.front().pid != killed, "a killed editor: reopening starts a new editor process",
+                "killed pid " + std::to_string(killed) + "; editors now: " + ProcessTable::describe(now));
+    if (painted) {
+        waitStill(instance, kEditor, kReactionMilliseconds);
+        double const share = picture(instance).changedShare(left, kEditor);
+        m_log.check(share < 0.05, "a restarted editor looks as the killed one was left",
+                    percent(share) + " of the editor differs");
+    }
+    return painted;
+}
+
+// The host destroys its window with the editor still in it (some hosts do),
+// then closes the editor and opens it again in a new window.
+bool EditorScenario::destroyWindowUnderEditor(Instance& instance)
+{
+    m_loop.closeWindow(instance.window);
+    instance.window = 0;
+    m_loop.runFor(300);
+    Clock::time_point const start = Clock::now();
+    closeEditor(instance);
+    m_log.note("window destroyed first: effEditClose took " + std::to_string(millisecondsSince(start)) + " ms");
+    return openEditor(instance, "in a new window after the host destroyed the open one");
+}
+
+void EditorScenario::closeWithEditorOpen(Instance& instance)
+{
+    closeEffect(instance);
+    checkNoChildLeft("effClose with the editor open leaves no child process");
+    m_loop.closeWindow(instance.window);
+    instance.window = 0;
+}
+
+// --- scenarios ---------------------------------------------------------------------------------
+
+void EditorScenario::runEditor()
+{
+    Instance* const instance = loadQuietly();
+    if (instance == nullptr || !firstOpen(*instance)) {
+        m_log.note("scenario stopped: no editor to go on with");
+        return;
+    }
+    clickPastAbout(*instance, "");
+    dragKnob(*instance);
+    automate(*instance);
+    changeProgram(*instance, "a program change repaints the editor");
+    if (m_options.dragMilliseconds > 0) {
+        dragWaveform(*instance, m_options.dragMilliseconds);
+    }
+    // Each needs an editor to close with the effect; the effect is closed
+    // with whatever is open, painted or not.
+    if (killEditor(*instance)) {
+        destroyWindowUnderEditor(*instance);
+    }
+    closeWithEditorOpen(*instance);
+}
+
+void EditorScenario::runTwoInstances()
+{
+    VstModule* const module = loadModule(m_options.module, "the module loads");
+    Instance* const a = module != nullptr ? makeInstance(*module, "A", 0) : nullptr;
+    Instance* const b = module != nullptr ? makeInstance(*module, "B", 1) : nullptr;
+    if (a == nullptr || b == nullptr) {
+        return;
+    }
+    startProcessing(*a);
+    startProcessing(*b);
+    bool const paintedA = openEditor(*a, "A: first open");
+    bool const paintedB = openEditor(*b, "B: first open");
+    bool const both = paintedA && paintedB;
+    std::vector<ProcessTable::Process> const editors = ProcessTable::editorsOf(getpid());
+    m_log.check(editors.size() == 2, "two instances: one editor process each", ProcessTable::describe(editors));
+    if (!both) {
+        m_log.note("scenario stopped: not both editors painted");
+        return;
+    }
+    clickPastAbout(*a, "A: ");
+    clickPastAbout(*b, "B: ");
+    changeProgram(*a, "A: a program change repaints A's editor", b);
+    closeEditorAndWindow(*a, "A: first close");
+    closeEditorAndWindow(*b, "B: first close");
+
+    // A host makes a new window for every open and destroys it after the
+    // close; the editor processes stay and come back at once.
+    std::vector<std::string> unpainted;
+    std::vector<std::string> refused;
+    std::vector<std::string> leftInside;
+    std::vector<std::string> newProcesses;
+    std::vector<ProcessTable::Process> const kept = ProcessTable::editorsOf(getpid());
+    auto pids = [](std::vector<ProcessTable::Process> const& processes) {
+        std::set<pid_t> out;
+        for (ProcessTable::Process const& p : processes) {
+            out.insert(p.pid);
+        }
+        return out;
+    };
+    for (int cycle = 1; cycle <= kCycles; ++cycle) {
+        for (Instance* instance : {a, b}) {
+            std::string const when = instance->label + " cycle " + std::to_string(cycle);
+            if (!makeWindow(*instance, when)) {
+                unpainted.push_back(when + " (no host window)");
+                continue;
+            }
+            intptr_t const opened =
+                instance->effect->dispatch(hx::effEditOpen, 0, reinterpret_cast<intptr_t>(m_loop.editorDisplay()),
+                                           reinterpret_cast<void*>(static_cast<uintptr_t>(instance->window)));
+            instance->editorOpen = true;
+            if (opened != 1) {
+                refused.push_back(when + " (" + std::to_string(opened) + ")");
+            }
+        }
+        for (Instance* instance : {a, b}) {
+            std::string const when = instance->label + " cycle " + std::to_string(cycle);
+            Painted state;
+            bool const painted = instance->window != 0 && waitUntil(
+                                                              [&]() {
+                                                                  state = paintedState(instance->window);
+                                                                  return state.painted;
+                                                              },
+                                                              kPaintMilliseconds);
+            if (!painted) {
+                unpainted.push_back(when + ": " + state.how);
+            }
+        }
+        for (Instance* instance : {a, b}) {
+            std::string const when = instance->label + " cycle " + std::to_string(cycle);
+            closeEditor(*instance);
+            ScreenProbe::WindowState const left = m_probe.state(instance->window);
+            if (!left.exists || !left.children.empty()) {
+                leftInside.push_back(when + ": " + std::to_string(left.children.size()) + " X windows");
+            }
+            m_loop.closeWindow(instance->window);
+            instance->window = 0;
+        }
+        std::vector<ProcessTable::Process> const now = ProcessTable::editorsOf(getpid());
+        if (pids(now) != pids(kept)) {
+            newProcesses.push_back("cycle " + std::to_string(cycle) + ": " + ProcessTable::describe(now));
+        }
+    }
+    std::string const cycles = std::to_string(kCycles) + " open/close cycles of two instances";
+    m_log.check(refused.empty(), cycles + ": every effEditOpen answers 1", ProcessTable::join(refused));
+    m_log.check(unpainted.empty(), cycles + ": every open paints at 499 x 669", ProcessTable::join(unpainted));
+    m_log.check(leftInside.empty(), cycles + ": every effEditClose leaves the host's window empty",
+                ProcessTable::join(leftInside));
+    m_log.check(newProcesses.empty(), cycles + ": each instance keeps its one editor process",
+                "first " + ProcessTable::describe(kept) + "; " + ProcessTable::join(newProcesses));
+    closeEffect(*a);
+    closeEffect(*b);
+    checkNoChildLeft("closing both effects leaves no child process");
+}
+
+void EditorScenario::runTwoBundles()
+{
+    VstModule* const first = loadModule(m_options.module, "the first copy loads");
+    VstModule* const second = loadModule(m_options.module2, "the second copy loads");
+    Instance* const a = first != nullptr ? makeInstance(*first, "A", 0) : nullptr;
+    Instance* const b = second != nullptr ? makeInstance(*second, "B", 1) : nullptr;
+    if (a == nullptr || b == nullptr) {
+        return;
+    }
+    startProcessing(*a);
+    startProcessing(*b);
+    bool const paintedA = openEditor(*a, "A: first open");
+    bool const paintedB = openEditor(*b, "B: first open");
+    bool const both = paintedA && paintedB;
+    std::vector<ProcessTable::Process> const editors = ProcessTable::editorsOf(getpid());
+    std::set<std::string> const expected = {directoryOf(m_options.module) + "/swivelo-editor",
+                                            directoryOf(m_options.module2) + "/swivelo-editor"};
+    std::set<std::string> found;
+    for (ProcessTable::Process const& editor : editors) {
+        found.insert(editor.exe);
+    }
+    m_log.check(editors.size() == 2 && found == expected, "each copy starts the editor of its own bundle",
+                "editors: " + ProcessTable::describe(editors) + "; expected " +
+                    ProcessTable::join(std::vector<std::string>(expected.begin(), expected.end())));
+    if (!both) {
+        m_log.note("scenario stopped: not both editors painted");
+        return;
+    }
+    clickPastAbout(*a, "A: ");
+    clickPastAbout(*b, "B: ");
+    closeEditorAndWindow(*a, "A: first close");
+    changeProgram(*b, "B: with A's editor closed, a program change repaints B's editor");
+    openEditor(*a, "A: reopened");
+    closeEditorAndWindow(*a, "A: second close");
+    closeEffect(*a);
+    changeProgram(*b, "B: with A's effect closed, a program change repaints B's editor");
+    closeEditorAndWindow(*b, "B: close");
+    closeEffect(*b);
+    checkNoChildLeft("closing both effects leaves no child process");
+}
+
+void EditorScenario::runExitWithEditor()
+{
+    VstModule* const module = loadModule(m_options.module, "the module loads");
+    Instance* const instance = module != nullptr ? makeInstance(*module, "the module", 0) : nullptr;
+    if (instance == nullptr) {
+        return;
+    }
+    startProcessing(*instance);
+    openEditor(*instance, "first open");
+    std::vector<ProcessTable::Process> const editors = ProcessTable::editorsOf(getpid());
+    for (ProcessTable::Process const& editor : editors) {
+        m_log.note("editor-pid " + std::to_string(editor.pid));
+    }
+    m_log.check(editors.size() == 1, "an editor process runs when the host ends", ProcessTable::describe(editors));
+    m_log.note("host ends");
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // No effClose, no effEditClose, no destructors: the host is gone.
+    _exit(0);
+}
+
+void EditorScenario::runOpenClose()
+{
+    VstModule* const module = loadModule(m_options.module, "the module loads");
+    Instance* const instance = module != nullptr ? makeInstance(*module, "the module", 0) : nullptr;
+    if (instance == nullptr) {
+        return;
+    }
+    startProcessing(*instance);
+    if (!openEditor(*instance, "first open")) {
+        return;
+    }
+    clickPastAbout(*instance, "");
+    closeEditorAndWindow(*instance, "first close");
+    for (int i = 1; i <= 3; ++i) {
+        std::string const when = "reopening " + std::to_string(i);
+        openEditor(*instance, when);
+        closeEditorAndWindow(*instance, when);
+    }
+    closeEffect(*instance);
+    checkNoChildLeft("effClose leaves no child process");
+}
+
+} // namespace hxtest

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "support/hosts/ScreenProbe.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace hxtest {
+
+class AudioThread;
+class CheckLog;
+class HostLoop;
+class HostedEffect;
+class VstModule;
+struct HostOptions;
+
+// The editor scenarios every test host runs, whatever its toolkit: the
+// host's part (HostLoop) makes the windows and runs the loop; this drives
+// the effects through their records only, as a host does, and looks at the
+// result from outside: what the host's window shows (its X child, its
+// pixels), which processes are the host's children, what the host's process
+// has mapped and how many threads it runs. Each check prints one line
+// (CheckLog).
+//
+// Scenarios (HostOptions::scenario):
+//   editor            one effect: no toolkit or thread in the host, the
+//                     editor painted in the host's window at its size, a
+//                     click past the about screen, a knob drag reaching the
+//                     host as edits on its main thread, host automation and
+//                     a program change shown, the editor process killed and
+//                     reopened, the host's window destroyed under the
+//                     editor, effClose with the editor open
+//   two-instances     two effects open at once, then 20 open/close cycles
+//   two-bundles       two copies of the bundle in one process
+//   exit-with-editor  opens the editor, prints "note editor-pid <pid>" and
+//                     ends the process at once (_exit), editor still open
+//   open-close        open, click, close and reopen (a lighter run, for a
+//                     desktop with a window manager)
+//
+// Host main thread only: every call runs the host's loop while it waits.
+class EditorScenario
+{
+public:
+    EditorScenario(HostLoop& loop, HostOptions const& options, CheckLog& log);
+    ~EditorScenario();
+    EditorScenario(EditorScenario const&) = delete;
+    EditorScenario& operator=(EditorScenario const&) = delete;
+
+    static bool knows(std::string const& scenario);
+    // Runs the scenario the options name; afterwards every effect is closed.
+    void run();
+
+private:
+    // One effect, its processing thread and the host window its editor is in.
+    struct Instance
+    {
+        std::string label;
+        int windowIndex = 0;
+        std::unique_ptr<HostedEffect> effect;
+        std::unique_ptr<AudioThread> audio;
+        unsigned long window = 0;
+        bool editorOpen = false;
+    };
+
+    // What the host's window holds after an open.
+    struct Painted
+    {
+        bool painted = false;
+        std::string how;
+    };
+
+    void runEditor();
+    void runTwoInstances();
+    void runTwoBundles();
+    void runExitWithEditor();
+    void runOpenClose();
+
+    VstModule* loadModule(std::string const& path, std::string const& check);
+    Instance* makeInstance(VstModule const& module, std::string const& label, int windowIndex);
+    void startProcessing(Instance& instance);
+    Instance* loadQuietly();
+
+    bool makeWindow(Instance& instance, std::string const& when);
+    bool openEditor(Instance& instance, std::string const& when);
+    void closeEditor(Instance& instance);
+    bool closeEditorAndWindow(Instance& instance, std::string const& when);
+    void closeEffect(Instance& instance);
+    void closeEverything();
+
+    bool firstOpen(Instance& instance);
+    bool clickPastAbout(Instance& instance, std::string const& prefix);
+    bool dragKnob(Instance& instance);
+    bool automate(Instance& instance);
+    bool changeProgram(Instance& instance, std::string const& check, Instance* untouched = nullptr);
+    void dragWaveform(Instance& instance, int milliseconds);
+    bool killEditor(Instance& instance);
+    bool destroyWindowUnderEditor(Instance& instance);
+    void closeWithEditorOpen(Instance& instance);
+    void checkNoChildLeft(std::string const& check);
+
+    Painted paintedState(unsigned long window);
+    bool waitPainted(Instance& instance, std::string const& when);
+    ScreenProbe::Image picture(Instance const& instance);
+    bool waitStill(Instance const& instance, ScreenProbe::Rect const& rect, int milliseconds);
+    bool waitUntil(std::function<bool()> const& condition, int milliseconds);
+    void idle();
+
+    HostLoop& m_loop;
+    HostOptions const& m_options;
+    CheckLog& m_log;
+    ScreenProbe m_probe;
+    std::thread::id m_mainThread;
+    std::vector<std::unique_ptr<VstModule>> m_modules;
+    std::vector<std::unique_ptr<Instance>> m_instances;
+    // effEditIdle calls the host's timer made.
+    long m_idles = 0;
+};
+
+} // namespace hxtest

@@ -1,0 +1,774 @@
+// The effect's side of the editor process, in-process on the fake host: the
+// effect starts the fake editor (tests/wrapper/vst/fakeeditor) as it starts
+// the real one, and the test drives that over its control socket. What is
+// checked: when a process starts and with what (descriptors, arguments,
+// signals), the refusals when none can start, edits and bad records from the
+// editor, what the editor reads from the shared state, a killed editor, and
+// closing the effect with the editor running, from inside a host callback
+// and from another thread.
+
+#include "audio/base/Parameter.h"
+#include "audio/base/Port.h"
+#include "product/swivelo/product/GlobalConstants.h"
+#include "product/swivelo/product/Plugin.h"
+#include "shared/Globals.h"
+#include "support/FakeEditorLink.h"
+#include "support/FakeHost.h"
+#include "support/ProcessCensus.h"
+#include "wrapper/vst/VstEditor.h"
+#include "wrapper/vst/VstPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <limits>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using hxtest::FakeEditorLink;
+using hxtest::FakeHost;
+using hxtest::ProcessCensus;
+
+constexpr std::uintptr_t kWindow = 0x1234;
+constexpr std::uintptr_t kOtherWindow = 0x5678;
+constexpr int kParameters = 624;
+constexpr std::chrono::seconds kBound{10};
+
+// Counts the instance's teardown, and whether it ran while a host callback
+// was still on the stack.
+class CountingPlugin : public hx::VstPlugin
+{
+public:
+    using hx::VstPlugin::VstPlugin;
+    ~CountingPlugin() override
+    {
+        ++s_destroyed;
+        if (s_insideCallback.load()) {
+            ++s_destroyedInsideCallback;
+        }
+    }
+    static std::atomic<int> s_destroyed;
+    static std::atomic<int> s_destroyedInsideCallback;
+    static std::atomic<bool> s_insideCallback;
+};
+
+std::atomic<int> CountingPlugin::s_destroyed(0);
+std::atomic<int> CountingPlugin::s_destroyedInsideCallback(0);
+std::atomic<bool> CountingPlugin::s_insideCallback(false);
+
+std::uint32_t bitsOf(float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// A scratch folder removed with the test.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+        : m_path(fs::temp_directory_path() / ("swivelo-editor-process-" + std::to_string(getpid())))
+    {
+        fs::remove_all(m_path);
+        fs::create_directories(m_path);
+    }
+    ~ScratchFolder() { fs::remove_all(m_path); }
+    fs::path const& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+// Sets or unsets an environment variable for a scope.
+class ScopedVariable
+{
+public:
+    ScopedVariable(char const* name, char const* value)
+        : m_name(name)
+        , m_had(std::getenv(name) != nullptr)
+        , m_old(m_had ? std::getenv(name) : "")
+    {
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedVariable()
+    {
+        if (m_had) {
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        } else {
+            unsetenv(m_name.c_str());
+        }
+    }
+
+private:
+    std::string m_name;
+    bool m_had;
+    std::string m_old;
+};
+
+std::vector<std::string> lines(std::string const& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        out.push_back(line);
+    }
+    return out;
+}
+
+class VstPluginEditorProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CountingPlugin::s_destroyed = 0;
+        CountingPlugin::s_destroyedInsideCallback = 0;
+        CountingPlugin::s_insideCallback = false;
+        make(SWIVELO_FAKE_EDITOR);
+    }
+    void TearDown() override { closeEffect(); }
+
+    void make(std::string const& editorProgram)
+    {
+        hx::Globals* const globals = new hx::Globals();
+        graph = new hx::Plugin(globals);
+        plugin = new CountingPlugin(globals, graph, FakeHost::callback(), editorProgram);
+        effect = plugin->getAeffect();
+    }
+    void closeEffect()
+    {
+        if (effect != nullptr) {
+            hx::AEffect* const closing = effect;
+            effect = nullptr;
+            plugin = nullptr;
+            closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f);
+        }
+    }
+
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, 0.0f);
+    }
+    static void* window(std::uintptr_t id) { return reinterpret_cast<void*>(id); }
+    hx::VstEditor* bridge() { return static_cast<hx::VstEditor*>(plugin->getEditor()); }
+    float plain(int id) { return graph->getParameter(id)->getPort()->getValue(); }
+    std::vector<std::uint32_t> plainBits()
+    {
+        std::vector<std::uint32_t> bits;
+        for (int id = 0; id < kParameters; ++id) {
+            bits.push_back(bitsOf(plain(id)));
+        }
+        return bits;
+    }
+
+    // effEditOpen, the fake editor's hello and its Open record.
+    void openEditor(std::uintptr_t id = kWindow)
+    {
+        ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(id)), 1);
+        ASSERT_TRUE(link.accept()) << "no editor process connected";
+        EXPECT_EQ(link.nextEvent(), "open " + std::to_string(id) + " 1");
+    }
+
+    void process(int blocks, int frames = 512)
+    {
+        std::vector<float> l(static_cast<std::size_t>(frames), 0.25f), r = l;
+        for (int i = 0; i < blocks; ++i) {
+            float* io[2] = {l.data(), r.data()};
+            effect->processReplacing(effect, io, io, frames);
+        }
+    }
+
+    // The effect keeps working: it processes to finite output, takes and
+    // reads back parameters.
+    void expectWorking()
+    {
+        process(8);
+        effect->setParameter(effect, 5, 0.25f);
+        EXPECT_EQ(effect->getParameter(effect, 5), 0.25f);
+        effect->setParameter(effect, 4, 1.0f);
+        EXPECT_EQ(effect->getParameter(effect, 4), 0.5f);
+    }
+
+    FakeHost host;
+    FakeEditorLink link;
+    hx::Plugin* graph = nullptr;
+    CountingPlugin* plugin = nullptr;
+    hx::AEffect* effect = nullptr;
+};
+
+// The rectangle needs no process; building, resuming, processing and the
+// editor calls before an open start no process and no thread. The open
+// starts exactly one process and still no thread.
+TEST_F(VstPluginEditorProcessTest, NothingStartsBeforeTheFirstOpenAndTheOpenStartsOneProcessAndNoThread)
+{
+    closeEffect();
+    int const threads = ProcessCensus::threadCount();
+    ASSERT_TRUE(ProcessCensus::children().empty());
+    make(SWIVELO_FAKE_EDITOR);
+    hx::ERect* rect = nullptr;
+    EXPECT_EQ(dispatch(hx::effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->bottom, 669);
+    EXPECT_EQ(rect->right, 499);
+    dispatch(hx::effOpen);
+    dispatch(hx::effSetSampleRate, 0, 0, nullptr);
+    dispatch(hx::effMainsChanged, 0, 1);
+    process(12);
+    dispatch(hx::effEditIdle);
+    dispatch(hx::effEditClose);
+    effect->setParameter(effect, 5, 0.5f);
+    EXPECT_EQ(ProcessCensus::threadCount(), threads);
+    EXPECT_TRUE(ProcessCensus::children().empty());
+    EXPECT_EQ(bridge()->getEditorProcessId(), -1);
+
+    openEditor();
+    EXPECT_EQ(ProcessCensus::children(), std::vector<pid_t>{link.hello().pid});
+    EXPECT_EQ(bridge()->getEditorProcessId(), link.hello().pid);
+    process(12);
+    dispatch(hx::effEditIdle);
+    EXPECT_EQ(ProcessCensus::threadCount(), threads);
+}
+
+// The start-up contract: descriptors 0 to 4 only, whatever the host holds
+// open (close-on-exec or not); the arguments; no blocked and no ignored
+// signal whatever the host's thread has; the shared state already valid.
+TEST_F(VstPluginEditorProcessTest, TheEditorProcessStartsWithDescriptorsZeroToFourAndDefaultSignals)
+{
+    int plainPipe[2];
+    ASSERT_EQ(pipe(plainPipe), 0);
+    int closingPipe[2];
+    ASSERT_EQ(pipe2(closingPipe, O_CLOEXEC), 0);
+    int const plainFile = open("/proc/self/status", O_RDONLY);
+    ASSERT_GE(plainFile, 0);
+
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigset_t previousMask;
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &previousMask), 0);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previousAction = {};
+    ASSERT_EQ(sigaction(SIGUSR2, &ignore, &previousAction), 0);
+
+    openEditor();
+
+    sigaction(SIGUSR2, &previousAction, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    for (int fd : {plainPipe[0], plainPipe[1], closingPipe[0], closingPipe[1], plainFile}) {
+        close(fd);
+    }
+
+    FakeEditorLink::Hello const& hello = link.hello();
+    EXPECT_EQ(hello.fds, "0,1,2,3,4") << "the host's own descriptors reached the editor process";
+    EXPECT_EQ(hello.argv, (std::vector<std::string>{SWIVELO_FAKE_EDITOR, "--parent-pid", std::to_string(getpid()),
+                                                    "--die-with-parent"}))
+        << "started from the process's main thread";
+    EXPECT_EQ(hello.blockedSignals, "0000000000000000");
+    // Bits 31 and 32 are signals 32 and 33, glibc's own: its spawn helper
+    // ignores them and they stay so across exec in every child it starts
+    // (glibc installs its handlers again when it needs them).
+    std::uint64_t const glibcInternal = (std::uint64_t(1) << 31) | (std::uint64_t(1) << 32);
+    std::uint64_t const ignored = std::stoull(hello.ignoredSignals.empty() ? "ff" : hello.ignoredSignals, nullptr, 16);
+    EXPECT_EQ(ignored & ~glibcInternal, 0u) << hello.ignoredSignals;
+    EXPECT_TRUE(hello.stateValid);
+}
+
+// Started from another thread, the parent-death signal would fire when that
+// thread ends: the editor is not asked for it.
+TEST_F(VstPluginEditorProcessTest, AnEditorStartedOffTheMainThreadIsNotTiedToThatThread)
+{
+    std::thread([this]() { EXPECT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1); }).join();
+    ASSERT_TRUE(link.accept());
+    EXPECT_EQ(link.hello().argv,
+              (std::vector<std::string>{SWIVELO_FAKE_EDITOR, "--parent-pid", std::to_string(getpid())}));
+}
+
+// Where no editor process can start, effEditOpen answers 0 and says why in
+// one line; nothing is left running and the effect works on.
+TEST(VstPluginEditorRefusalTest, WithoutAnEditorProcessTheOpenAnswersZeroWithOneLine)
+{
+    ScratchFolder scratch;
+    fs::path const notAProgram = scratch.path() / "swivelo-editor";
+    {
+        std::ofstream(notAProgram) << "neither a program nor a script\n";
+    }
+    fs::permissions(notAProgram, fs::perms::owner_all);
+    fs::path const folder = scratch.path() / "folder";
+    fs::create_directories(folder);
+    fs::path const missing = scratch.path() / "missing";
+    struct Case
+    {
+        char const* label;
+        std::string program;
+        char const* display;
+        char const* line;
+    };
+    Case const cases[] = {
+        {"no display", SWIVELO_FAKE_EDITOR, nullptr, "Swivelo: no editor: no X11 display (DISPLAY is not set).\n"},
+        {"an empty display", SWIVELO_FAKE_EDITOR, "", "Swivelo: no editor: no X11 display (DISPLAY is not set).\n"},
+        {"a missing program", missing.string(), ":0", nullptr},
+        {"a file that cannot run", notAProgram.string(), ":0", nullptr},
+        {"a folder", folder.string(), ":0", nullptr},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeHost host;
+        ScopedVariable display("DISPLAY", c.display);
+        hx::Globals* const globals = new hx::Globals();
+        hx::VstPlugin* const plugin = new hx::VstPlugin(globals, new hx::Plugin(globals), host.callback(), c.program);
+        hx::AEffect* const effect = plugin->getAeffect();
+        effect->dispatcher(effect, hx::effMainsChanged, 0, 1, nullptr, 0.0f);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(effect->dispatcher(effect, hx::effEditOpen, 0, 0, reinterpret_cast<void*>(kWindow), 0.0f), 0);
+        effect->dispatcher(effect, hx::effEditIdle, 0, 0, nullptr, 0.0f);
+        effect->dispatcher(effect, hx::effEditClose, 0, 0, nullptr, 0.0f);
+        std::string const said = ::testing::internal::GetCapturedStderr();
+        std::vector<std::string> const said_lines = lines(said);
+        ASSERT_EQ(said_lines.size(), 1u) << said;
+        if (c.line != nullptr) {
+            EXPECT_EQ(said, c.line);
+        } else {
+            EXPECT_EQ(said.rfind("Swivelo: no editor: ", 0), 0u) << said;
+        }
+        EXPECT_TRUE(ProcessCensus::children().empty()) << "nothing left running, not even a zombie";
+
+        std::vector<float> l(512, 0.25f), r = l;
+        float* io[2] = {l.data(), r.data()};
+        for (int i = 0; i < 8; ++i) {
+            effect->processReplacing(effect, io, io, 512);
+        }
+        EXPECT_TRUE(std::isfinite(l[511]) && std::isfinite(r[511]));
+        effect->setParameter(effect, 4, 1.0f);
+        EXPECT_EQ(effect->getParameter(effect, 4), 0.5f);
+        // And a later open still answers the same.
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(effect->dispatcher(effect, hx::effEditOpen, 0, 0, reinterpret_cast<void*>(kWindow), 0.0f), 0);
+        EXPECT_EQ(lines(::testing::internal::GetCapturedStderr()).size(), 1u);
+        effect->dispatcher(effect, hx::effClose, 0, 0, nullptr, 0.0f);
+    }
+}
+
+// The editor's edits reach the host only when it idles the editor, on the
+// thread that idles it, as gesture, normalised value and gesture end.
+TEST_F(VstPluginEditorProcessTest, EditsReachTheHostOnTheThreadThatIdlesTheEditor)
+{
+    openEditor();
+    host.clear();
+    EXPECT_EQ(link.command("edit 4 1"), "ok 3");
+    EXPECT_EQ(link.command("edit 0 0.5"), "ok 6");
+    EXPECT_TRUE(host.calls.empty()) << "nothing is applied before the host's idle";
+    EXPECT_EQ(plain(4), 0.0f);
+
+    std::thread::id idler;
+    std::thread([this, &idler]() {
+        idler = std::this_thread::get_id();
+        dispatch(hx::effEditIdle);
+    }).join();
+    struct Expected
+    {
+        int32_t opcode;
+        int32_t index;
+        float opt;
+    };
+    Expected const expected[] = {{hx::audioMasterBeginEdit, 4, 0.0f},     {hx::audioMasterAutomate, 4, 0.5f},
+                                 {hx::audioMasterEndEdit, 4, 0.0f},       {hx::audioMasterBeginEdit, 0, 0.0f},
+                                 {hx::audioMasterAutomate, 0, 9.0f / 18}, {hx::audioMasterEndEdit, 0, 0.0f}};
+    ASSERT_EQ(host.calls.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(host.calls[i].opcode, expected[i].opcode) << i;
+        EXPECT_EQ(host.calls[i].index, expected[i].index) << i;
+        if (expected[i].opcode == hx::audioMasterAutomate) {
+            EXPECT_EQ(host.calls[i].opt, expected[i].opt) << i;
+        }
+        EXPECT_EQ(host.calls[i].thread, idler) << i;
+        EXPECT_EQ(host.calls[i].effect, effect);
+    }
+    EXPECT_EQ(plain(4), 1.0f) << "\"Fixed\"";
+    EXPECT_EQ(plain(0), 9.0f);
+    FakeEditorLink::State const state = link.state();
+    EXPECT_EQ(state.applied, 6u) << "the editor learns how far its edits were applied";
+    EXPECT_EQ(effect->getParameter(effect, 4), 0.5f);
+}
+
+// Records the effect must not apply: each is dropped with one line on
+// standard error, changes no parameter and reaches no host; a good edit
+// after them still goes through.
+TEST_F(VstPluginEditorProcessTest, BadRecordsAreDroppedWithOneLineEach)
+{
+    openEditor();
+    std::vector<std::uint32_t> const before = plainBits();
+    auto record = [](int type, std::uint32_t sequence, std::int32_t id, float value) {
+        unsigned char bytes[16] = {};
+        bytes[0] = static_cast<unsigned char>(type);
+        std::memcpy(bytes + 4, &sequence, 4);
+        std::memcpy(bytes + 8, &id, 4);
+        std::memcpy(bytes + 12, &value, 4);
+        std::string hex;
+        char pair[3];
+        for (unsigned char b : bytes) {
+            std::snprintf(pair, sizeof pair, "%02x", b);
+            hex += pair;
+        }
+        return hex;
+    };
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        char const* label;
+        std::string hex;
+        char const* line;
+    };
+    std::string const good = record(2, 1, 5, 0.5f);
+    Case const cases[] = {
+        {"15 bytes", good.substr(0, 30), "Swivelo: a message from the editor was dropped: wrong length."},
+        {"17 bytes", good + "00", "Swivelo: a message from the editor was dropped: wrong length."},
+        {"64 bytes", good + good + good + good, "Swivelo: a message from the editor was dropped: wrong length."},
+        {"an unknown type", record(9, 1, 5, 0.5f),
+         "Swivelo: a message from the editor was dropped: unknown message type."},
+        {"the effect's own Open", record(16, 1, 5, 0.5f),
+         "Swivelo: a message from the editor was dropped: message type of the other direction."},
+        {"padding set", "02ff" + good.substr(4),
+         "Swivelo: a message from the editor was dropped: reserved bytes not zero."},
+        {"id 624", record(2, 1, 624, 0.5f),
+         "Swivelo: a message from the editor was dropped: parameter id out of range."},
+        {"id -1", record(1, 1, -1, 0.0f), "Swivelo: a message from the editor was dropped: parameter id out of range."},
+        {"NaN", record(2, 1, 5, nan), "Swivelo: a message from the editor was dropped: value not finite."},
+        {"1.5", record(2, 1, 5, 1.5f), "Swivelo: a message from the editor was dropped: value outside 0..1."},
+        {"-0.25", record(2, 1, 5, -0.25f), "Swivelo: a message from the editor was dropped: value outside 0..1."},
+        {"reserved parameter 6", record(2, 1, 6, 0.5f),
+         "Swivelo: an edit from the editor was dropped: parameter 6 is not editable."},
+        {"a gesture on reserved parameter 6", record(1, 1, 6, 0.0f),
+         "Swivelo: an edit from the editor was dropped: parameter 6 is not editable."},
+    };
+    for (Case const& c : cases) {
+        host.clear();
+        ASSERT_EQ(link.command("raw " + c.hex), "ok") << c.label;
+        ::testing::internal::CaptureStderr();
+        dispatch(hx::effEditIdle);
+        std::string const said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, std::string(c.line) + "\n") << c.label;
+        EXPECT_TRUE(host.calls.empty()) << c.label;
+        EXPECT_TRUE(plainBits() == before) << c.label << " changed a parameter";
+    }
+    EXPECT_TRUE(bridge()->isOpen()) << "bad records do not end the editor";
+    EXPECT_EQ(link.command("edit 5 0.75"), "ok 3");
+    dispatch(hx::effEditIdle);
+    EXPECT_EQ(plain(5), 0.75f);
+    EXPECT_EQ(host.countOf(hx::audioMasterAutomate), 1);
+}
+
+// What the editor process reads at fd 4: the graph's plain values bit for
+// bit after host writes, program selections and chunk loads, each write
+// counted; the suspended flag and the information line's texts.
+TEST_F(VstPluginEditorProcessTest, TheEditorReadsTheEffectsValuesTextsAndSuspendedState)
+{
+    openEditor();
+    EXPECT_EQ(link.values(), plainBits()) << "every value is there when the editor starts";
+    FakeEditorLink::State state = link.state();
+    EXPECT_EQ(state.bypassed, 1) << "built suspended";
+
+    std::vector<unsigned char> bank;
+    {
+        void* data = nullptr;
+        intptr_t const size = dispatch(hx::effGetChunk, 0, 0, &data);
+        ASSERT_GT(size, 0);
+        bank.assign(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    }
+    struct Step
+    {
+        char const* label;
+        std::function<void()> run;
+    };
+    Step const steps[] = {
+        {"host writes",
+         [this]() {
+             effect->setParameter(effect, 5, 0.3f);
+             effect->setParameter(effect, 4, 1.0f);
+             effect->setParameter(effect, 0, 0.5f);
+             effect->setParameter(effect, 26, 0.6f);
+         }},
+        {"a program selection", [this]() { dispatch(hx::effSetProgram, 0, 12); }},
+        {"a bank chunk",
+         [this, &bank]() { dispatch(hx::effSetChunk, 0, static_cast<intptr_t>(bank.size()), bank.data()); }},
+    };
+    for (Step const& step : steps) {
+        unsigned long const changes = link.state().changes;
+        step.run();
+        state = link.state();
+        EXPECT_GT(state.changes, changes) << step.label;
+        EXPECT_EQ(link.values(), plainBits()) << step.label;
+    }
+    process(16);
+    EXPECT_EQ(link.values(), plainBits()) << "after processing";
+    // And a single write lands bitwise as the host's read implies it.
+    effect->setParameter(effect, 24, 0.375f);
+    std::vector<std::uint32_t> const values = link.values();
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(kParameters));
+    EXPECT_EQ(values[24], bitsOf(0.375f));
+
+    std::string const welcome = hx::GlobalConstants::WELCOME_TEXT.ToStdString();
+    char const* const texts[] = {welcome.c_str(), welcome.c_str(), "Plugin is activated.", "Plugin is activated."};
+    for (char const* text : texts) {
+        dispatch(hx::effMainsChanged, 0, 1);
+        state = link.state();
+        EXPECT_EQ(state.bypassed, 0);
+        EXPECT_EQ(state.text, text);
+        dispatch(hx::effMainsChanged, 0, 0);
+        EXPECT_EQ(link.state().bypassed, 1);
+    }
+    std::vector<unsigned char> newer(bank.size(), 0);
+    int32_t const seven = 7;
+    std::memcpy(newer.data(), &seven, 4);
+    EXPECT_EQ(dispatch(hx::effSetChunk, 0, static_cast<intptr_t>(newer.size()), newer.data()), 0);
+    EXPECT_EQ(link.state().text, "Could not load bank. It was made with a newer version.");
+}
+
+// An editor process killed from outside: the host gets no SIGPIPE (none is
+// handled here, so one would end the test), the next idle or close notices,
+// and the next open starts a new process that numbers its edits from 1.
+TEST_F(VstPluginEditorProcessTest, AKilledEditorIsReplacedByTheNextOpen)
+{
+    enum Next
+    {
+        kIdle,
+        kEditClose,
+        kOpenAgain
+    };
+    struct Row
+    {
+        char const* label;
+        Next next;
+        bool waitForDeath;
+    };
+    Row const rows[] = {{"idle after it died", kIdle, true},
+                        {"close at once", kEditClose, false},
+                        {"close after it died", kEditClose, true},
+                        {"open elsewhere at once", kOpenAgain, false}};
+    openEditor();
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.label);
+        pid_t const killed = link.hello().pid;
+        ASSERT_EQ(kill(killed, SIGKILL), 0);
+        if (row.waitForDeath) {
+            ASSERT_TRUE(ProcessCensus::waitUntilEnded(killed));
+        }
+        ::testing::internal::CaptureStderr();
+        switch (row.next) {
+        case kIdle:
+            dispatch(hx::effEditIdle);
+            dispatch(hx::effEditIdle);
+            EXPECT_FALSE(bridge()->isOpen());
+            break;
+        case kEditClose:
+            dispatch(hx::effEditClose);
+            break;
+        case kOpenAgain:
+            break;
+        }
+        EXPECT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kOtherWindow)), 1);
+        std::string const said = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(link.accept()) << said;
+        EXPECT_NE(link.hello().pid, killed);
+        EXPECT_EQ(link.nextEvent(), "open " + std::to_string(kOtherWindow) + " 1") << "a new process, from 1";
+        EXPECT_NE(ProcessCensus::processState(killed), 'Z') << "the killed one was reaped";
+        EXPECT_EQ(ProcessCensus::children(), std::vector<pid_t>{link.hello().pid});
+        host.clear();
+        EXPECT_EQ(link.command("edit 5 0.5"), "ok 3");
+        dispatch(hx::effEditIdle);
+        EXPECT_EQ(host.countOf(hx::audioMasterAutomate), 1);
+        EXPECT_EQ(link.state().applied, 3u);
+    }
+    expectWorking();
+}
+
+// The editor leaves the host's window on effEditClose (it confirms with
+// Closed) and stays for the next open; one that never confirms is ended
+// within the bound, with one line.
+TEST_F(VstPluginEditorProcessTest, CloseWaitsForTheEditorToLeaveOrEndsIt)
+{
+    openEditor();
+    pid_t const first = link.hello().pid;
+    dispatch(hx::effEditClose);
+    EXPECT_EQ(link.nextEvent(), "close 2");
+    EXPECT_FALSE(bridge()->isOpen());
+    EXPECT_EQ(bridge()->getEditorProcessId(), first) << "it stays between a close and the next open";
+    ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kOtherWindow)), 1);
+    EXPECT_EQ(link.nextEvent(), "open " + std::to_string(kOtherWindow) + " 3") << "the same process";
+
+    EXPECT_EQ(link.command("answer-close 0"), "ok");
+    ::testing::internal::CaptureStderr();
+    dispatch(hx::effEditClose);
+    std::string const said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Swivelo: the editor did not leave the host's window in time; it was ended.\n");
+    EXPECT_EQ(bridge()->getEditorProcessId(), -1);
+    EXPECT_TRUE(ProcessCensus::children().empty());
+    openEditor();
+    EXPECT_NE(link.hello().pid, first);
+}
+
+// effClose with the editor open ends and reaps the editor process: no
+// child, not even a zombie; the instance is taken down once.
+TEST_F(VstPluginEditorProcessTest, EffCloseWithTheEditorOpenLeavesNoChild)
+{
+    openEditor();
+    pid_t const editor = link.hello().pid;
+    closeEffect();
+    EXPECT_EQ(CountingPlugin::s_destroyed.load(), 1);
+    EXPECT_EQ(ProcessCensus::processState(editor), 0) << "reaped, not a zombie";
+    EXPECT_TRUE(ProcessCensus::children().empty());
+}
+
+// A host that closes the effect from inside its automate callback, which
+// the effect makes while applying an edit during effEditIdle: the effect is
+// taken down once, only after that callback and the idle returned, and
+// makes no further host call (the rest of the edit is not applied).
+TEST_F(VstPluginEditorProcessTest, EffCloseFromInsideTheAutomateCallbackTearsDownAfterTheIdleReturns)
+{
+    openEditor();
+    pid_t const editor = link.hello().pid;
+    host.clear();
+    hx::AEffect* const closing = effect;
+    host.onCall = [closing](FakeHost::Call const& call) {
+        if (call.opcode == hx::audioMasterAutomate) {
+            CountingPlugin::s_insideCallback = true;
+            closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f);
+            EXPECT_EQ(CountingPlugin::s_destroyed.load(), 0) << "taken down under the idle's feet";
+            CountingPlugin::s_insideCallback = false;
+        }
+    };
+    EXPECT_EQ(link.command("edit 5 0.5"), "ok 3");
+    EXPECT_EQ(link.command("edit 4 1"), "ok 6");
+    closing->dispatcher(closing, hx::effEditIdle, 0, 0, nullptr, 0.0f);
+    effect = nullptr;
+    plugin = nullptr;
+    host.onCall = nullptr;
+    EXPECT_EQ(CountingPlugin::s_destroyed.load(), 1);
+    EXPECT_EQ(CountingPlugin::s_destroyedInsideCallback.load(), 0);
+    EXPECT_EQ(host.countOf(hx::audioMasterBeginEdit), 1);
+    EXPECT_EQ(host.countOf(hx::audioMasterAutomate), 1);
+    EXPECT_EQ(host.countOf(hx::audioMasterEndEdit), 0) << "no host call after the close";
+    EXPECT_EQ(ProcessCensus::processState(editor), 0);
+    EXPECT_TRUE(ProcessCensus::children().empty());
+}
+
+// effClose on another thread while the host's callback (made during the
+// editor's idle) waits for a lock that the closing thread holds: a close
+// that waited for the idle to end would never return. Bounded: a deadlock
+// fails the test and ends the run instead of hanging it.
+TEST_F(VstPluginEditorProcessTest, EffCloseOnAnotherThreadWhileTheCallbackWaitsForItsLockDoesNotDeadlock)
+{
+    openEditor();
+    pid_t const editor = link.hello().pid;
+    std::mutex hostLock;
+    std::promise<void> lockTaken;
+    std::promise<void> callbackEntered;
+    std::atomic<bool> signalled(false);
+    host.onCall = [&](FakeHost::Call const& call) {
+        if (call.opcode == hx::audioMasterBeginEdit && !signalled.exchange(true)) {
+            CountingPlugin::s_insideCallback = true;
+            callbackEntered.set_value();
+            std::lock_guard<std::mutex> hold(hostLock);
+            CountingPlugin::s_insideCallback = false;
+        }
+    };
+    EXPECT_EQ(link.command("edit 5 0.5"), "ok 3");
+    hx::AEffect* const closing = effect;
+    effect = nullptr;
+    plugin = nullptr;
+
+    // Fails and ends the run when a future is not ready within the bound.
+    auto bounded = [](std::future<void>& future, char const* what) {
+        if (future.wait_for(kBound) != std::future_status::ready) {
+            ADD_FAILURE() << what;
+            std::fflush(nullptr);
+            std::_Exit(1);
+        }
+    };
+    std::future<void> locked = lockTaken.get_future();
+    std::future<void> entered = callbackEntered.get_future();
+    std::future<void> closed = std::async(std::launch::async, [&]() {
+        std::lock_guard<std::mutex> hold(hostLock);
+        lockTaken.set_value();
+        entered.wait();
+        closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f);
+    });
+    bounded(locked, "the closing thread did not take the host's lock");
+    std::future<void> idled = std::async(
+        std::launch::async, [closing]() { closing->dispatcher(closing, hx::effEditIdle, 0, 0, nullptr, 0.0f); });
+    bounded(closed, "effClose did not return while the host's callback waited for the closer's lock");
+    bounded(idled, "the idle did not return once the lock was free");
+    host.onCall = nullptr;
+    EXPECT_EQ(CountingPlugin::s_destroyed.load(), 1);
+    EXPECT_EQ(CountingPlugin::s_destroyedInsideCallback.load(), 0);
+    EXPECT_EQ(host.countOf(hx::audioMasterAutomate), 0) << "no host call after the close";
+    EXPECT_EQ(ProcessCensus::processState(editor), 0);
+    EXPECT_TRUE(ProcessCensus::children().empty());
+}
+
+// The threads that meet the channel at once, for ThreadSanitizer: the
+// host's user-interface thread idles the editor (applying a flood of
+// edits), the processing thread processes and takes automation, another
+// thread writes and reads parameters. Afterwards the editor reads exactly
+// the graph's values.
+TEST_F(VstPluginEditorProcessTest, IdleProcessingAndHostWritesOnThreeThreads)
+{
+    dispatch(hx::effMainsChanged, 0, 1);
+    openEditor();
+    std::atomic<bool> running(true);
+    std::thread processing([this, &running]() {
+        std::vector<float> l(256, 0.25f), r = l;
+        float* io[2] = {l.data(), r.data()};
+        for (int block = 0; running.load(); ++block) {
+            effect->setParameter(effect, 24 + block % 30, static_cast<float>(block % 8) / 8.0f);
+            effect->processReplacing(effect, io, io, 256);
+        }
+    });
+    std::thread writing([this, &running]() {
+        for (int i = 0; running.load(); ++i) {
+            effect->setParameter(effect, 1 + i % 5, static_cast<float>(i % 10) / 10.0f);
+            (void)effect->getParameter(effect, 5);
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        EXPECT_EQ(link.command("flood 5 50").rfind("ok ", 0), 0u);
+        for (int i = 0; i < 5; ++i) {
+            dispatch(hx::effEditIdle);
+        }
+    }
+    running = false;
+    processing.join();
+    writing.join();
+    dispatch(hx::effEditIdle);
+    EXPECT_EQ(link.values(), plainBits());
+    EXPECT_GT(host.countOf(hx::audioMasterAutomate), 0);
+}
+
+} // namespace
