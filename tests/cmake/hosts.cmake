@@ -82,4 +82,10 @@ endif()
 if(SWIVELO_SANITIZE OR SWIVELO_TSAN)
   target_compile_definitions(swivelo_editor_host_tests PRIVATE SWIVELO_SANITIZED)
 endif()
+# Under ThreadSanitizer the hosts and the editor process drop the reports of
+# the toolkit libraries, which are not built with it.
+if(SWIVELO_TSAN)
+  target_compile_definitions(swivelo_editor_host_tests PRIVATE
+    SWIVELO_HOST_TSAN_SUPPRESSIONS="${CMAKE_CURRENT_SOURCE_DIR}/support/hosts/toolkit-tsan.supp")
+endif()
 swivelo_add_gui_tests(swivelo_editor_host_tests)

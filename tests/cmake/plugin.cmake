@@ -17,7 +17,7 @@
 #   swivelo_host_check_tests the host-level table (swivelo-host-check, and
 #                            the wx test host's table scenario) on Swivelo.so
 #                            in child processes set up as hosts set them up
-#   swivelo_wx_host_tests    the editor in the wx test host's dialogs
+#   (the editor in hosts of the project's own: hosts.cmake)
 find_package(X11 REQUIRED)
 
 # The offline test host: loads a module with dlopen and drives its effect

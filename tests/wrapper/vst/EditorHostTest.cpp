@@ -108,9 +108,25 @@ struct HostRun
     }
 };
 
+// The hosts' environment: the test's, and under ThreadSanitizer the
+// suppressions of the toolkit libraries' reports (passed on to the editor
+// process too).
+ChildProcess::Environment hostEnvironment()
+{
+    ChildProcess::Environment environment;
+#ifdef SWIVELO_HOST_TSAN_SUPPRESSIONS
+    static std::string options;
+    char const* const own = std::getenv("TSAN_OPTIONS");
+    options = std::string("suppressions=") + SWIVELO_HOST_TSAN_SUPPRESSIONS + (own != nullptr ? ":" : "") +
+              (own != nullptr ? own : "");
+    environment["TSAN_OPTIONS"] = options.c_str();
+#endif
+    return environment;
+}
+
 HostRun runHost(std::vector<std::string> const& command, int boundSeconds = kHostSeconds)
 {
-    ChildProcess::Result const result = ChildProcess::run(command, ChildProcess::Environment(), boundSeconds);
+    ChildProcess::Result const result = ChildProcess::run(command, hostEnvironment(), boundSeconds);
     HostRun run;
     run.ended = result.ended;
     run.status = result.status;

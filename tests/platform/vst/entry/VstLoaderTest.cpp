@@ -1,7 +1,7 @@
 // The bundle's loader module as a host sees it: what it links and exports,
 // loading through a symbolic link or a relative path, and failing safely
 // without its implementation. Its life inside a host that runs wxWidgets and loads it
-// deep-bound is tested by the wx test host (WxHostTest).
+// deep-bound is tested by the wx test host (EditorHostTest).
 
 #include "support/TestHost.h"
 #include "support/VstModule.h"
