@@ -3,8 +3,8 @@
 # a generated stereo signal processed through the plug-in with its factory
 # bank, written as a WAV file. The plug-in is loaded from the built bundle
 # (Swivelo.vst/Contents/x86_64-linux/Swivelo.so) by the offline test host, as
-# a host loads it; its factory builds the editor, so the job runs on a
-# virtual X display when there is none.
+# a host loads it. The effect needs no display (its editor is a process of
+# its own, started only when a host opens the editor).
 # Usage: scripts/run.sh [output.wav]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,8 +16,4 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 
 module=build/Swivelo.vst/Contents/x86_64-linux/Swivelo.so
-if [ -n "${DISPLAY:-}" ]; then
-  build/tools/swivelo-plugin-render "$out" --module "$module"
-else
-  xvfb-run -a -s "-screen 0 1280x1024x24" build/tools/swivelo-plugin-render "$out" --module "$module"
-fi
+build/tools/swivelo-plugin-render "$out" --module "$module"
