@@ -5,8 +5,9 @@
 // program, in 64- and 512-frame blocks with a running transport. Then the
 // time from dlopen to a ready effect, for the first and a second instance.
 //
-// Run (it needs an X11 display, the factory builds the editor):
-//   tests/run-with-display.sh build/bench/swivelo_shell_bench [program]
+// Run (no display needed: the effect starts its editor process only when a
+// host opens the editor, which this benchmark never does):
+//   build/bench/swivelo_shell_bench [program]
 
 #include "audio/base/ParameterMirror.h"
 #include "audio/base/VstDocument.h"
@@ -170,7 +171,7 @@ int main(int argc, char** argv)
     }
     hxtest::TestHost host(module);
     if (host.effect() == nullptr) {
-        std::fprintf(stderr, "no effect (an X11 display is needed)\n");
+        std::fprintf(stderr, "no effect (is the bundle built?)\n");
         return 1;
     }
     host.start(static_cast<float>(kRate), 512);
