@@ -8,7 +8,7 @@ add_executable(swivelo_editor_process_tests
 target_include_directories(swivelo_editor_process_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(swivelo_editor_process_tests PRIVATE swivelo_editor_process swivelo_engine_test_support GTest::gtest_main)
 gtest_discover_tests(swivelo_editor_process_tests DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "${SWIVELO_TEST_ENVIRONMENT}")
+  PROPERTIES ENVIRONMENT "${SWIVELO_TEST_ENVIRONMENT}" LABELS product)
 
 # The executable itself: only the channel and Xlib here, as in a host.
 add_executable(swivelo_editor_process_window_tests

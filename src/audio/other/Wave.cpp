@@ -80,7 +80,8 @@ Wave::Wave(Globals* globals, AudioNode* parent, char const* vectorPath)
     , m_inPortX()
     , m_inPortY()
     , m_inPortType()
-    , m_signalForGui()
+    , m_signalStorage()
+    , m_signalForGui(nullptr)
     , m_dirty(false)
     , m_updatePhase(0)
     , m_controlPointX()
@@ -110,6 +111,19 @@ Wave::Wave(Globals* globals, AudioNode* parent, char const* vectorPath)
 
 Wave::~Wave() = default;
 
+float* Wave::getSignalForGui()
+{
+    float* signal = m_signalForGui.load(std::memory_order_acquire);
+    if (signal == nullptr) {
+        m_signalStorage.reset(new float[SIGNAL_FOR_GUI_SAMPLES]);
+        signal = m_signalStorage.get();
+        float const* table0 = m_outPortWave[0]->getChannel(0);
+        std::copy(table0, table0 + SIGNAL_FOR_GUI_SAMPLES, signal);
+        m_signalForGui.store(signal, std::memory_order_release);
+    }
+    return signal;
+}
+
 void Wave::process(int samples)
 {
     (void)samples;
@@ -121,8 +135,10 @@ void Wave::process(int samples)
         }
     } else if (m_updatePhase == 1) {
         step3MapWaves();
-        float const* table0 = m_outPortWave[0]->getChannel(0);
-        std::copy(table0, table0 + SIGNAL_FOR_GUI_SAMPLES, m_signalForGui);
+        if (float* const signal = m_signalForGui.load(std::memory_order_acquire)) {
+            float const* table0 = m_outPortWave[0]->getChannel(0);
+            std::copy(table0, table0 + SIGNAL_FOR_GUI_SAMPLES, signal);
+        }
         if (m_waveControlListener != nullptr) {
             m_waveControlListener->waveDisplayChanged();
         }

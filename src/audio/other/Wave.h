@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace hx {
 
@@ -58,8 +59,11 @@ public:
     void step2UpdateWaveBasis();
 
     // Copy of octave table 0 after the last recomputation, read in place by
-    // the waveform editor (without synchronisation).
-    float* getSignalForGui() { return m_signalForGui; }
+    // the waveform editor (without synchronisation). Made at the first call,
+    // from the tables as they are: a graph nobody draws (the effect's, whose
+    // editor runs in a process of its own) keeps no copy and makes none.
+    // Toolkit thread (the editor's, or a test's).
+    float* getSignalForGui();
     int getSignalForGuiSamples() const { return SIGNAL_FOR_GUI_SAMPLES; }
 
     // Host dispatcher thread, before processing. Null: no notice is sent.
@@ -92,7 +96,10 @@ protected:
     void mapWavesD0();
     void mapWavesD1D2D3();
 
-    float m_signalForGui[SIGNAL_FOR_GUI_SAMPLES];
+    std::unique_ptr<float[]> m_signalStorage;
+    // Null until the editor first asks; the recomputation copies into it
+    // only when it is there.
+    std::atomic<float*> m_signalForGui;
     // Written by the parameter setters on any thread, consumed on the audio thread.
     std::atomic<bool> m_dirty;
     int32_t m_updatePhase;

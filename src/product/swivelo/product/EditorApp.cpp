@@ -430,6 +430,8 @@ void EditorApp::openIn(std::uint64_t window)
     }
     m_gui->applyPendingUpdates();
     m_gui->repaintWaveView();
+    // The view shown again must not wait for the pace of frames before it.
+    m_framePacer.restart();
     // The preset library's dialogs belong to the editor's window.
     DialogPresetUserInterface::setParentWindow(m_gui->getRootPanel());
 }

@@ -18,6 +18,8 @@ public:
 
     // Whether a frame may be asked for at `now`.
     bool isDue(double now) const { return now >= m_next; }
+    // The next frame may come at once (the view was just shown again).
+    void restart() { m_next = 0.0; }
     // A frame was asked for at `now`; the last one shown cost `frameCpu`
     // seconds of processor time. `interactive`: the user is drawing in the
     // view, which then follows at the display's rate whatever it costs.
