@@ -17,6 +17,7 @@ PACKAGES=(
   openbox
   libcairo2-dev libfontconfig-dev fonts-liberation
   clang libclang-rt-14-dev
+  dpkg-dev lintian file
 )
 
 missing=()
