@@ -7,13 +7,6 @@ namespace hx {
 
 namespace {
 
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 float floatOf(std::uint32_t bits)
 {
     float value;
@@ -36,6 +29,13 @@ std::size_t utf8Prefix(std::string const& text, std::size_t limit)
 }
 
 } // namespace
+
+std::uint32_t SharedEditorState::bitsOf(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 
 void SharedEditorState::initialize()
 {

@@ -63,6 +63,10 @@ struct SharedEditorState
     // True when the header is the one this build writes.
     bool isValid() const;
 
+    // A value's bits, as a value is kept here: values compare by them, so
+    // that NaN and -0 count as what they are.
+    static std::uint32_t bitsOf(float value);
+
     // Any thread, lock-free.
     void storeValue(int id, float value);
     float loadValue(int id) const;

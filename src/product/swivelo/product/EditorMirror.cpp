@@ -19,17 +19,6 @@
 
 namespace hx {
 
-namespace {
-
-std::uint32_t bitsOf(float value)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-} // namespace
-
 EditorMirror::EditorMirror(SharedEditorState const& state, AudioGraph& graph, ParameterConversions conversions,
                            EditorEditSender const& edits, WaveControlListener* bypassTarget,
                            InfoLabelListener* textTarget)
@@ -112,7 +101,7 @@ bool EditorMirror::copyValues(bool all, std::uint32_t applied)
             continue;
         }
         Parameter* const parameter = m_graph.getParameter(id);
-        if (!all && bitsOf(parameter->getPort()->getValue()) == bitsOf(value)) {
+        if (!all && SharedEditorState::bitsOf(parameter->getPort()->getValue()) == SharedEditorState::bitsOf(value)) {
             continue;
         }
         m_graph.setParameter(id, value);
