@@ -32,6 +32,8 @@
 //   tests/run-with-display.sh build-bench/bench/swivelo_editor_process_bench cpu [--seconds 10]
 // with --module PATH for another build of the module.
 
+#include "BenchChildRun.h"
+#include "ProcFile.h"
 #include "platform/vst/AEffect.h"
 #include "platform/vst/ERect.h"
 #include "platform/vst/VstTimeInfo.h"
@@ -49,20 +51,15 @@
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <set>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -94,50 +91,28 @@ double msSince(Clock::time_point from, Clock::time_point to = Clock::now())
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-std::string readFile(std::string const& path)
-{
-    std::string text;
-    int const fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return text;
-    }
-    char buffer[8192];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(fd);
-    return text;
-}
-
-long procField(std::string const& text, char const* name)
-{
-    std::size_t const at = text.find(name);
-    if (at == std::string::npos) {
-        return -1;
-    }
-    return std::strtol(text.c_str() + at + std::strlen(name), nullptr, 10);
-}
+using hxbench::procField;
+using hxbench::readProcFile;
 
 long rssKb(pid_t pid)
 {
-    return procField(readFile("/proc/" + std::to_string(pid) + "/status"), "VmRSS:");
+    return procField(readProcFile("/proc/" + std::to_string(pid) + "/status"), "VmRSS:");
 }
 
 long pssKb(pid_t pid)
 {
-    return procField(readFile("/proc/" + std::to_string(pid) + "/smaps_rollup"), "\nPss:");
+    return procField(readProcFile("/proc/" + std::to_string(pid) + "/smaps_rollup"), "\nPss:");
 }
 
 long threadCount(pid_t pid)
 {
-    return procField(readFile("/proc/" + std::to_string(pid) + "/status"), "Threads:");
+    return procField(readProcFile("/proc/" + std::to_string(pid) + "/status"), "Threads:");
 }
 
 // utime + stime of a process in seconds (all its threads, not its children).
 double cpuSeconds(pid_t pid)
 {
-    std::string const stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string const stat = readProcFile("/proc/" + std::to_string(pid) + "/stat");
     std::size_t const close = stat.rfind(')');
     if (close == std::string::npos) {
         return -1.0;
@@ -165,7 +140,7 @@ double ownCpuSeconds()
 
 std::string commandOf(pid_t pid)
 {
-    std::string name = readFile("/proc/" + std::to_string(pid) + "/comm");
+    std::string name = readProcFile("/proc/" + std::to_string(pid) + "/comm");
     while (!name.empty() && name.back() == '\n') {
         name.pop_back();
     }
@@ -174,7 +149,7 @@ std::string commandOf(pid_t pid)
 
 pid_t parentOf(pid_t pid)
 {
-    std::string const stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string const stat = readProcFile("/proc/" + std::to_string(pid) + "/stat");
     std::size_t const close = stat.rfind(')');
     if (close == std::string::npos) {
         return -1;
@@ -563,6 +538,27 @@ PaintTimes openAndPaint(Instance& instance, HostWindow const& window, double& ca
     return waitForPaint(instance, window, start);
 }
 
+// effEditClose (its time printed as closeKey), the host's window destroyed,
+// and the editor reopened in a new one, as hosts make one per open; its
+// frame printed and dumped as `name`.
+PaintTimes closeAndReopen(Instance& instance, std::unique_ptr<HostWindow>& window, char const* closeKey,
+                          char const* name, double& callMs)
+{
+    Display* const display = window->display;
+    int const width = window->width;
+    int const height = window->height;
+    Clock::time_point const start = Clock::now();
+    instance.dispatch(hx::effEditClose);
+    std::printf("%s %.2f\n", closeKey, msSince(start));
+    window.reset();
+    idleFor(instance, 100.0);
+    window = std::make_unique<HostWindow>(display, width, height);
+    PaintTimes const reopened = openAndPaint(instance, *window, callMs);
+    printPaint(name, reopened);
+    dumpIfAsked(*window, name);
+    return reopened;
+}
+
 // ---- mode "open" ----
 
 int runOpenChild(std::string const& module, int instanceCount)
@@ -609,19 +605,11 @@ int runOpenChild(std::string const& module, int instanceCount)
     std::printf("host_threads_open %ld\n", threadCount(self) - hostThreadsBefore);
 
     // Close, and reopen with the about screen still up.
-    Clock::time_point start = Clock::now();
-    first.dispatch(hx::effEditClose);
-    std::printf("close_ms %.2f\n", msSince(start));
-    window.reset();
-    idleFor(first, 100.0);
-    window = std::make_unique<HostWindow>(display, width, height);
-    PaintTimes const reopenedAbout = openAndPaint(first, *window, callMs);
-    printPaint("reopen_about", reopenedAbout);
-    dumpIfAsked(*window, "reopen_about");
+    PaintTimes const reopenedAbout = closeAndReopen(first, window, "close_ms", "reopen_about", callMs);
     std::printf("reopen_about_same %d\n", differentShare(reopenedAbout.final, opened.final) <= kDifferentShare);
 
     // Dismiss the about screen: the waveform editor appears (OpenGL).
-    start = Clock::now();
+    Clock::time_point start = Clock::now();
     window->click(kAboutClickX, kAboutClickY);
     PaintTimes const dismissed = waitForPaint(first, *window, start);
     printPaint("dismiss", dismissed);
@@ -634,15 +622,7 @@ int runOpenChild(std::string const& module, int instanceCount)
     std::printf("host_rss_kb %ld\n", rssKb(self) - hostRssBefore);
 
     // Close, and reopen showing the waveform editor.
-    start = Clock::now();
-    first.dispatch(hx::effEditClose);
-    std::printf("close_gl_ms %.2f\n", msSince(start));
-    window.reset();
-    idleFor(first, 100.0);
-    window = std::make_unique<HostWindow>(display, width, height);
-    PaintTimes const reopened = openAndPaint(first, *window, callMs);
-    printPaint("reopen", reopened);
-    dumpIfAsked(*window, "reopen");
+    PaintTimes const reopened = closeAndReopen(first, window, "close_gl_ms", "reopen", callMs);
     std::printf("reopen_call_ms %.2f\n", callMs);
     std::printf("reopen_same %d\n", differentShare(reopened.final, dismissed.final) <= kDifferentShare);
 
@@ -896,63 +876,15 @@ pid_t findServer()
 
 // ---- the runs ----
 
-// This program's file, for the argv[0] of its runs (so they show by name in ps).
-std::string ownPath()
-{
-    char path[4096];
-    ssize_t const length = readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string("/proc/self/exe");
-}
-
+// Starts this program again for one run and takes in the figures it printed.
 bool runOnce(std::vector<std::string> const& arguments, std::map<std::string, std::vector<double>>& figures)
 {
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    std::vector<hxbench::BenchLine> lines;
+    if (!hxbench::runBenchChild(arguments, lines)) {
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    std::string const self = ownPath();
-    std::vector<char const*> argv{self.c_str()};
-    for (std::string const& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int const error =
-        posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (error != 0) {
-        close(pipeFds[0]);
-        return false;
-    }
-    std::string output;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "a run failed (status %d)\n", status);
-        return false;
-    }
-    std::size_t start = 0;
-    while (start < output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string::npos) {
-            end = output.size();
-        }
-        std::string const line = output.substr(start, end - start);
-        start = end + 1;
-        std::size_t const space = line.find(' ');
-        if (space != std::string::npos) {
-            figures[line.substr(0, space)].push_back(std::atof(line.c_str() + space + 1));
-        }
+    for (hxbench::BenchLine const& line : lines) {
+        figures[line.key].push_back(std::atof(line.value.c_str()));
     }
     return true;
 }

@@ -19,6 +19,8 @@
 // An editor built at load (the previous design) needs a display for that:
 //   tests/run-with-display.sh build-bench/bench/swivelo_effect_load_bench --module OTHER/Swivelo.so
 
+#include "BenchChildRun.h"
+#include "ProcFile.h"
 #include "platform/vst/AEffect.h"
 #include "platform/vst/VstTimeInfo.h"
 
@@ -28,18 +30,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <malloc.h>
 #include <map>
 #include <set>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -53,31 +49,8 @@ double msBetween(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-std::string readFile(char const* path)
-{
-    std::string text;
-    int const fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return text;
-    }
-    char buffer[8192];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(fd);
-    return text;
-}
-
-// A "Name:   value kB" line of a /proc status-like file; -1 when absent.
-long procField(std::string const& text, char const* name)
-{
-    std::size_t const at = text.find(name);
-    if (at == std::string::npos) {
-        return -1;
-    }
-    return std::strtol(text.c_str() + at + std::strlen(name), nullptr, 10);
-}
+using hxbench::procField;
+using hxbench::readProcFile;
 
 // CPU time of the calling thread: the ready time without the waits a busy
 // machine adds (being scheduled out, page cache misses).
@@ -90,12 +63,12 @@ double threadCpuMs()
 
 long rssKb()
 {
-    return procField(readFile("/proc/self/status"), "VmRSS:");
+    return procField(readProcFile("/proc/self/status"), "VmRSS:");
 }
 
 long pssKb()
 {
-    return procField(readFile("/proc/self/smaps_rollup"), "\nPss:");
+    return procField(readProcFile("/proc/self/smaps_rollup"), "\nPss:");
 }
 
 // Bytes the C heap has handed out (small blocks and mmapped ones).
@@ -107,14 +80,14 @@ long heapKb()
 
 long threadCount()
 {
-    return procField(readFile("/proc/self/status"), "Threads:");
+    return procField(readProcFile("/proc/self/status"), "Threads:");
 }
 
 // The files of shared libraries mapped into this process.
 std::set<std::string> mappedLibraries()
 {
     std::set<std::string> libraries;
-    std::string const maps = readFile("/proc/self/maps");
+    std::string const maps = readProcFile("/proc/self/maps");
     std::size_t start = 0;
     while (start < maps.size()) {
         std::size_t end = maps.find('\n', start);
@@ -307,66 +280,19 @@ int runChild(std::string const& module, int instances)
     std::_Exit(0);
 }
 
-// This program's file, for the argv[0] of its runs (so they show by name in ps).
-std::string ownPath()
-{
-    char path[4096];
-    ssize_t const length = readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string("/proc/self/exe");
-}
-
-// Starts this program again for one run and reads what it printed.
+// Starts this program again for one run and takes in what it printed.
 bool runOnce(std::string const& module, int instances, std::map<std::string, std::vector<double>>& figures,
              std::set<std::string>& libraries)
 {
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    std::vector<hxbench::BenchLine> lines;
+    if (!hxbench::runBenchChild({"--child", "--module", module, "--instances", std::to_string(instances)}, lines)) {
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    std::string const count = std::to_string(instances);
-    std::string const self = ownPath();
-    char const* argv[] = {self.c_str(), "--child", "--module", module.c_str(), "--instances", count.c_str(), nullptr};
-    pid_t pid = -1;
-    int const error = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (error != 0) {
-        close(pipeFds[0]);
-        return false;
-    }
-    std::string output;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "a run failed (status %d)\n", status);
-        return false;
-    }
-    std::size_t start = 0;
-    while (start < output.size()) {
-        std::size_t end = output.find('\n', start);
-        if (end == std::string::npos) {
-            end = output.size();
-        }
-        std::string const line = output.substr(start, end - start);
-        start = end + 1;
-        std::size_t const space = line.find(' ');
-        if (space == std::string::npos) {
-            continue;
-        }
-        std::string const key = line.substr(0, space);
-        if (key == "mapped") {
-            libraries.insert(line.substr(space + 1));
+    for (hxbench::BenchLine const& line : lines) {
+        if (line.key == "mapped") {
+            libraries.insert(line.value);
         } else {
-            figures[key].push_back(std::atof(line.c_str() + space + 1));
+            figures[line.key].push_back(std::atof(line.value.c_str()));
         }
     }
     return true;

@@ -2,11 +2,17 @@
 # instance, threads, libraries mapped), and the editor process as a host sees
 # it (open and reopen time, memory per editor, CPU while a point is
 # automated). Both drive the built Swivelo.so through its record with dlopen,
-# each run in a fresh process; they need nothing of the tests. The editor
-# bench needs a display: run it under tests/run-with-display.sh.
+# each run in a fresh process (BenchChildRun starts the bench again for it;
+# ProcFile reads /proc); they need nothing of the tests. The editor bench
+# needs a display: run it under tests/run-with-display.sh.
+add_library(swivelo_bench_child_run STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/BenchChildRun.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ProcFile.cpp)
+target_include_directories(swivelo_bench_child_run PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+
 add_executable(swivelo_effect_load_bench ${CMAKE_CURRENT_SOURCE_DIR}/EffectLoadBench.cpp)
 target_include_directories(swivelo_effect_load_bench PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(swivelo_effect_load_bench PRIVATE ${CMAKE_DL_LIBS})
+target_link_libraries(swivelo_effect_load_bench PRIVATE swivelo_bench_child_run ${CMAKE_DL_LIBS})
 target_compile_definitions(swivelo_effect_load_bench PRIVATE SWIVELO_PLUGIN_MODULE_FILE="${SWIVELO_PLUGIN_MODULE_FILE}")
 add_dependencies(swivelo_effect_load_bench Swivelo)
 
@@ -14,7 +20,8 @@ find_package(X11 REQUIRED)
 find_package(Threads REQUIRED)
 add_executable(swivelo_editor_process_bench ${CMAKE_CURRENT_SOURCE_DIR}/EditorProcessBench.cpp)
 target_include_directories(swivelo_editor_process_bench PRIVATE ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(swivelo_editor_process_bench PRIVATE X11::X11 X11::Xtst Threads::Threads ${CMAKE_DL_LIBS})
+target_link_libraries(swivelo_editor_process_bench PRIVATE swivelo_bench_child_run X11::X11 X11::Xtst
+  Threads::Threads ${CMAKE_DL_LIBS})
 target_compile_definitions(swivelo_editor_process_bench PRIVATE
   SWIVELO_PLUGIN_MODULE_FILE="${SWIVELO_PLUGIN_MODULE_FILE}")
 add_dependencies(swivelo_editor_process_bench Swivelo)

@@ -215,16 +215,22 @@ EditorScenario::Painted EditorScenario::paintedState(unsigned long window)
     return result;
 }
 
-bool EditorScenario::waitPainted(Instance& instance, std::string const& when)
+EditorScenario::Painted EditorScenario::waitPaintedState(unsigned long window)
 {
-    Clock::time_point const start = Clock::now();
     Painted state;
     waitUntil(
         [&]() {
-            state = paintedState(instance.window);
+            state = paintedState(window);
             return state.painted;
         },
         kPaintMilliseconds);
+    return state;
+}
+
+bool EditorScenario::waitPainted(Instance& instance, std::string const& when)
+{
+    Clock::time_point const start = Clock::now();
+    Painted const state = waitPaintedState(instance.window);
     long const took = millisecondsSince(start);
     m_log.check(state.painted, when + ": the editor paints in the host's window at 499 x 669",
                 "after " + std::to_string(took) + " ms: " + state.how);
@@ -280,17 +286,24 @@ bool EditorScenario::makeWindow(Instance& instance, std::string const& when)
     return shown;
 }
 
+// effEditOpen on the instance's window; what the effect answered.
+intptr_t EditorScenario::sendEditOpen(Instance& instance)
+{
+    intptr_t const opened =
+        instance.effect->dispatch(hx::effEditOpen, 0, reinterpret_cast<intptr_t>(m_loop.editorDisplay()),
+                                  reinterpret_cast<void*>(static_cast<uintptr_t>(instance.window)));
+    // A host idles an editor it asked to open, whatever the answer.
+    instance.editorOpen = true;
+    return opened;
+}
+
 bool EditorScenario::openEditor(Instance& instance, std::string const& when)
 {
     if (instance.window == 0 && !makeWindow(instance, when)) {
         return false;
     }
-    intptr_t const opened =
-        instance.effect->dispatch(hx::effEditOpen, 0, reinterpret_cast<intptr_t>(m_loop.editorDisplay()),
-                                  reinterpret_cast<void*>(static_cast<uintptr_t>(instance.window)));
+    intptr_t const opened = sendEditOpen(instance);
     m_log.check(opened == 1, when + ": effEditOpen answers 1", std::to_string(opened));
-    // A host idles an editor it asked to open, whatever the answer.
-    instance.editorOpen = true;
     return waitPainted(instance, when);
 }
 
@@ -298,6 +311,25 @@ void EditorScenario::closeEditor(Instance& instance)
 {
     instance.effect->dispatch(hx::effEditClose);
     instance.editorOpen = false;
+}
+
+void EditorScenario::destroyWindow(Instance& instance)
+{
+    m_loop.closeWindow(instance.window);
+    instance.window = 0;
+}
+
+// effEditClose (the time it took noted under `what`), the host's window
+// destroyed if it is still there, and the editor opened in a new one.
+bool EditorScenario::reopenEditor(Instance& instance, std::string const& what, std::string const& when)
+{
+    Clock::time_point const start = Clock::now();
+    closeEditor(instance);
+    m_log.note(what + ": effEditClose took " + std::to_string(millisecondsSince(start)) + " ms");
+    if (instance.window != 0) {
+        destroyWindow(instance);
+    }
+    return openEditor(instance, when);
 }
 
 // effEditClose, then the host's window: the editor must have left the window
@@ -316,8 +348,7 @@ bool EditorScenario::closeEditorAndWindow(Instance& instance, std::string const&
         why += later ? "; empty a moment later" : "; still there 1 s later";
     }
     bool const passed = m_log.check(empty, when + ": effEditClose leaves the host's window empty", why);
-    m_loop.closeWindow(instance.window);
-    instance.window = 0;
+    destroyWindow(instance);
     return passed;
 }
 
@@ -342,8 +373,7 @@ void EditorScenario::closeEverything()
             closeEffect(*instance);
         }
         if (instance->window != 0) {
-            m_loop.closeWindow(instance->window);
-            instance->window = 0;
+            destroyWindow(*instance);
         }
     }
     m_instances.clear();
@@ -407,11 +437,8 @@ bool EditorScenario::firstOpen(Instance& instance)
     }
     std::set<std::string> const mappedBefore = ProcessTable::mappedFiles();
     int const threadsBefore = ProcessTable::threadCount();
-    intptr_t const opened =
-        instance.effect->dispatch(hx::effEditOpen, 0, reinterpret_cast<intptr_t>(m_loop.editorDisplay()),
-                                  reinterpret_cast<void*>(static_cast<uintptr_t>(instance.window)));
+    intptr_t const opened = sendEditOpen(instance);
     m_log.check(opened == 1, "first open: effEditOpen answers 1", std::to_string(opened));
-    instance.editorOpen = true;
     // The first idles straight after the open, before the host's loop runs
     // again (which may start threads of the host's own toolkit).
     for (int i = 0; i < 5; ++i) {
@@ -667,12 +694,7 @@ bool EditorScenario::killEditor(Instance& instance)
                 std::to_string(processed) + " blocks and " + std::to_string(idled) + " idles in 1 s after the kill, " +
                     std::to_string(instance.audio->badBlocks()) + " blocks not finite");
 
-    Clock::time_point const start = Clock::now();
-    closeEditor(instance);
-    m_log.note("a killed editor: effEditClose took " + std::to_string(millisecondsSince(start)) + " ms");
-    m_loop.closeWindow(instance.window);
-    instance.window = 0;
-    bool const painted = openEditor(instance, "reopened after a kill");
+    bool const painted = reopenEditor(instance, "a killed editor", "reopened after a kill");
     std::vector<ProcessTable::Process> const now = ProcessTable::editorsOf(getpid());
     m_log.check(now.size() == 1 && now.front().pid != killed, "a killed editor: reopening starts a new editor process",
                 "killed pid " + std::to_string(killed) + "; editors now: " + ProcessTable::describe(now));
@@ -689,24 +711,55 @@ bool EditorScenario::killEditor(Instance& instance)
 // then closes the editor and opens it again in a new window.
 bool EditorScenario::destroyWindowUnderEditor(Instance& instance)
 {
-    m_loop.closeWindow(instance.window);
-    instance.window = 0;
+    destroyWindow(instance);
     m_loop.runFor(300);
-    Clock::time_point const start = Clock::now();
-    closeEditor(instance);
-    m_log.note("window destroyed first: effEditClose took " + std::to_string(millisecondsSince(start)) + " ms");
-    return openEditor(instance, "in a new window after the host destroyed the open one");
+    return reopenEditor(instance, "window destroyed first", "in a new window after the host destroyed the open one");
 }
 
 void EditorScenario::closeWithEditorOpen(Instance& instance)
 {
     closeEffect(instance);
     checkNoChildLeft("effClose with the editor open leaves no child process");
-    m_loop.closeWindow(instance.window);
-    instance.window = 0;
+    destroyWindow(instance);
 }
 
 // --- scenarios ---------------------------------------------------------------------------------
+
+EditorScenario::Instance* EditorScenario::startOne()
+{
+    VstModule* const module = loadModule(m_options.module, "the module loads");
+    Instance* const instance = module != nullptr ? makeInstance(*module, "the module", 0) : nullptr;
+    if (instance != nullptr) {
+        startProcessing(*instance);
+    }
+    return instance;
+}
+
+bool EditorScenario::openTwo(VstModule* first, VstModule* second, Instance*& a, Instance*& b, bool& painted)
+{
+    a = first != nullptr ? makeInstance(*first, "A", 0) : nullptr;
+    b = second != nullptr ? makeInstance(*second, "B", 1) : nullptr;
+    if (a == nullptr || b == nullptr) {
+        return false;
+    }
+    startProcessing(*a);
+    startProcessing(*b);
+    bool const paintedA = openEditor(*a, "A: first open");
+    bool const paintedB = openEditor(*b, "B: first open");
+    painted = paintedA && paintedB;
+    return true;
+}
+
+bool EditorScenario::clickPastBoth(Instance& a, Instance& b, bool painted)
+{
+    if (!painted) {
+        m_log.note("scenario stopped: not both editors painted");
+        return false;
+    }
+    clickPastAbout(a, "A: ");
+    clickPastAbout(b, "B: ");
+    return true;
+}
 
 void EditorScenario::runEditor()
 {
@@ -733,24 +786,17 @@ void EditorScenario::runEditor()
 void EditorScenario::runTwoInstances()
 {
     VstModule* const module = loadModule(m_options.module, "the module loads");
-    Instance* const a = module != nullptr ? makeInstance(*module, "A", 0) : nullptr;
-    Instance* const b = module != nullptr ? makeInstance(*module, "B", 1) : nullptr;
-    if (a == nullptr || b == nullptr) {
+    Instance* a = nullptr;
+    Instance* b = nullptr;
+    bool both = false;
+    if (!openTwo(module, module, a, b, both)) {
         return;
     }
-    startProcessing(*a);
-    startProcessing(*b);
-    bool const paintedA = openEditor(*a, "A: first open");
-    bool const paintedB = openEditor(*b, "B: first open");
-    bool const both = paintedA && paintedB;
     std::vector<ProcessTable::Process> const editors = ProcessTable::editorsOf(getpid());
     m_log.check(editors.size() == 2, "two instances: one editor process each", ProcessTable::describe(editors));
-    if (!both) {
-        m_log.note("scenario stopped: not both editors painted");
+    if (!clickPastBoth(*a, *b, both)) {
         return;
     }
-    clickPastAbout(*a, "A: ");
-    clickPastAbout(*b, "B: ");
     changeProgram(*a, "A: a program change repaints A's editor", b);
     closeEditorAndWindow(*a, "A: first close");
     closeEditorAndWindow(*b, "B: first close");
@@ -776,10 +822,7 @@ void EditorScenario::runTwoInstances()
                 unpainted.push_back(when + " (no host window)");
                 continue;
             }
-            intptr_t const opened =
-                instance->effect->dispatch(hx::effEditOpen, 0, reinterpret_cast<intptr_t>(m_loop.editorDisplay()),
-                                           reinterpret_cast<void*>(static_cast<uintptr_t>(instance->window)));
-            instance->editorOpen = true;
+            intptr_t const opened = sendEditOpen(*instance);
             if (opened != 1) {
                 refused.push_back(when + " (" + std::to_string(opened) + ")");
             }
@@ -787,13 +830,10 @@ void EditorScenario::runTwoInstances()
         for (Instance* instance : {a, b}) {
             std::string const when = instance->label + " cycle " + std::to_string(cycle);
             Painted state;
-            bool const painted = instance->window != 0 && waitUntil(
-                                                              [&]() {
-                                                                  state = paintedState(instance->window);
-                                                                  return state.painted;
-                                                              },
-                                                              kPaintMilliseconds);
-            if (!painted) {
+            if (instance->window != 0) {
+                state = waitPaintedState(instance->window);
+            }
+            if (!state.painted) {
                 unpainted.push_back(when + ": " + state.how);
             }
         }
@@ -804,8 +844,7 @@ void EditorScenario::runTwoInstances()
             if (!left.exists || !left.children.empty()) {
                 leftInside.push_back(when + ": " + std::to_string(left.children.size()) + " X windows");
             }
-            m_loop.closeWindow(instance->window);
-            instance->window = 0;
+            destroyWindow(*instance);
         }
         std::vector<ProcessTable::Process> const now = ProcessTable::editorsOf(getpid());
         if (pids(now) != pids(kept)) {
@@ -828,16 +867,12 @@ void EditorScenario::runTwoBundles()
 {
     VstModule* const first = loadModule(m_options.module, "the first copy loads");
     VstModule* const second = loadModule(m_options.module2, "the second copy loads");
-    Instance* const a = first != nullptr ? makeInstance(*first, "A", 0) : nullptr;
-    Instance* const b = second != nullptr ? makeInstance(*second, "B", 1) : nullptr;
-    if (a == nullptr || b == nullptr) {
+    Instance* a = nullptr;
+    Instance* b = nullptr;
+    bool both = false;
+    if (!openTwo(first, second, a, b, both)) {
         return;
     }
-    startProcessing(*a);
-    startProcessing(*b);
-    bool const paintedA = openEditor(*a, "A: first open");
-    bool const paintedB = openEditor(*b, "B: first open");
-    bool const both = paintedA && paintedB;
     std::vector<ProcessTable::Process> const editors = ProcessTable::editorsOf(getpid());
     std::set<std::string> const expected = {directoryOf(m_options.module) + "/swivelo-editor",
                                             directoryOf(m_options.module2) + "/swivelo-editor"};
@@ -848,12 +883,9 @@ void EditorScenario::runTwoBundles()
     m_log.check(editors.size() == 2 && found == expected, "each copy starts the editor of its own bundle",
                 "editors: " + ProcessTable::describe(editors) + "; expected " +
                     ProcessTable::join(std::vector<std::string>(expected.begin(), expected.end())));
-    if (!both) {
-        m_log.note("scenario stopped: not both editors painted");
+    if (!clickPastBoth(*a, *b, both)) {
         return;
     }
-    clickPastAbout(*a, "A: ");
-    clickPastAbout(*b, "B: ");
     closeEditorAndWindow(*a, "A: first close");
     changeProgram(*b, "B: with A's editor closed, a program change repaints B's editor");
     openEditor(*a, "A: reopened");
@@ -867,12 +899,10 @@ void EditorScenario::runTwoBundles()
 
 void EditorScenario::runExitWithEditor()
 {
-    VstModule* const module = loadModule(m_options.module, "the module loads");
-    Instance* const instance = module != nullptr ? makeInstance(*module, "the module", 0) : nullptr;
+    Instance* const instance = startOne();
     if (instance == nullptr) {
         return;
     }
-    startProcessing(*instance);
     openEditor(*instance, "first open");
     std::vector<ProcessTable::Process> const editors = ProcessTable::editorsOf(getpid());
     for (ProcessTable::Process const& editor : editors) {
@@ -888,12 +918,10 @@ void EditorScenario::runExitWithEditor()
 
 void EditorScenario::runOpenClose()
 {
-    VstModule* const module = loadModule(m_options.module, "the module loads");
-    Instance* const instance = module != nullptr ? makeInstance(*module, "the module", 0) : nullptr;
+    Instance* const instance = startOne();
     if (instance == nullptr) {
         return;
     }
-    startProcessing(*instance);
     if (!openEditor(*instance, "first open")) {
         return;
     }

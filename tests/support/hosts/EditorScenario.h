@@ -2,6 +2,7 @@
 
 #include "support/hosts/ScreenProbe.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -83,10 +84,24 @@ private:
     Instance* makeInstance(VstModule const& module, std::string const& label, int windowIndex);
     void startProcessing(Instance& instance);
     Instance* loadQuietly();
+    // The module loaded and one effect made from it, processing; null when
+    // either fails.
+    Instance* startOne();
+    // Effects A and B made from the two modules (the same one twice for two
+    // instances), processing, each editor opened in a host window of its
+    // own; painted tells whether both painted. False when either effect is
+    // missing.
+    bool openTwo(VstModule* first, VstModule* second, Instance*& a, Instance*& b, bool& painted);
+    // A click past the about screen of both; false, with a note that the
+    // scenario stops, when not both editors painted.
+    bool clickPastBoth(Instance& a, Instance& b, bool painted);
 
     bool makeWindow(Instance& instance, std::string const& when);
+    intptr_t sendEditOpen(Instance& instance);
     bool openEditor(Instance& instance, std::string const& when);
     void closeEditor(Instance& instance);
+    void destroyWindow(Instance& instance);
+    bool reopenEditor(Instance& instance, std::string const& what, std::string const& when);
     bool closeEditorAndWindow(Instance& instance, std::string const& when);
     void closeEffect(Instance& instance);
     void closeEverything();
@@ -103,6 +118,9 @@ private:
     void checkNoChildLeft(std::string const& check);
 
     Painted paintedState(unsigned long window);
+    // The host's window as it was when the editor painted in it, or when
+    // the wait ended.
+    Painted waitPaintedState(unsigned long window);
     bool waitPainted(Instance& instance, std::string const& when);
     ScreenProbe::Image picture(Instance const& instance);
     bool waitStill(Instance const& instance, ScreenProbe::Rect const& rect, int milliseconds);

@@ -170,6 +170,19 @@ std::vector<std::string> openChecks(std::string const& when)
     return {when + ": effEditOpen answers 1", when + ": the editor paints in the host's window at 499 x 669"};
 }
 
+// Two effects A and B made, both editors opened and clicked past their
+// about screens: how the scenarios with two effects begin.
+std::vector<std::string> twoEffectChecks()
+{
+    std::vector<std::string> const checks = {
+        "A: the entry returns an effect",
+        "B: the entry returns an effect",
+        "A: a click past the about screen changes the editor",
+        "B: a click past the about screen changes the editor",
+    };
+    return plus(plus(checks, openChecks("A: first open")), openChecks("B: first open"));
+}
+
 class EditorHostTest : public ::testing::TestWithParam<int>
 {
 };
@@ -228,11 +241,7 @@ TEST_P(EditorHostTest, TwoInstancesAndTwentyCycles)
     std::string const cycles = "20 open/close cycles of two instances";
     std::vector<std::string> expected = {
         "the module loads",
-        "A: the entry returns an effect",
-        "B: the entry returns an effect",
         "two instances: one editor process each",
-        "A: a click past the about screen changes the editor",
-        "B: a click past the about screen changes the editor",
         "A: a program change repaints A's editor",
         "B stays as it was when A changes program",
         "A: first close: effEditClose leaves the host's window empty",
@@ -243,8 +252,7 @@ TEST_P(EditorHostTest, TwoInstancesAndTwentyCycles)
         cycles + ": each instance keeps its one editor process",
         "closing both effects leaves no child process",
     };
-    expected = plus(expected, openChecks("A: first open"));
-    expected = plus(expected, openChecks("B: first open"));
+    expected = plus(expected, twoEffectChecks());
     expectPassed(runHost(hostCommand(kind, "two-instances")), plus(expected, hostChecks(kind)));
 }
 
@@ -291,11 +299,7 @@ TEST_P(EditorHostTest, TwoCopiesOfTheBundle)
     std::vector<std::string> expected = {
         "the first copy loads",
         "the second copy loads",
-        "A: the entry returns an effect",
-        "B: the entry returns an effect",
         "each copy starts the editor of its own bundle",
-        "A: a click past the about screen changes the editor",
-        "B: a click past the about screen changes the editor",
         "A: first close: effEditClose leaves the host's window empty",
         "B: with A's editor closed, a program change repaints B's editor",
         "A: second close: effEditClose leaves the host's window empty",
@@ -303,8 +307,7 @@ TEST_P(EditorHostTest, TwoCopiesOfTheBundle)
         "B: close: effEditClose leaves the host's window empty",
         "closing both effects leaves no child process",
     };
-    expected = plus(expected, openChecks("A: first open"));
-    expected = plus(expected, openChecks("B: first open"));
+    expected = plus(expected, twoEffectChecks());
     expected = plus(expected, openChecks("A: reopened"));
     expectPassed(runHost(command), plus(expected, hostChecks(kind)));
 }
