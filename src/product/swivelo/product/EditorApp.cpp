@@ -356,6 +356,7 @@ void EditorApp::onTick(wxTimerEvent&)
     // editor is closed, once at the next open.
     if (m_gui->isOpen()) {
         m_plugin->recomputeWhenIdle();
+        keepEditorSize();
     }
     // What changed asks for a repaint; the toolkit paints at its own pace.
     m_gui->applyPendingUpdates();
@@ -434,6 +435,19 @@ void EditorApp::openIn(std::uint64_t window)
     m_framePacer.restart();
     // The preset library's dialogs belong to the editor's window.
     DialogPresetUserInterface::setParentWindow(m_gui->getRootPanel());
+}
+
+void EditorApp::keepEditorSize()
+{
+    // GTK sizes a top-level it has just realised inside a foreign window in
+    // its own time, and may give it its default size (400 x 250) after ours
+    // when the host's window is busy being mapped: the editor takes its own
+    // size back on the next tick.
+    WxWindow* const host = m_gui->getHostWindow();
+    wxSize const size(m_gui->getWidth(), m_gui->getHeight());
+    if (host != nullptr && !host->IsHostGone() && host->GetClientSize() != size) {
+        host->SetClientSize(size);
+    }
 }
 
 bool EditorApp::isHostWindowGone()

@@ -84,6 +84,8 @@ private:
     // Repaints the waveform view when it changed and its next frame is due.
     void paceWaveView();
     void openIn(std::uint64_t window);
+    // Toolkit thread, while open: the editor's window keeps the editor's size.
+    void keepEditorSize();
     // Toolkit thread, on a Close: whether the host destroyed its window
     // while the editor was in it.
     bool isHostWindowGone();
