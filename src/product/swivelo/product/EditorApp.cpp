@@ -351,6 +351,13 @@ void EditorApp::onTick(wxTimerEvent&)
         return;
     }
     m_mirror->poll();
+    // A host that destroyed its window without closing the editor first took
+    // the toolkit's windows with it: nothing may draw into them (an X error
+    // there ends the process under the host's feet). The editor waits for
+    // the effect's Close, which ends it cleanly.
+    if (m_gui->isOpen() && isHostWindowGone()) {
+        return;
+    }
     // The mirror processes no audio: its waveform tables are rebuilt here,
     // from the same values as the effect's, with the same steps; while the
     // editor is closed, once at the next open.
@@ -445,7 +452,7 @@ void EditorApp::keepEditorSize()
     // size back on the next tick.
     WxWindow* const host = m_gui->getHostWindow();
     wxSize const size(m_gui->getWidth(), m_gui->getHeight());
-    if (host != nullptr && !host->IsHostGone() && host->GetClientSize() != size) {
+    if (host != nullptr && host->GetClientSize() != size) {
         host->SetClientSize(size);
     }
 }
