@@ -2,16 +2,29 @@
 # Tries the built plug-in in third-party Linux VST 2.4 hosts that Debian
 # packages, each on a virtual display of its own, and prints one table: host,
 # what was checked, the result (PASS, FAIL, or N/A where this machine cannot
-# run the check, each with what was seen).
+# run the check, each with what was seen). A host that crashes, aborts or
+# ends with another status than 0 where it should end, or hangs, fails its
+# row.
+#
+# The editor runs in a process of its own (swivelo-editor, in the bundle),
+# which the effect starts when the host opens the editor and which puts a
+# window of its own into the host's window: where an editor is checked, the
+# trial finds that window below the host's (its _NET_WM_PID, or its class,
+# naming an editor process that the host's process started), its size and
+# its pixels.
 #
 #   Audacity 3.2   registration on its first start, applying to a stereo
 #                  selection, Preview, the editor in the modal effect dialog
 #                  and in the realtime panel's window (size, paint, pointer;
 #                  the drawn curve follows a dragged point while suspended;
 #                  a 3 s drag keeps every control), closing and reopening
-#                  20 times, quitting
+#                  20 times (editor processes do not pile up), quitting
 #                  (scripts/hosts/audacity.py, under a window manager)
-#   Ardour 7       its GUI: a stereo track, the generic window, render, save,
+#   Ardour 7       its GUI (GTK 2): a stereo track, Swivelo's own editor in
+#                  the plug-in window from the mixer strip, a knob drag that
+#                  reaches Ardour's parameter, closing and reopening it,
+#                  render, save, quit with status 0 (on a fault, the same
+#                  steps without Swivelo tell whether it is Ardour's own),
 #                  reload (scripts/hosts/ardour_gui.py); its headless session
 #                  tool as installed: the same without windows
 #                  (scripts/hosts/ardour-headless.sh)
@@ -19,19 +32,23 @@
 #   MusE 4         the editor inside MusE's window, quit (scripts/hosts/muse.sh)
 #
 # Installs the hosts itself (large, so not part of setup-deps.sh or CI). Run
-# as root from the repository root after a build (the tests' build too, for
-# the host check that Qtractor's row runs):
+# as root from the repository root after a build of the plug-in and its
+# editor program (and of the tests, for the host check that Qtractor's row
+# runs):
 #     bash scripts/try-in-hosts.sh [build/Swivelo.vst]
-# It refreshes docs/host-editor-audacity.png; KEEP_WORK=1 keeps the logs,
-# recordings and screenshots (the last lines name the folder).
+# It refreshes docs/host-editor-audacity.png and docs/host-editor-ardour.png;
+# KEEP_WORK=1 keeps the logs, recordings and screenshots (the last lines
+# name the folder).
 set -uo pipefail
 
 REPO="$(cd "$(dirname "$0")/.." && pwd)"
+# The trials import each other; no byte code left in the tree.
+export PYTHONDONTWRITEBYTECODE=1
 HOSTS="$REPO/scripts/hosts"
 BUNDLE="$(realpath "${1:-build/Swivelo.vst}")"
 HOST_CHECK="$(dirname "$BUNDLE")/tests/swivelo-host-check"
-if [ ! -f "$BUNDLE/Contents/x86_64-linux/Swivelo.so" ]; then
-    echo "no plug-in at $BUNDLE; build first (bash scripts/run.sh or cmake --build build)" >&2
+if [ ! -f "$BUNDLE/Contents/x86_64-linux/Swivelo.so" ] || [ ! -x "$BUNDLE/Contents/x86_64-linux/swivelo-editor" ]; then
+    echo "no plug-in with its editor program at $BUNDLE; build first (bash scripts/run.sh or cmake --build build)" >&2
     exit 1
 fi
 
@@ -84,7 +101,7 @@ run_host() {
 }
 
 run_host audacity 900 python3 "$HOSTS/audacity.py" "$WORK/vst" "$WORK/audacity" "$REPO/docs/host-editor-audacity.png"
-run_host ardour-gui 600 python3 "$HOSTS/ardour_gui.py" "$WORK/vst" "$WORK/ardour-gui"
+run_host ardour-gui 1200 python3 "$HOSTS/ardour_gui.py" "$WORK/vst" "$WORK/ardour-gui" "$REPO/docs/host-editor-ardour.png"
 run_host ardour-headless 600 bash "$HOSTS/ardour-headless.sh" "$WORK/vst" "$WORK/ardour-headless"
 run_host qtractor 600 bash "$HOSTS/qtractor.sh" "$WORK/vst" "$WORK/qtractor" "$HOST_CHECK"
 run_host muse 300 bash "$HOSTS/muse.sh" "$WORK/vst" "$WORK/muse"

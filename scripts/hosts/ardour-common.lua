@@ -13,13 +13,18 @@ function common.swivelo_on(route)
   end
 end
 
--- The index of the "LFO Type" parameter of Swivelo's insert, or -1.
-function common.mode_index(proc)
+-- The index of the parameter of Swivelo's insert with that name, or -1.
+function common.param_index(proc, name)
   local plug = proc:to_insert():plugin(0)
   for i = 0, plug:parameter_count() - 1 do
-    if plug:parameter_label(i) == "LFO Type" then return i end
+    if plug:parameter_label(i) == name then return i end
   end
   return -1
+end
+
+-- The index of the "LFO Type" parameter of Swivelo's insert, or -1.
+function common.mode_index(proc)
+  return common.param_index(proc, "LFO Type")
 end
 
 return common

@@ -1,8 +1,13 @@
 -- Run inside Ardour's GUI from its scripting window, with STEP, OUT (a file
 -- for "FACT key value" lines), VST and HOSTS (this folder) set. STEP "insert": a stereo track
 -- with a centred sine into Swivelo, LFO Type set to Fixed through Ardour's
--- insert. "render": 8 s exported, the session saved. "reload": Swivelo found
--- again on the track, its LFO Type read, 8 s exported again.
+-- insert (so that the editor shows the speed knob), the Speed read.
+-- "speed": the Speed as Ardour holds it now (after a drag in the editor).
+-- "render": 8 s exported, the session saved. "reload": Swivelo found
+-- again on the track, its LFO Type and Speed read, 8 s exported again.
+-- "plain": the same track and sine without Swivelo, a stand-in effect of as
+-- many parameters in its place when there is one (Ardour on its own, to tell
+-- its own faults from Swivelo's).
 local f = io.open(OUT, "w")
 local function fact(k, v) f:write("FACT " .. k .. " " .. tostring(v) .. "\n"); f:flush() end
 local secs, rate = 8, Session:nominal_sample_rate()
@@ -22,13 +27,29 @@ local function export(name)
   SWIVELO_EXPORTS[#SWIVELO_EXPORTS + 1] = e
 end
 
+local function new_tone_track()
+  local t = Session:new_audio_track(2, 2, nil, 1, "Tone", ARDOUR.PresentationInfo.max_order,
+                                    ARDOUR.TrackMode.Normal, true):front()
+  t:add_processor_by_index(ARDOUR.LuaAPI.new_luaproc(Session, "SinGen"), 0, nil, true)
+  return t
+end
+
+local function read_speed(sw)
+  local speed = common.param_index(sw, "Speed")
+  fact("speed-index", speed)
+  if speed >= 0 then fact("speed-read", (ARDOUR.LuaAPI.get_processor_param(sw, speed, true))) end
+end
+
+local function swivelo()
+  local route = Session:route_by_name("Tone")
+  return (not route:isnil()) and common.swivelo_on(route) or nil
+end
+
 if STEP == "insert" then
   for p in ARDOUR.LuaAPI.list_plugins():iter() do
     if p.type == ARDOUR.PluginType.LXVST then fact("listed", p.name .. " by " .. p.creator) end
   end
-  local t = Session:new_audio_track(2, 2, nil, 1, "Tone", ARDOUR.PresentationInfo.max_order,
-                                    ARDOUR.TrackMode.Normal, true):front()
-  t:add_processor_by_index(ARDOUR.LuaAPI.new_luaproc(Session, "SinGen"), 0, nil, true)
+  local t = new_tone_track()
   local sw = ARDOUR.LuaAPI.new_plugin(Session, "Swivelo", ARDOUR.PluginType.LXVST, "")
   fact("inserted", not sw:isnil())
   if not sw:isnil() then
@@ -38,17 +59,30 @@ if STEP == "insert" then
     fact("mode-default", (ARDOUR.LuaAPI.get_processor_param(sw, mode, true)))
     ARDOUR.LuaAPI.set_processor_param(sw, mode, 1.0)
     fact("mode-read", (ARDOUR.LuaAPI.get_processor_param(sw, mode, true)))
+    read_speed(sw)
   end
+elseif STEP == "speed" then
+  local sw = swivelo()
+  fact("found", sw ~= nil)
+  if sw then read_speed(sw) end
 elseif STEP == "render" then
-  export("rendered")
+  export(Session:name() == "plain" and "plain" or "rendered")
   fact("saved", Session:save_state("", false, false, false, false, false) == 0)
+elseif STEP == "plain" then
+  local t = new_tone_track()
+  fact("plain", Session:route_by_name("Tone"):isnil() == false)
+  -- The stand-in effect (stand-in-effect.c: as many parameters, passes the
+  -- sound on) in Swivelo's place, where the trial built it.
+  local standin = ARDOUR.LuaAPI.new_plugin(Session, "StandIn", ARDOUR.PluginType.LXVST, "")
+  if not standin:isnil() then t:add_processor_by_index(standin, 1, nil, true) end
+  fact("stand-in", not standin:isnil())
 elseif STEP == "reload" then
-  local route = Session:route_by_name("Tone")
-  local sw = (not route:isnil()) and common.swivelo_on(route) or nil
+  local sw = swivelo()
   fact("reloaded", sw ~= nil)
   if sw then
     fact("mode-read", (ARDOUR.LuaAPI.get_processor_param(sw, common.mode_index(sw), true)))
     fact("mode-expected", "0.5")
+    read_speed(sw)
     export("reloaded")
   end
 end

@@ -1,14 +1,17 @@
 -- Run by Ardour's headless session tool, twice:
---   luasession THIS WORK_FOLDER VST_FOLDER create HOSTS_FOLDER
+--   luasession THIS WORK_FOLDER VST_FOLDER create HOSTS_FOLDER [PLUGIN]
 -- makes a session with a stereo track, a centred sine into Swivelo, sets a
 -- parameter as a generic control would, renders and saves;
 --   luasession THIS WORK_FOLDER VST_FOLDER reload HOSTS_FOLDER
 -- loads the saved session, reads the parameter back and renders again.
+-- PLUGIN (Swivelo unless given) names another effect to insert instead, for
+-- a run that tells Ardour's own faults from Swivelo's.
 -- Prints "FACT key value" lines for the caller to judge. Each step is a
 -- process of its own and ends without closing its session: Ardour 7.3
 -- corrupts its heap when it destroys an export object made from Lua (with or
 -- without this plug-in in the session), which closing a session does.
 local dir, vst, step, secs, rate = arg[1], arg[2], arg[3], 8, 48000
+local name = arg[5] or "Swivelo"
 local common = load(io.open(arg[4] .. "/ardour-common.lua"):read("a"))()
 ARDOUR.config():set_plugin_path_lxvst(vst)
 ARDOUR.config():set_discover_plugins_on_start(true)
@@ -49,7 +52,7 @@ local t = Session:new_audio_track(2, 2, nil, 1, "Tone", ARDOUR.PresentationInfo.
                                   ARDOUR.TrackMode.Normal, true):front()
 local gen = ARDOUR.LuaAPI.new_luaproc(Session, "SinGen") -- the same sine on both channels
 t:add_processor_by_index(gen, 0, nil, true)
-local sw = ARDOUR.LuaAPI.new_plugin(Session, "Swivelo", ARDOUR.PluginType.LXVST, "")
+local sw = ARDOUR.LuaAPI.new_plugin(Session, name, ARDOUR.PluginType.LXVST, "")
 if sw:isnil() then fact("inserted", "no"); close_session(); os.exit(1) end
 t:add_processor_by_index(sw, 1, nil, true)
 local plug = sw:to_insert():plugin(0)

@@ -2,32 +2,57 @@
 """Tries Swivelo in Ardour 7's GUI (a GTK 2 program) under Xvfb with a
 window manager, on JACK's dummy backend.
 
-    ardour_gui.py VST_FOLDER WORK_FOLDER
+    ardour_gui.py VST_FOLDER WORK_FOLDER [SCREENSHOT.png]
 
 Prints "ROW<tab>host<tab>check<tab>PASS|FAIL<tab>detail" lines. Ardour is
 driven through its own windows: the Audio/MIDI Setup dialog, its Lua
 scripting window (Window, Scripting) for the steps that have no fixed place
-on screen (adding the track and the plug-in, the parameter, the export, the
-save), and the mixer strip, where a double click on the plug-in opens its
-window. Swivelo has no editor beside GTK 2, so that window is Ardour's
-generic one. Then Ardour quits, starts again on the saved session, and the
-plug-in's state and sound are checked once more."""
+on screen (adding the track and the plug-in, reading a parameter back, the
+export, the save), and the mixer strip, where a double click on the plug-in
+opens its window. That window holds Swivelo's own editor: the window of the
+editor process (swivelo-editor) that the effect started, put into the
+window Ardour handed over. A drag on the editor's speed knob must reach
+Ardour's parameter; the window is closed and opened again. Then Ardour
+quits (status 0, or the row fails; then the same steps without Swivelo show
+whether the fault is Ardour's own), starts again on the saved session, and
+the plug-in's state and sound are checked once more."""
 import os
+import re
 import resource
+import shutil
+import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import balance  # noqa: E402
+import editor_window  # noqa: E402
+from editor_window import ABOUT_SPOT, KNOB, KNOB_VALUE, waveform_points  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 HOST = "Ardour 7 GUI"
 LUA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour-gui.lua")
+# What Ardour's log says when it ends on a fault of a process of its own.
+FAULT_LINES = re.compile(r"abort|signal|segmentation|double free|corrupt|malloc|free\(\)|assert|terminate|"
+                         r"swivelo|crash", re.I)
 
 
 def row(check, ok, detail):
-    print("ROW\t%s\t%s\t%s\t%s" % (HOST, check, "PASS" if ok else "FAIL", " ".join(str(detail).split())), flush=True)
+    result = ok if isinstance(ok, str) else "PASS" if ok else "FAIL"
+    print("ROW\t%s\t%s\t%s\t%s" % (HOST, check, result, " ".join(str(detail).split())), flush=True)
+
+
+def exit_status(status):
+    """Popen's return code as words: a status, or the signal that ended it."""
+    if status is None:
+        return "no end (still running)"
+    if status < 0:
+        try:
+            return "signal %s (%d)" % (signal.Signals(-status).name, -status)
+        except ValueError:
+            return "signal %d" % -status
+    return "status %d" % status
 
 
 class Trial:
@@ -44,6 +69,7 @@ class Trial:
         self.jack = "swivelo-ardour"
         self.env = dict(self.x.env, HOME=self.home, JACK_DEFAULT_SERVER=self.jack, LXVST_PATH=vst)
         self.ardour = None
+        self.log_name = None
         print("JACK: %s" % self.x.start_jack(self.jack, self.env), flush=True)
 
     def scan(self):
@@ -54,17 +80,42 @@ class Trial:
                              text=True, timeout=120)
         return "Found Plugin" in out.stdout + out.stderr
 
-    def start(self, argv, log_name):
+    def build_stand_in(self):
+        """The stand-in effect (stand-in-effect.c) built and scanned into a
+        folder of its own; the folder, or None with why."""
+        folder = os.path.join(self.work, "stand-in")
+        os.makedirs(folder, exist_ok=True)
+        so = os.path.join(folder, "StandIn.so")
+        built = subprocess.run(["cc", "-O2", "-shared", "-fPIC", "-o", so,
+                                os.path.join(os.path.dirname(LUA), "stand-in-effect.c")], capture_output=True, text=True)
+        if built.returncode != 0:
+            return None, "the stand-in did not build: %s" % built.stderr[:200]
+        stamp = time.time() - 60  # see try-in-hosts.sh: the scan must be newer than the module
+        os.utime(so, (stamp, stamp))
+        env = dict(self.env, LD_LIBRARY_PATH="/usr/lib/ardour7")
+        out = subprocess.run(["/usr/lib/ardour7/ardour-vst-scanner", "-f", so], env=env, capture_output=True,
+                             text=True, timeout=120)
+        if "Found Plugin" not in out.stdout + out.stderr:
+            return None, "Ardour's scanner did not take the stand-in"
+        return folder, "built"
+
+    def start(self, argv, log_name, vst=None):
         def unlimited_memlock():  # else Ardour warns in a dialog of its own
             try:
                 resource.setrlimit(resource.RLIMIT_MEMLOCK, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
             except (ValueError, OSError):
                 pass
+        self.log_name = log_name
         log = open(os.path.join(self.work, log_name), "w")
-        self.ardour = subprocess.Popen(argv, env=self.env, stdout=log, stderr=subprocess.STDOUT,
+        env = dict(self.env, LXVST_PATH=vst) if vst else self.env
+        self.ardour = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
                                        stdin=subprocess.DEVNULL, start_new_session=True,
                                        preexec_fn=unlimited_memlock)
         self.x.pids.append(self.ardour.pid)
+
+    def ended(self):
+        """Ardour's return code when it has ended, else None."""
+        return self.ardour.poll() if self.ardour else None
 
     def connect_engine(self):
         """Audio/MIDI Setup: JACK (already running), "Connect to JACK"."""
@@ -87,16 +138,21 @@ class Trial:
 
     def ardour_log(self):
         try:
-            return open(os.path.join(self.work, "ardour.log"), errors="replace").read()
-        except OSError:
+            return open(os.path.join(self.work, self.log_name), errors="replace").read()
+        except (OSError, TypeError):
             return ""
 
-    def main_window(self, timeout):
+    def log_lines(self, pattern=FAULT_LINES, count=8):
+        """The last lines of Ardour's log that match, for a row's detail."""
+        lines = [l.strip() for l in self.ardour_log().splitlines() if pattern.search(l)]
+        return " | ".join(lines[-count:]) if lines else "nothing about it in %s" % self.log_name
+
+    def main_window(self, timeout, name="session"):
         """The session's window; Ardour's untitled warning about the
         locked-memory limit of a container is answered on the way."""
         deadline = time.time() + timeout
         while time.time() < deadline:
-            found = self.x.find(r"^\*?session - Ardour$")
+            found = self.x.find(r"^\*?%s - Ardour$" % name)
             if found:
                 return found[0]
             for line in self.x.run(["wmctrl", "-l"]).splitlines():
@@ -134,7 +190,7 @@ class Trial:
         self.x.run(["xdotool", "type", "--delay", "5", code])
         self.x.click(x + 18, y + h - 138)  # "Run", below the text
         deadline = time.time() + 120
-        while time.time() < deadline:
+        while time.time() < deadline and self.ended() is None:
             if "FACT done" in self.read_facts_text():
                 break
             time.sleep(0.5)
@@ -155,47 +211,90 @@ class Trial:
                 values.setdefault(parts[1], parts[2])
         return values
 
-    def generic_window(self, main):
-        """Mixer (Alt+M), double click on the plug-in in the track's strip."""
+    def open_mixer(self, main):
+        """Mixer (Alt+M); its first showing offers to scan for VST plug-ins."""
         self.x.activate(main)
         time.sleep(0.5)
         self.x.key("alt+m")
         time.sleep(2)
-        # The mixer's first showing offers to scan for VST plug-ins (modal).
         discover = self.x.wait_for("^Discover VST Plugins", 8)
         if discover is not None:
             dx, dy, dw, dh = self.x.place(discover)
             self.x.click(dx + dw - 143, dy + dh - 25)  # "No"
             time.sleep(1)
         self.x.screenshot(os.path.join(self.work, "mixer.png"))
+
+    def plugin_window(self, main, shot):
+        """A double click on Swivelo in the track's mixer strip: Ardour's
+        window for the plug-in, or (None, what was seen)."""
         before = self.x.top_level_ids()
         x, y, _, _ = self.x.place(main)
         # The strip's processor box: SinGen with its inline display, then Swivelo.
         self.x.run(["xdotool", "mousemove", str(x + 317), str(y + 273), "sleep", "0.3", "click", "--repeat", "2",
                     "--delay", "60", "1"])
         window = self.x.wait_for(r"^Tone: Swivelo", 10)
-        self.x.screenshot(os.path.join(self.work, "generic-window.png"))
         if window is None:
-            return None, "no window for Swivelo after a double click on it in the mixer strip (new top-levels: %d)" % (
-                len(self.x.top_level_ids() - before))
-        time.sleep(1.5)
-        name = self.x.run(["xdotool", "getwindowname", str(window)]).strip()
-        x, y, w, h = self.x.place(window)
-        image = self.x.grab(x, y, w, h)
-        if image.colours() <= 16:
-            return None, "window \"%s\" %dx%d left unpainted (%d colours)" % (name, w, h, image.colours())
-        return window, "window \"%s\" %dx%d, %d colours" % (name, w, h, image.colours())
+            self.x.screenshot(os.path.join(self.work, shot))
+            return None, "no window for Swivelo after a double click on it in the mixer strip (new top-levels: " \
+                "%d; %s)" % (len(self.x.top_level_ids() - before), shot)
+        # Beside the mixer strip and clear of the scripting window's place.
+        self.x.run(["wmctrl", "-i", "-r", "0x%x" % window, "-e", "0,20,40,-1,-1"])
+        time.sleep(1)
+        self.x.screenshot(os.path.join(self.work, shot))
+        return window, self.x.run(["xdotool", "getwindowname", str(window)]).strip()
 
-    def quit(self):
-        main = self.main_window(5)
+    def editor(self, window, name):
+        """(ok, detail, editor window, image) for Swivelo's own editor in
+        Ardour's plug-in window."""
+        ok, detail, editor, image = editor_window.judge(self.x, window, self.ardour.pid,
+                                                        "Ardour's window \"%s\"" % name)
+        if editor is None:
+            generic = self.x.place(window)
+            detail += "; Ardour's window is %s, the generic one of sliders when it is wide" % (
+                "%dx%d" % generic[2:] if generic else "gone")
+        return ok, detail, editor, image
+
+    def grab(self, editor):
+        return self.x.grab(editor.x, editor.y, editor.width, editor.height)
+
+    def past_about_screen(self, editor):
+        """The editor opens on its about screen; a click goes on to the
+        editor proper. Returns what was seen."""
+        image = self.grab(editor)
+        if len(waveform_points(image)) >= 3:
+            return True, "the editor opened on its waveform"
+        self.x.click(editor.x + ABOUT_SPOT[0], editor.y + ABOUT_SPOT[1])
+        deadline = time.time() + 8
+        points = []
+        while time.time() < deadline:
+            time.sleep(0.5)
+            points = waveform_points(self.grab(editor))
+            if len(points) >= 3:
+                break
+        return len(points) >= 3, "a click past the about screen: %d waveform points shown" % len(points)
+
+    def quit(self, name="session"):
+        """Ctrl+Q in the session's window: (return code or None after 60 s,
+        the editor processes that were running, those still running after)."""
+        editors = editor_window.editor_processes(self.ardour.pid)
+        main = self.main_window(5, name)
         if main:
             self.x.activate(main)
             time.sleep(0.5)
             self.x.key("ctrl+q")
         try:
-            return self.ardour.wait(60)
+            status = self.ardour.wait(60)
         except subprocess.TimeoutExpired:
-            return None
+            status = None
+        deadline = time.time() + 5
+        while editor_window.alive(editors) and time.time() < deadline:
+            time.sleep(0.1)
+        return status, editors, editor_window.alive(editors)
+
+    def kill(self):
+        if self.ardour and self.ardour.poll() is None:
+            self.ardour.kill()
+            self.ardour.wait()
 
 
 def judge_render(path):
@@ -206,14 +305,155 @@ def judge_render(path):
     return bool(b) and max(b) - min(b) > 0.1, "balance per 0.25 s from %+.2f to %+.2f" % (min(b), max(b))
 
 
+def number(text):
+    try:
+        return float(text)
+    except (TypeError, ValueError):
+        return None
+
+
+class Stop(Exception):
+    """Ardour ended or a step cannot go on: its row has been printed."""
+
+
+def alive_or_stop(trial, during):
+    """A row and Stop when Ardour has ended by itself."""
+    status = trial.ended()
+    if status is not None:
+        row("Ardour keeps running through %s" % during, False, "Ardour ended with %s; its log: %s" % (
+            exit_status(status), trial.log_lines()))
+        raise Stop()
+
+
+def editor_steps(trial, main, screenshot):
+    """The plug-in's window from the mixer: Swivelo's editor in it, a knob
+    drag that reaches Ardour's parameter, closing and reopening."""
+    facts = trial.run_lua(main, "insert")
+    if facts is None:
+        row("insert on a stereo track", False, "Ardour's scripting window did not open")
+        raise Stop()
+    row("insert on a stereo track", facts.get("inserted") == "true" and facts.get("parameters") == "624",
+        "listed: %s; inserted: %s; parameters: %s; LFO Type %s -> %s; Speed (parameter %s) %s" % (
+            facts.get("listed", "no"), facts.get("inserted"), facts.get("parameters"),
+            facts.get("mode-default"), facts.get("mode-read"), facts.get("speed-index"), facts.get("speed-read")))
+    alive_or_stop(trial, "the insert")
+    speed_before = number(facts.get("speed-read"))
+
+    trial.open_mixer(main)
+    check = "a double click in the mixer strip opens Swivelo's own editor (not the generic window), 499 x 669, painted"
+    window, name = trial.plugin_window(main, "plugin-window.png")
+    if window is None:
+        alive_or_stop(trial, "the double click in the mixer strip")
+        row(check, False, name)
+        return
+    ok, detail, editor, image = trial.editor(window, name)
+    processes = editor_window.editor_processes(trial.ardour.pid)
+    row(check, ok, "%s; editor processes of Ardour's: %s" % (detail, processes or "none"))
+    alive_or_stop(trial, "the editor's opening")
+    if editor is None or image is None:
+        return
+
+    # The knob: past the about screen, LFO Type already Fixed (set through
+    # Ardour above), a short drag down; Ardour's own parameter must follow.
+    check = "a drag on the editor's speed knob changes Ardour's Speed parameter"
+    about_ok, about = trial.past_about_screen(editor)
+    before = trial.grab(editor)
+    # Down: a slower LFO, whose panning the render still shows per 0.25 s.
+    trial.x.drag(editor.x + KNOB[0], editor.y + KNOB[1], editor.x + KNOB[0], editor.y + KNOB[1] + 8, steps=4)
+    time.sleep(1.5)
+    after = trial.grab(editor)
+    shown = before.changed(after, KNOB_VALUE)
+    alive_or_stop(trial, "the knob drag")
+    facts = trial.run_lua(main, "speed")
+    speed_after = number(facts.get("speed-read") if facts else None)
+    moved = speed_before is not None and speed_after is not None and abs(speed_after - speed_before) > 1e-6
+    row(check, about_ok and shown > 20 and moved,
+        "%s; %d pixels of the knob's value changed; Ardour's Speed (read through its Lua) %s -> %s" % (
+            about, shown, speed_before, speed_after))
+    alive_or_stop(trial, "reading the parameter back")
+    knob_image = trial.grab(editor)
+
+    # Closing hides Ardour's window; a double click shows it again, the
+    # editor as it was left (its process kept, the knob where it was).
+    check = "close the plug-in's window and open it again: the editor comes back as left"
+    trial.x.close_window(window)
+    deadline = time.time() + 10
+    while trial.x.viewable(window) and time.time() < deadline:
+        time.sleep(0.2)
+    closed = not trial.x.viewable(window)
+    during = editor_window.alive(processes)
+    alive_or_stop(trial, "closing the plug-in's window")
+    again, name = trial.plugin_window(main, "plugin-window-again.png")
+    if again is None:
+        alive_or_stop(trial, "the second double click")
+        row(check, False, "closed: %s; %s" % (closed, name))
+        return
+    ok, detail, editor, image = trial.editor(again, name)
+    same = editor is not None and image is not None and knob_image.changed(trial.grab(editor), KNOB_VALUE) == 0
+    processes_after = editor_window.editor_processes(trial.ardour.pid)
+    row(check, closed and ok and same and len(processes_after) == 1,
+        "closed (not viewable): %s; editor processes while closed: %s, after reopening: %s; %s; the knob's value %s" % (
+            closed, during or "none", processes_after or "none", detail,
+            "as left" if same else "NOT as left"))
+    alive_or_stop(trial, "the reopening")
+    if editor is not None and image is not None:
+        place = trial.x.place(again)
+        shot = os.path.join(trial.work, "ardour-editor.png")
+        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (place[2], place[3], place[0], place[1]),
+                        "+repage", shot], env=trial.x.env, capture_output=True, timeout=30)
+        if screenshot and os.path.exists(shot):
+            shutil.copy(shot, screenshot)
+    trial.x.close_window(again)
+    time.sleep(1)
+
+
+def ardour_alone(trial, status_with):
+    """The same steps without Swivelo, in a session of their own, a stand-in
+    effect of as many parameters in its place: whether Ardour's fault at
+    quit is its own. A row either way."""
+    check = "Ardour alone: the same steps without Swivelo (a stand-in effect of 624 parameters in its place), " \
+        "then Ctrl+Q (to tell Ardour's own quit faults)"
+    plain = os.path.join(trial.work, "plain")
+    stand_in, how = trial.build_stand_in()
+    trial.start(["/usr/bin/ardour", "-n", "-a", "-N", plain], "ardour-plain.log", vst=stand_in)
+    if not trial.connect_engine():
+        row(check, False, "no Audio/MIDI Setup dialog")
+        trial.kill()
+        return
+    main = trial.main_window(60, "plain")
+    if main is None:
+        row(check, False, "no session window; windows %s" % trial.x.names())
+        trial.kill()
+        return
+    trial.x.move(main, 0, 0, 1270, 1000)
+    time.sleep(1)
+    facts = trial.run_lua(main, "plain")
+    trial.open_mixer(main)
+    saved = trial.run_lua(main, "render") if facts else None
+    status, _, _ = trial.quit("plain")
+    if status is None:
+        trial.kill()
+    lines = trial.log_lines()
+    setup = "track: %s, stand-in: %s (%s), export and save: %s" % (
+        facts and facts.get("plain"), facts and facts.get("stand-in"), how, saved and saved.get("saved"))
+    if status == 0:
+        row(check, True, "Ardour alone ended with status 0 (with Swivelo: %s): the fault at quit comes with "
+            "Swivelo (%s)" % (exit_status(status_with), setup))
+    else:
+        row(check, False, "Ardour alone ended with %s too (with Swivelo: %s): its own fault, the same "
+            "without Swivelo (%s); its log: %s" % (exit_status(status), exit_status(status_with), setup, lines))
+
+
 def main():
-    import signal
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
     vst, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    screenshot = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     os.makedirs(work, exist_ok=True)
     trial = Trial(vst, work)
     try:
         scanned = trial.scan()
+        row("its VST scanner finds Swivelo", scanned, "ardour-vst-scanner -f: %s" % (
+            "Found Plugin" if scanned else "nothing found"))
         trial.start(["/usr/bin/ardour", "-n", "-a", "-N", trial.session], "ardour.log")
         if not trial.connect_engine():
             row("starts on JACK with a new session", False, "no Audio/MIDI Setup dialog; windows %s" % trial.x.names())
@@ -225,42 +465,58 @@ def main():
             return
         trial.x.move(main_window, 0, 0, 1270, 1000)
         time.sleep(1)
-        facts = trial.run_lua(main_window, "insert")
-        if facts is None:
-            row("insert on a stereo track", False, "Ardour's scripting window did not open")
-            return
-        row("insert on a stereo track", facts.get("inserted") == "true" and facts.get("parameters") == "624",
-            "scanner found it: %s; listed: %s; inserted: %s; parameters: %s; LFO Type %s -> %s" % (
-                scanned, facts.get("listed", "no"), facts.get("inserted"), facts.get("parameters"),
-                facts.get("mode-default"), facts.get("mode-read")))
-        window, how = trial.generic_window(main_window)
-        row("the generic window (Swivelo has no editor beside GTK 2)", window is not None, how)
-        if window is not None:
-            trial.x.close_window(window)
-        facts = trial.run_lua(main_window, "render")
+        editor_steps(trial, main_window, screenshot)
+
+        saved_speed = (trial.run_lua(main_window, "speed") or {}).get("speed-read")
+        facts = trial.run_lua(main_window, "render") or {}
+        alive_or_stop(trial, "the export and the save")
         ok, how = judge_render(os.path.join(work, "out", "rendered.flac"))
         row("render: 8 s of a centred sine through Swivelo, the balance moves", ok, how)
-        row("save", facts.get("saved") == "true", "Session:save_state: %s" % facts.get("saved"))
-        status = trial.quit()
-        row("quit (Ctrl+Q)", status is not None, "ended with status %s" % status)
+        row("save", facts.get("saved") == "true", "Session:save_state: %s; Speed then %s" % (
+            facts.get("saved"), saved_speed))
+        status, editors, left = trial.quit()
+        quit_ok = status == 0 and not left
+        detail = "ended with %s; its editor processes %s: %s" % (
+            exit_status(status), editors or "(none)", "still running %s" % left if left else "ended")
         if status is None:
-            return
+            trial.kill()
+        if status != 0:
+            detail += "; its log: %s" % trial.log_lines()
+        row("quit (Ctrl+Q): status 0, the editor processes end with Ardour", quit_ok, detail)
+        if status != 0:
+            ardour_alone(trial, status)
+
         trial.start(["/usr/bin/ardour", "-n", "-a", os.path.join(trial.session, "session.ardour")], "ardour2.log")
         trial.connect_engine()
         main_window = trial.main_window(60)
         if main_window is None:
-            row("reload the saved session", False, "no session window; windows %s" % trial.x.names())
+            row("reload the saved session", False, "no session window; windows %s; ended: %s" % (
+                trial.x.names(), exit_status(trial.ended())))
             return
-        facts = trial.run_lua(main_window, "reload")
+        facts = trial.run_lua(main_window, "reload") or {}
+        alive_or_stop(trial, "the reload")
         ok, how = judge_render(os.path.join(work, "out", "reloaded.flac"))
         row("reload the saved session: Swivelo back with its state, and it renders",
-            facts.get("reloaded") == "true" and facts.get("mode-read") == facts.get("mode-expected") and ok,
-            "Swivelo on the track: %s; LFO Type %s (saved %s); %s" % (
-                facts.get("reloaded"), facts.get("mode-read"), facts.get("mode-expected"), how))
-        trial.quit()
+            facts.get("reloaded") == "true" and facts.get("mode-read") == facts.get("mode-expected") and
+            facts.get("speed-read") == saved_speed and ok,
+            "Swivelo on the track: %s; LFO Type %s (saved %s); Speed %s (saved %s); %s" % (
+                facts.get("reloaded"), facts.get("mode-read"), facts.get("mode-expected"), facts.get("speed-read"),
+                saved_speed, how))
+        status, editors, left = trial.quit()
+        if status is None:
+            trial.kill()
+        row("quit after the reload (Ctrl+Q): status 0", status == 0 and not left,
+            "ended with %s; editor processes %s%s" % (exit_status(status), editors or "(none: no editor opened)",
+                                                   "; its log: %s" % trial.log_lines() if status != 0 else ""))
+    except Stop:
+        pass
     except Exception as error:
-        row("the trial went on to its end", False, "%s: %s" % (type(error).__name__, error))
+        ended = trial.ended()
+        row("the trial went on to its end", False, "%s: %s%s" % (
+            type(error).__name__, error, "; Ardour had ended with %s" % exit_status(ended) if ended is not None
+            else ""))
     finally:
+        trial.kill()
         trial.x.close()
 
 

@@ -28,24 +28,15 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import balance  # noqa: E402
+from editor_window import (ABOUT_SPOT, EDITOR_SIZE, KNOB, KNOB_AREA, KNOB_VALUE, MARKERS, MODE_MENU,  # noqa: E402
+                           WAVE_AREA, waveform_points)
 from xsession import XSession, private_tmp_command  # noqa: E402
+import editor_window  # noqa: E402
 
 HOST = "Audacity"
-EDITOR_SIZE = (499, 669)
-# The waveform points' outlines: red while the effect runs, grey while the
-# host keeps it suspended (as after a preview).
-MARKERS = ((0xD1, 0x7B, 0x7B), (0xBE, 0xBE, 0xBE))
 # The drawn curve: blue-grey while the effect runs, grey while suspended.
 CURVE = ((100, 122, 155), (173, 173, 173))
-# Places inside the editor (its own pixels): a spot on the about screen away
-# from its update link, the LFO mode menu, the speed knob and its value, the
-# waveform view, and the second point of the default program's first wave.
-ABOUT_SPOT = (250, 150)
-MODE_MENU = (380, 312)
-KNOB = (381, 344)
-KNOB_AREA = (355, 325, 55, 60)
-KNOB_VALUE = (355, 368, 55, 17)
-WAVE_AREA = (20, 24, 272, 610)
+# The second point of the default program's first wave.
 POINT = (65, 154)
 # What stays on screen during a long point drag: the waveform buttons, the
 # three menus, and the information line (which shows the read-out then).
@@ -115,13 +106,6 @@ class ScriptPipe:
         if "BatchCommand finished: OK" not in answer:
             raise RuntimeError("Audacity answered %r with %r" % (command, answer[-300:]))
         return answer
-
-
-def waveform_points(image):
-    points = []
-    for colour in MARKERS:
-        points += image.find_squares(colour, 6, WAVE_AREA)
-    return points
 
 
 def curve_crossings(image, y):
@@ -276,7 +260,7 @@ DefaultProjectSampleRate=48000
             self.audacity.kill()
             self.audacity.wait()
         else:
-            log("first start ended with status %s" % status)
+            row("quits after its first start (Ctrl+Q)", status == 0, "ended with %s" % exit_status(status))
 
     def check_process_reason(self):
         """Why Audacity's check process refused the module, from its log."""
@@ -295,6 +279,8 @@ DefaultProjectSampleRate=48000
         open(cfg, "w").write(text)
         shutil.rmtree(self.projects, ignore_errors=True)
         os.makedirs(self.projects)
+        log("realtime effects disabled so that the panel's menu lists Swivelo alone: %s" % (
+            self.keep_only_swivelo_realtime() or "none"))
         self.start_audacity("audacity.log")
         self.pipe = ScriptPipe(self.private_tmp, timeout=60)
         main = self.main_window(30)
@@ -373,47 +359,18 @@ DefaultProjectSampleRate=48000
 
     def editor_in(self, frame, timeout=15):
         """The editor's window inside `frame` once it is shown and painted:
-        (editor window, the host's window that holds it or None, image);
-        the image is None when it stayed unpainted."""
-        deadline = time.time() + timeout
-        editor = holder = None
-        while time.time() < deadline:
-            windows = self.x.tree(frame)
-            editor = holder = None
-            # An editor with a top-level of its own (it has a class) sits
-            # inside the window that the host handed to the plug-in; one that
-            # joined the host's window tree draws in the host's window.
-            for i, w in enumerate(windows):
-                if w.depth >= 2 and w.wm_class:
-                    editor = w
-                    holder = next((p for p in reversed(windows[:i]) if p.depth == w.depth - 1), None)
-            if editor is None:
-                large = [w for w in windows if w.width >= 200 and w.height >= 200]
-                editor = max(large, key=lambda w: w.width * w.height) if large else None
-            if editor and self.x.viewable(editor.wid):
-                image = self.x.grab(editor.x, editor.y, editor.width, editor.height)
-                if image.width and image.colours() > 16 and image.dominant_share() < 0.9:
-                    return editor, holder, image
-            time.sleep(0.3)
-        return editor, holder, None
+        (editor window, how it was told from the host's windows, image); the
+        image is None when it stayed unpainted, the window None when there
+        was none."""
+        editor, _, how, image = editor_window.editor_in(self.x, frame, self.audacity.pid, timeout)
+        return editor, how, image
 
     def check_editor(self, frame, where):
-        editor, holder, image = self.editor_in(frame)
+        """A row for the editor in `frame`: the editor process's window, at
+        its size, painted; returns the window, or None."""
         check = "the editor opens in %s at 499 x 669, painted" % where
-        if editor is None:
-            row(check, False, "no editor window inside %s; its windows: %s" % (where, self.x.tree(frame)[:8]))
-            return None
-        size_ok = (editor.width, editor.height) == EDITOR_SIZE
-        if holder:
-            detail = "the editor's window %dx%d inside the host's %dx%d" % (
-                editor.width, editor.height, holder.width, holder.height)
-        else:
-            detail = "the editor in the host's own %dx%d window" % (editor.width, editor.height)
-        if image is None:
-            detail += ", not painted (one colour) within 15 s"
-        else:
-            detail += ", %d colours" % image.colours()
-        row(check, size_ok and image is not None, detail)
+        ok, detail, editor, image = editor_window.judge(self.x, frame, self.audacity.pid, where)
+        row(check, ok, detail)
         return editor if image is not None else None
 
     def interact(self, editor, where):
@@ -598,6 +555,9 @@ DefaultProjectSampleRate=48000
         check = "closing and reopening the effect dialog %d times" % times
         opened = painted = sized = closed = 0
         sizes = set()
+        editors = []  # the editor processes of Audacity's after each opening
+        first_sizes = []  # openings where the editor was first painted at another size
+        unreaped = set()  # editor processes of Audacity's that ended and were not reaped
         for n in range(1, times + 1):
             dialog = self.open_dialog()
             if dialog is None:
@@ -606,7 +566,11 @@ DefaultProjectSampleRate=48000
                 row(check, False, "opening %d: no dialog within 20 s; windows: %s (%s)" % (n, self.x.names(), shot))
                 return
             opened += 1
-            editor, holder, image = self.editor_in(dialog, timeout=10)
+            editor, how, image = self.editor_in(dialog, timeout=10)
+            editors.append(editor_window.editor_processes(self.audacity.pid))
+            unreaped |= set(editor_window.zombies(editors[-1]))
+            if "FIRST painted" in how:
+                first_sizes.append("opening %d: %s" % (n, how[how.index("FIRST painted"):]))
             painted += image is not None
             if editor:
                 sizes.add("%dx%d" % (editor.width, editor.height))
@@ -616,9 +580,20 @@ DefaultProjectSampleRate=48000
                     n, self.x.names()))
                 return
             closed += 1
-        row(check, opened == painted == sized == closed == times,
-            "%d opened, %d with a painted editor, %d at 499x669 (sizes seen: %s), %d closed" % (
-                opened, painted, sized, ", ".join(sorted(sizes)) or "none", closed))
+        # One editor process per effect instance: closing and reopening
+        # neither piles processes up nor leaves unreaped ones.
+        counts = [len(e) for e in editors]
+        left = sorted({p for e in editors for p in e})
+        # Only the host's own children named as the editor: a pid of the
+        # run may belong to another process by now.
+        unreaped = sorted(unreaped | set(editor_window.zombies(editor_window.editor_processes(self.audacity.pid))))
+        row(check, opened == painted == sized == closed == times and max(counts) <= counts[0] and not unreaped,
+            "%d opened, %d with a painted editor, %d at 499x669 (sizes seen: %s; %s), %d closed; editor processes "
+            "while open: %s (%d different over the run), unreaped: %s" % (
+                opened, painted, sized, ", ".join(sorted(sizes)) or "none",
+                "painted first at another size for a moment: " + "; ".join(first_sizes) if first_sizes
+                else "none painted first at another size", closed,
+                ", ".join(str(c) for c in sorted(set(counts))), len(left), unreaped or "none"))
 
     def realtime(self, main):
         where = "the realtime effect panel's window"
@@ -635,16 +610,20 @@ DefaultProjectSampleRate=48000
             row(check, False, "no effect menu from the panel's Add effect button")
             return
         makers = self.realtime_makers()
-        if "Norvantis" not in makers:
-            row(check, False, "Swivelo is not a realtime effect in Audacity's registry (makers: %s)" % makers)
+        if makers != ["Norvantis"]:
+            row(check, False, "the registry's enabled realtime effects are not Swivelo's alone (makers: %s)" % makers)
             self.x.key("Escape")
             return
+        self.x.screenshot(os.path.join(self.work, "realtime-menu.png"))
         self.x.key(*(["Down"] * (makers.index("Norvantis") + 1) + ["Right", "Return"]))
         time.sleep(1.5)
         self.x.click(add[0] + 5, add[1] + 10)  # the added effect's name opens its window
         window = self.x.wait_for("^Swivelo - ", 10)
         if window is None:
-            row(check, False, "no window titled Swivelo - <track> after adding it; windows: %s" % self.x.names())
+            shot = os.path.join(self.work, "realtime-no-window.png")
+            self.x.screenshot(shot)
+            row(check, False, "no window titled Swivelo - <track> after adding it; windows: %s (%s)" % (
+                self.x.names(), shot))
             return
         editor = self.check_editor(window, where)
         # Play answers when the playback has ended.
@@ -655,6 +634,32 @@ DefaultProjectSampleRate=48000
             self.interact(editor, where)
         self.x.close_window(window)
         time.sleep(1)
+
+    def keep_only_swivelo_realtime(self):
+        """Disables every other realtime effect in Audacity's registry, so
+        that its realtime panel's menu (makers, then their effects, in an
+        order of its own) leads to Swivelo by name, whatever else the
+        machine has installed. Returns the names disabled."""
+        path = os.path.join(self.home, ".config", "audacity", "pluginregistry.cfg")
+        lines = open(path, errors="replace").read().split("\n")
+        disabled, start = [], None
+
+        def settle(first, last):
+            fields = dict(l.split("=", 1) for l in lines[first:last] if "=" in l)
+            if fields.get("EffectRealtime") == "1" and fields.get("Enabled") == "1" and \
+                    not (fields.get("Name") == "Swivelo" and "Swivelo.so" in fields.get("Path", "")):
+                for k in range(first, last):
+                    if lines[k] == "Enabled=1":
+                        lines[k] = "Enabled=0"
+                disabled.append(fields.get("Name") or fields.get("Path", "?"))
+
+        for i, line in enumerate(lines + ["["]):
+            if line.startswith("["):
+                if start is not None:
+                    settle(start, i)
+                start = i
+        open(path, "w").write("\n".join(lines))
+        return disabled
 
     def realtime_makers(self):
         path = os.path.join(self.home, ".config", "audacity", "pluginregistry.cfg")
@@ -670,15 +675,31 @@ DefaultProjectSampleRate=48000
         return sorted(makers, key=str.lower)
 
     def quit(self):
-        check = "quitting (File, Exit) ends Audacity"
+        check = "quitting (File, Exit) ends Audacity with status 0 and its editor processes with it"
         self.pipe.do("SaveProject2: Filename=%s" % os.path.join(self.work, "trial.aup3"), timeout=60)
+        editors = editor_window.editor_processes(self.audacity.pid)
         self.pipe.send("Exit:")
         status = self.wait_exit(30)
         if status is None:
             row(check, False, "still running 30 s after Exit; windows: %s; backtrace:\n%s" % (
                 self.x.names(), self.backtrace(self.audacity)))
-        else:
-            row(check, status == 0, "ended with status %d" % status)
+            return
+        deadline = time.time() + 5
+        while editor_window.alive(editors) and time.time() < deadline:
+            time.sleep(0.1)
+        left = editor_window.alive(editors)
+        row(check, status == 0 and not left, "ended with %s; its editor processes %s: %s" % (
+            exit_status(status), editors or "(none)", "still running %s" % left if left else "ended"))
+
+
+def exit_status(status):
+    """Popen's return code as words: a status, or the signal that ended it."""
+    if status < 0:
+        try:
+            return "signal %s (%d)" % (signal.Signals(-status).name, -status)
+        except ValueError:
+            return "signal %d" % -status
+    return "status %d" % status
 
 
 def main():
@@ -702,7 +723,10 @@ def main():
         trial.realtime(main_window)
         trial.quit()
     except Exception as error:  # a step that broke: its reason is the row
-        row("the trial went on to its end", False, "%s: %s" % (type(error).__name__, error))
+        ended = trial.audacity.poll() if trial.audacity else None
+        row("the trial went on to its end", False, "%s: %s%s" % (
+            type(error).__name__, error, "; Audacity had ended with %s" % exit_status(ended) if ended is not None
+            else ""))
     finally:
         if trial.audacity and trial.audacity.poll() is None:
             trial.audacity.kill()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # MusE 4 (a Qt host without GTK 2) with JACK's dummy backend: loads Swivelo
 # from a project with its editor open, checks the editor inside MusE's
-# window, clicks past the about screen, takes a screenshot and quits from
-# MusE's File menu.
+# window (the editor process's window in it: editor_window.py), clicks past
+# the about screen, takes a screenshot and quits from MusE's File menu
+# (status 0, the editor process ends with MusE).
 #     muse.sh VST_FOLDER WORK_FOLDER
 set -uo pipefail
 HOST="MusE 4"
@@ -53,11 +54,13 @@ if [ -z "$HOST_WINDOW" ]; then
 else
     sleep 3
     size="$(xwininfo -id "$HOST_WINDOW" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')"
-    children="$(xwininfo -id "$HOST_WINDOW" -children | grep -c -E "^ +0x")"
-    colours="$(import -window "$HOST_WINDOW" -colors 256 -format %k info:-)"
-    [ "$size" = 499x669 ] && [ "${colours:-0}" -gt 16 ]
+    # The editor is a window of the editor process (swivelo-editor, started
+    # by the effect in MusE's process) inside MusE's window.
+    judged="$(python3 "$HOSTS_DIR/editor_window.py" "$HOST_WINDOW" "$MUSE_PID")"
+    EDITORS="$(python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import editor_window as e; print(" ".join(map(str, e.editor_processes(int(sys.argv[2])))))' "$HOSTS_DIR" "$MUSE_PID")"
+    [ "${judged%%$'\t'*}" = PASS ] && [ "$size" = 499x669 ]
     pass_if $? "loads Swivelo from a project, its editor in MusE's window, painted" \
-        "MusE's editor window $size holding $children window(s) of the toolkit, $colours colours"
+        "MusE's editor window $size: ${judged#*$'\t'}"
     # The first view is the about screen; a click anywhere goes on to the
     # editor proper: it reacts to the pointer inside MusE's window.
     eval "$(xdotool getwindowgeometry --shell "$HOST_WINDOW")"
@@ -79,14 +82,28 @@ if [ -n "$MAIN_WINDOW" ]; then
     xdotool mousemove $((X + 20)) $((Y + 10)) click 1 sleep 1 mousemove $((X + 47)) $((Y + 408)) click 1
 fi
 for _ in $(seq 100); do kill -0 "$MUSE_PID" 2>/dev/null || break; sleep 0.1; done
+CHECK="File, Quit with the editor open ends MusE with status 0, and its editor process with it"
 if kill -0 "$MUSE_PID" 2>/dev/null; then
     kill "$MUSE_PID"
     wait "$MUSE_PID"
-    row "File, Quit with the editor open ends MusE" FAIL "MusE was still running 10 s after File, Quit"
+    row "$CHECK" FAIL "MusE was still running 10 s after File, Quit"
 else
     wait "$MUSE_PID"
     status=$?
-    pass_if "$status" "File, Quit with the editor open ends MusE" "MusE ended with status $status"
+    left=""
+    for _ in $(seq 50); do
+        left=""
+        for pid in ${EDITORS:-}; do
+            # Still an editor (a pid may be taken again) and not a zombie.
+            [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = swivelo-editor ] &&
+                [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" != Z ] && left="$left $pid"
+        done
+        [ -z "$left" ] && break
+        sleep 0.1
+    done
+    if [ "$status" -gt 128 ]; then said="signal $((status - 128))"; else said="status $status"; fi
+    [ "$status" = 0 ] && [ -z "$left" ]
+    pass_if $? "$CHECK" "MusE ended with $said; its editor processes ${EDITORS:-(none seen)}: ${left:+still running$left}${left:-ended}$( [ "$status" = 0 ] || echo "; its log: $(grep -i -E "swivelo|abort|signal|segment|assert" "$WORK/muse.log" | tail -n 5 | tr '\n' ' ')")"
 fi
-grep -E "Swivelo|assert|CRITICAL" "$WORK/muse.log"
+grep -E "Swivelo|swivelo|assert|CRITICAL" "$WORK/muse.log"
 exit 0

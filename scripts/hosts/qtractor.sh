@@ -15,28 +15,48 @@ chmod 700 "$WORK/runtime"
 export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/runtime"
 
 # type|name|audio ins:outs|midi ins:outs|parameters:outputs|flags|file|index|id
-line="$(echo "VST:$SO" | timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
-    /usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan 2>"$WORK/scan.log" | grep "Swivelo" | head -n 1)"
+echo "VST:$SO" | timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    /usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan >"$WORK/scan.out" 2>"$WORK/scan.log"
+scan_status=$?
+line="$(grep "Swivelo" "$WORK/scan.out" | head -n 1)"
 echo "$line"
 cat "$WORK/scan.log"
 IFS='|' read -r _ name audio _ params _ <<<"$line"
-[ "$name" = Swivelo ] && [ "$audio" = "2:2" ] && [ "${params%%:*}" = 624 ]
-pass_if $? "its scanner (qtractor_plugin_scan) lists Swivelo" "${line:-no line for Swivelo}"
+[ "$name" = Swivelo ] && [ "$audio" = "2:2" ] && [ "${params%%:*}" = 624 ] && [ "$scan_status" = 0 ]
+pass_if $? "its scanner (qtractor_plugin_scan) lists Swivelo" "${line:-no line for Swivelo}; the scanner ended with status $scan_status"
 
 # Qtractor's program links GTK 2; an instance beside GTK 2, as the project's
-# host check runs it (GTK 2 loaded into the process before the module).
+# host check runs it (GTK 2 loaded into the process before the module), or,
+# where the tests' build has no such host check, the project's GTK 2 test
+# host (a program of the tests' build with gtk2 in its name).
 if ldd /usr/bin/qtractor | grep -q libgtk-x11-2.0; then links="Qtractor links GTK 2"; else links="Qtractor links no GTK 2"; fi
-if [ -x "$HOST_CHECK" ]; then
-    timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" "$HOST_CHECK" --module "$SO" --editor no --older-toolkit \
-        >"$WORK/host-check.log" 2>&1
+CHECK="an instance in a process that has GTK 2 ($links)"
+usage=""
+[ -x "$HOST_CHECK" ] && usage="$("$HOST_CHECK" 2>&1 </dev/null | head -n 3)"
+GTK2_HOST=""
+[ -n "$HOST_CHECK" ] && GTK2_HOST="$(find "$(dirname "$HOST_CHECK")" -maxdepth 3 -type f -perm -u+x -iname '*gtk2*' 2>/dev/null | head -n 1)"
+if [ -x "$HOST_CHECK" ] && grep -q -- "--older-toolkit" <<<"$usage"; then
+    # Older host checks asked whether to try the editor; the table's rows
+    # are the same either way.
+    args=(--module "$SO" --older-toolkit)
+    grep -q -- "--editor" <<<"$usage" && args+=(--editor no)
+    timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" "$HOST_CHECK" "${args[@]}" >"$WORK/host-check.log" 2>&1
     status=$?
-    grep -v "^Swivelo: no editor" "$WORK/host-check.log"
+    cat "$WORK/host-check.log"
     rows="$(grep -E "^(ok|FAIL)" "$WORK/host-check.log" | sed 's/  */ /g' | tr '\n' ';')"
-    said="$(grep -m 1 "^Swivelo:" "$WORK/host-check.log")"
-    pass_if "$status" "an instance in a process that has GTK 2 ($links)" \
-        "the host check with GTK 2 loaded first: $rows ${said:+the plug-in said: $said}"
+    said="$(grep -m 1 "^Swivelo" "$WORK/host-check.log")"
+    [ "$status" = 0 ] && [ -n "$rows" ]
+    pass_if $? "$CHECK" \
+        "the host check (${HOST_CHECK##*/} ${args[*]:2}) with GTK 2 loaded first, status $status: ${rows:-no rows; it said: $(head -n 3 "$WORK/host-check.log" | tr '\n' ' ')} ${said:+the plug-in said: $said}"
+elif [ -n "$GTK2_HOST" ]; then
+    timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" "$GTK2_HOST" --module "$SO" --scenario editor >"$WORK/gtk2-host.log" 2>&1
+    status=$?
+    cat "$WORK/gtk2-host.log"
+    pass_if "$status" "$CHECK" "${GTK2_HOST##*/} --scenario editor (the editor in a GtkSocket, GTK 2 started first): status $status; $(tail -n 3 "$WORK/gtk2-host.log" | tr '\n' ' ')"
+elif [ -x "$HOST_CHECK" ]; then
+    row "$CHECK" N/A "not possible with this build: the host check no longer loads GTK 2 (its usage: $usage) and the tests' build has no GTK 2 test host (no program with gtk2 in its name)"
 else
-    row "an instance in a process that has GTK 2 ($links)" FAIL "no host check program (build the tests: swivelo-host-check)"
+    row "$CHECK" N/A "not possible with this build: no host check program at ${HOST_CHECK:-(none given)} (build the tests: swivelo-host-check) and no GTK 2 test host"
 fi
 
 # Qtractor itself, on JACK's dummy backend.

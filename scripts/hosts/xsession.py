@@ -134,6 +134,16 @@ class XSession:
             while time.time() < deadline and "_NET_SUPPORTING_WM_CHECK" not in self.run(["xprop", "-root"]):
                 time.sleep(0.2)
 
+    @classmethod
+    def on_display(cls, display):
+        """A session on a display that someone else started (and ends)."""
+        session = cls.__new__(cls)
+        session.work = os.getcwd()
+        session.pids = []
+        session.display = display
+        session.env = dict(os.environ, DISPLAY=display)
+        return session
+
     def start(self, argv, log, env=None):
         """Starts a process of the trial; it is ended when the session closes."""
         process = subprocess.Popen(argv, env=env or self.env, stdout=open(os.path.join(self.work, log), "w"),
