@@ -29,7 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import balance  # noqa: E402
 import editor_window  # noqa: E402
 from editor_window import ABOUT_SPOT, KNOB, KNOB_VALUE, waveform_points  # noqa: E402
-from xsession import XSession  # noqa: E402
+from xsession import XSession, exit_status  # noqa: E402
 
 HOST = "Ardour 7 GUI"
 LUA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour-gui.lua")
@@ -41,18 +41,6 @@ FAULT_LINES = re.compile(r"abort|signal|segmentation|double free|corrupt|malloc|
 def row(check, ok, detail):
     result = ok if isinstance(ok, str) else "PASS" if ok else "FAIL"
     print("ROW\t%s\t%s\t%s\t%s" % (HOST, check, result, " ".join(str(detail).split())), flush=True)
-
-
-def exit_status(status):
-    """Popen's return code as words: a status, or the signal that ended it."""
-    if status is None:
-        return "no end (still running)"
-    if status < 0:
-        try:
-            return "signal %s (%d)" % (signal.Signals(-status).name, -status)
-        except ValueError:
-            return "signal %d" % -status
-    return "status %d" % status
 
 
 class Trial:

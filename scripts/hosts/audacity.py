@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import balance  # noqa: E402
 from editor_window import (ABOUT_SPOT, EDITOR_SIZE, KNOB, KNOB_AREA, KNOB_VALUE, MARKERS, MODE_MENU,  # noqa: E402
                            WAVE_AREA, waveform_points)
-from xsession import XSession, private_tmp_command  # noqa: E402
+from xsession import XSession, exit_status, private_tmp_command  # noqa: E402
 import editor_window  # noqa: E402
 
 HOST = "Audacity"
@@ -690,16 +690,6 @@ DefaultProjectSampleRate=48000
         left = editor_window.alive(editors)
         row(check, status == 0 and not left, "ended with %s; its editor processes %s: %s" % (
             exit_status(status), editors or "(none)", "still running %s" % left if left else "ended"))
-
-
-def exit_status(status):
-    """Popen's return code as words: a status, or the signal that ended it."""
-    if status < 0:
-        try:
-            return "signal %s (%d)" % (signal.Signals(-status).name, -status)
-        except ValueError:
-            return "signal %d" % -status
-    return "status %d" % status
 
 
 def main():

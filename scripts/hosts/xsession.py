@@ -313,6 +313,18 @@ class XSession:
         self.run(["wmctrl", "-i", "-a", "0x%x" % wid])
 
 
+def exit_status(status):
+    """Popen's return code as words: a status, or the signal that ended it."""
+    if status is None:
+        return "no end (still running)"
+    if status < 0:
+        try:
+            return "signal %s (%d)" % (signal.Signals(-status).name, -status)
+        except ValueError:
+            return "signal %d" % -status
+    return "status %d" % status
+
+
 def private_tmp_command(argv, private_tmp):
     """`argv` run with `private_tmp` mounted on /tmp in a mount namespace of
     its own, so that fixed names under /tmp (a host's pipes) are its alone."""
