@@ -101,7 +101,7 @@ run_host() {
 }
 
 run_host audacity 900 python3 "$HOSTS/audacity.py" "$WORK/vst" "$WORK/audacity" "$REPO/docs/host-editor-audacity.png"
-run_host ardour-gui 1200 python3 "$HOSTS/ardour_gui.py" "$WORK/vst" "$WORK/ardour-gui" "$REPO/docs/host-editor-ardour.png"
+run_host ardour-gui 1800 python3 "$HOSTS/ardour_gui.py" "$WORK/vst" "$WORK/ardour-gui" "$REPO/docs/host-editor-ardour.png"
 run_host ardour-headless 600 bash "$HOSTS/ardour-headless.sh" "$WORK/vst" "$WORK/ardour-headless"
 run_host qtractor 600 bash "$HOSTS/qtractor.sh" "$WORK/vst" "$WORK/qtractor" "$HOST_CHECK"
 run_host muse 300 bash "$HOSTS/muse.sh" "$WORK/vst" "$WORK/muse"

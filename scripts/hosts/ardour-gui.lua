@@ -66,7 +66,7 @@ elseif STEP == "speed" then
   fact("found", sw ~= nil)
   if sw then read_speed(sw) end
 elseif STEP == "render" then
-  export(Session:name() == "plain" and "plain" or "rendered")
+  export(Session:name():find("^plain") and Session:name() or "rendered")
   fact("saved", Session:save_state("", false, false, false, false, false) == 0)
 elseif STEP == "plain" then
   local t = new_tone_track()

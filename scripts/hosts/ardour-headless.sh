@@ -92,7 +92,9 @@ fi
 step_said() {
     local status="${STATUS[$1]}"
     case "$status" in
-    0) echo "the $1 step ended with status 0; Swivelo said: $(said "$WORK/session-$1.log")" | sed 's/said: $/said: nothing/' ;;
+    0) echo "the $1 step ended with status 0; Swivelo said: $(said "$WORK/session-$1.log")" | sed 's/said: $/said: nothing/'
+       [ "$1" = reload ] && crashed "${STATUS[create]}" && echo "; it found what the crashed create step had saved"
+       ;;
     124) echo "the $1 step hung (ended after 5 min); $(said "$WORK/session-$1.log")" ;;
     *) echo "the $1 step ended with status $status$( [ "$status" -gt 128 ] && echo " (signal $((status - 128)))"); $(said "$WORK/session-$1.log")${CONTROL:+(with a stand-in effect instead of Swivelo: ${CONTROL#*	})}" ;;
     esac

@@ -87,7 +87,7 @@ class Trial:
             return None, "Ardour's scanner did not take the stand-in"
         return folder, "built"
 
-    def start(self, argv, log_name, vst=None):
+    def start(self, argv, log_name, vst=None, jack=None):
         def unlimited_memlock():  # else Ardour warns in a dialog of its own
             try:
                 resource.setrlimit(resource.RLIMIT_MEMLOCK, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
@@ -95,7 +95,11 @@ class Trial:
                 pass
         self.log_name = log_name
         log = open(os.path.join(self.work, log_name), "w")
-        env = dict(self.env, LXVST_PATH=vst) if vst else self.env
+        env = dict(self.env)
+        if vst:
+            env["LXVST_PATH"] = vst
+        if jack:
+            env["JACK_DEFAULT_SERVER"] = jack
         self.ardour = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
                                        stdin=subprocess.DEVNULL, start_new_session=True,
                                        preexec_fn=unlimited_memlock)
@@ -105,9 +109,9 @@ class Trial:
         """Ardour's return code when it has ended, else None."""
         return self.ardour.poll() if self.ardour else None
 
-    def connect_engine(self):
+    def connect_engine(self, timeout=60):
         """Audio/MIDI Setup: JACK (already running), "Connect to JACK"."""
-        dialog = self.x.wait_for("^Audio/MIDI Setup$", 60)
+        dialog = self.x.wait_for("^Audio/MIDI Setup$", timeout)
         if dialog is None:
             return False
         time.sleep(1)
@@ -132,7 +136,8 @@ class Trial:
 
     def log_lines(self, pattern=FAULT_LINES, count=8):
         """The last lines of Ardour's log that match, for a row's detail."""
-        lines = [l.strip() for l in self.ardour_log().splitlines() if pattern.search(l)]
+        # Ardour's own notes name paths, which hold "swivelo": not a fault.
+        lines = [l.strip() for l in self.ardour_log().splitlines() if pattern.search(l) and "[INFO]" not in l]
         return " | ".join(lines[-count:]) if lines else "nothing about it in %s" % self.log_name
 
     def main_window(self, timeout, name="session"):
@@ -395,41 +400,64 @@ def editor_steps(trial, main, screenshot):
     time.sleep(1)
 
 
-def ardour_alone(trial, status_with):
-    """The same steps without Swivelo, in a session of their own, a stand-in
-    effect of as many parameters in its place: whether Ardour's fault at
-    quit is its own. A row either way."""
-    check = "Ardour alone: the same steps without Swivelo (a stand-in effect of 624 parameters in its place), " \
-        "then Ctrl+Q (to tell Ardour's own quit faults)"
-    plain = os.path.join(trial.work, "plain")
-    stand_in, how = trial.build_stand_in()
-    trial.start(["/usr/bin/ardour", "-n", "-a", "-N", plain], "ardour-plain.log", vst=stand_in)
-    if not trial.connect_engine():
-        row(check, False, "no Audio/MIDI Setup dialog")
+ALONE_TRIES = 4
+
+
+def alone_once(trial, name, stand_in, jack):
+    """One run of the steps without Swivelo in session NAME: (return code or
+    None, what was set up) or (None, why it did not get to the quit)."""
+    trial.start(["/usr/bin/ardour", "-n", "-a", "-N", os.path.join(trial.work, name)], "ardour-%s.log" % name,
+                vst=stand_in, jack=jack)
+    if not trial.connect_engine(120):
+        shot = os.path.join(trial.work, "%s-no-setup.png" % name)
+        trial.x.screenshot(shot)
         trial.kill()
-        return
-    main = trial.main_window(60, "plain")
+        return None, "no Audio/MIDI Setup dialog within 120 s; windows %s; Ardour %s (%s)" % (
+            trial.x.names(), exit_status(trial.ended()), shot)
+    main = trial.main_window(60, name)
     if main is None:
-        row(check, False, "no session window; windows %s" % trial.x.names())
         trial.kill()
-        return
+        return None, "no session window; windows %s" % trial.x.names()
     trial.x.move(main, 0, 0, 1270, 1000)
     time.sleep(1)
-    facts = trial.run_lua(main, "plain")
+    facts = trial.run_lua(main, "plain") or {}
     trial.open_mixer(main)
-    saved = trial.run_lua(main, "render") if facts else None
-    status, _, _ = trial.quit("plain")
+    saved = trial.run_lua(main, "render") or {}
+    status, _, _ = trial.quit(name)
     if status is None:
         trial.kill()
-    lines = trial.log_lines()
-    setup = "track: %s, stand-in: %s (%s), export and save: %s" % (
-        facts and facts.get("plain"), facts and facts.get("stand-in"), how, saved and saved.get("saved"))
-    if status == 0:
-        row(check, True, "Ardour alone ended with status 0 (with Swivelo: %s): the fault at quit comes with "
-            "Swivelo (%s)" % (exit_status(status_with), setup))
-    else:
-        row(check, False, "Ardour alone ended with %s too (with Swivelo: %s): its own fault, the same "
-            "without Swivelo (%s); its log: %s" % (exit_status(status), exit_status(status_with), setup, lines))
+    return status, "track: %s, stand-in: %s, export and save: %s" % (
+        facts.get("plain"), facts.get("stand-in"), saved.get("saved"))
+
+
+def ardour_alone(trial, status_with):
+    """The same steps without Swivelo, in sessions of their own, a stand-in
+    effect of as many parameters in its place, up to ALONE_TRIES times (a
+    heap fault does not show every time): whether Ardour's fault at quit is
+    its own. A row either way."""
+    check = "Ardour alone: the same steps without Swivelo (a stand-in effect of 624 parameters in its place), " \
+        "then Ctrl+Q, up to %d times (to tell Ardour's own quit faults)" % ALONE_TRIES
+    stand_in, how = trial.build_stand_in()
+    if stand_in is None:
+        print("no stand-in: %s" % how, flush=True)
+    # A JACK server of its own: the one that the crashed Ardour was a client
+    # of may still be dropping it.
+    jack = "swivelo-ardour-alone"
+    print("JACK for Ardour alone: %s" % trial.x.start_jack(jack, dict(trial.env, JACK_DEFAULT_SERVER=jack)), flush=True)
+    for attempt in range(1, ALONE_TRIES + 1):
+        name = "plain%d" % attempt
+        status, setup = alone_once(trial, name, stand_in, jack)
+        if status is None:
+            row(check, False, "run %d did not get to the quit: %s" % (attempt, setup))
+            return
+        if status != 0:
+            row(check, False, "Ardour alone ended with %s too, in run %d of %d (with Swivelo: %s): its own fault, "
+                "the same without Swivelo (%s; stand-in %s); its log: %s" % (
+                    exit_status(status), attempt, ALONE_TRIES, exit_status(status_with), setup, how,
+                    trial.log_lines()))
+            return
+    row(check, True, "Ardour alone ended with status 0 in all %d runs (with Swivelo: %s): not seen without "
+        "Swivelo (%s; stand-in %s)" % (ALONE_TRIES, exit_status(status_with), setup, how))
 
 
 def main():
@@ -475,7 +503,7 @@ def main():
             ardour_alone(trial, status)
 
         trial.start(["/usr/bin/ardour", "-n", "-a", os.path.join(trial.session, "session.ardour")], "ardour2.log")
-        trial.connect_engine()
+        trial.connect_engine(120)
         main_window = trial.main_window(60)
         if main_window is None:
             row("reload the saved session", False, "no session window; windows %s; ended: %s" % (

@@ -49,6 +49,7 @@ if [ -x "$HOST_CHECK" ] && grep -q -- "--older-toolkit" <<<"$usage"; then
     pass_if $? "$CHECK" \
         "the host check (${HOST_CHECK##*/} ${args[*]:2}) with GTK 2 loaded first, status $status: ${rows:-no rows; it said: $(head -n 3 "$WORK/host-check.log" | tr '\n' ' ')} ${said:+the plug-in said: $said}"
 elif [ -n "$GTK2_HOST" ]; then
+    RAN_GTK2_HOST="$GTK2_HOST"
     timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" "$GTK2_HOST" --module "$SO" --scenario editor >"$WORK/gtk2-host.log" 2>&1
     status=$?
     cat "$WORK/gtk2-host.log"
@@ -57,6 +58,21 @@ elif [ -x "$HOST_CHECK" ]; then
     row "$CHECK" N/A "not possible with this build: the host check no longer loads GTK 2 (its usage: $usage) and the tests' build has no GTK 2 test host (no program with gtk2 in its name)"
 else
     row "$CHECK" N/A "not possible with this build: no host check program at ${HOST_CHECK:-(none given)} (build the tests: swivelo-host-check) and no GTK 2 test host"
+fi
+
+# The editor itself in a GTK 2 host (the tests' GTK 2 test host: GTK 2
+# started first, the editor in a GtkSocket), since Qtractor's own window
+# cannot come up here; only where the tests' build has it.
+if [ -n "$GTK2_HOST" ] && [ "$GTK2_HOST" != "${RAN_GTK2_HOST:-}" ]; then
+    timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" "$GTK2_HOST" --module "$SO" --scenario editor \
+        >"$WORK/gtk2-editor.log" 2>&1
+    status=$?
+    cat "$WORK/gtk2-editor.log"
+    oks="$(grep -c "^ok" "$WORK/gtk2-editor.log")"
+    fails="$(grep "^FAIL" "$WORK/gtk2-editor.log" | head -n 3 | tr '\n' ' ')"
+    [ "$status" = 0 ] && [ "$oks" -gt 0 ] && [ -z "$fails" ]
+    pass_if $? "the editor in a GTK 2 host's GtkSocket (the tests' ${GTK2_HOST##*/}, as Qtractor's own window cannot start here)" \
+        "status $status, $oks checks ok${fails:+, failed: $fails}; $(grep -E "^ok (first open: the editor paints|a knob drag|the host reads)" "$WORK/gtk2-editor.log" | tr '\n' ';')"
 fi
 
 # Qtractor itself, on JACK's dummy backend.
