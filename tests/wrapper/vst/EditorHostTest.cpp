@@ -396,42 +396,84 @@ public:
     WindowManager(WindowManager const&) = delete;
     WindowManager& operator=(WindowManager const&) = delete;
 
-    // True once the manager announces itself on the root window.
+    // True once the manager has taken a window of the test's through a map
+    // request. Its mark on the root window alone is not enough: openbox sets
+    // it before it enters its loop, and a map request that comes in between
+    // is dropped about two times in three, so a host's window mapped then
+    // would never show. The probe asks again every half second until one is
+    // taken.
     bool waitUntilRunning()
     {
         Display* const display = XOpenDisplay(nullptr);
         if (display == nullptr) {
             return false;
         }
-        Atom const check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        bool running = false;
-        for (int i = 0; i < 200 && !running; ++i) {
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0, remaining = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                   &count, &remaining, &data) == Success &&
-                count == 1) {
-                running = true;
-            }
-            if (data != nullptr) {
-                XFree(data);
-            }
-            if (!running) {
-                int status = 0;
-                if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                    m_pid = -1;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
+        bool running = waitFor([&]() { return announced(display); }, 10000);
+        if (running) {
+            Window const probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 16, 16, 0, 0, 0);
+            int polls = 0;
+            running = waitFor(
+                [&]() {
+                    if (polls++ % 10 == 0) {
+                        XUnmapWindow(display, probe);
+                        XMapWindow(display, probe);
+                        XFlush(display);
+                    }
+                    XWindowAttributes attributes{};
+                    return XGetWindowAttributes(display, probe, &attributes) != 0 && attributes.map_state == IsViewable;
+                },
+                10000);
+            XDestroyWindow(display, probe);
+            XSync(display, False);
         }
         XCloseDisplay(display);
         return running;
     }
 
+    // Why the manager is not there, for a failure's message.
+    std::string whyNotRunning()
+    {
+        return m_pid < 0 ? "openbox ended (scripts/setup-deps.sh installs it)"
+                         : "openbox runs but took no window in 10 s";
+    }
+
 private:
+    static bool announced(Display* display)
+    {
+        Atom const check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        bool const found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                              &format, &count, &remaining, &data) == Success &&
+                           count == 1;
+        if (data != nullptr) {
+            XFree(data);
+        }
+        return found;
+    }
+
+    // Polls until the condition holds, the time is up or the manager ended.
+    template <typename Condition>
+    bool waitFor(Condition const& condition, int milliseconds)
+    {
+        for (int waited = 0;; waited += 50) {
+            if (condition()) {
+                return true;
+            }
+            int status = 0;
+            if (m_pid < 0 || waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return false;
+            }
+            if (waited >= milliseconds) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
     pid_t m_pid = -1;
 };
 
@@ -445,7 +487,7 @@ TEST_P(EditorHostUnderAWindowManagerTest, OpenClickCloseAndReopen)
 {
     int const kind = GetParam();
     WindowManager manager;
-    ASSERT_TRUE(manager.waitUntilRunning()) << "openbox (scripts/setup-deps.sh installs it) did not start";
+    ASSERT_TRUE(manager.waitUntilRunning()) << manager.whyNotRunning();
     std::vector<std::string> expected = {
         "the module loads",
         "the module: the entry returns an effect",
