@@ -101,7 +101,7 @@ std::set<std::string> mappedLibraries()
             continue;
         }
         std::string const path = line.substr(slash);
-        if (path.find(".so") != std::string::npos || path.find(".impl") != std::string::npos) {
+        if (path.find(".so") != std::string::npos) {
             libraries.insert(path);
         }
     }

@@ -1,7 +1,7 @@
 # Run by the install rules of cmake/Packaging.cmake on a Swivelo.vst that
 # has just been installed: gives it Debian's modes, whatever the build
 # folder's were (folders and the editor executable 0755, the modules and the
-# bank 0644: nothing maps a module to run it), and strips the three binaries
+# bank 0644: nothing maps a module to run it), and strips the two binaries
 # for an install with --strip and for the packages (CPACK_STRIP_FILES).
 #
 # In: SWIVELO_INSTALLED_BUNDLE  the installed Swivelo.vst folder
@@ -12,7 +12,7 @@ endif()
 
 set(binaries "${SWIVELO_INSTALLED_BUNDLE}/Contents/x86_64-linux")
 set(editor "${binaries}/swivelo-editor")
-set(modules "${binaries}/Swivelo.so" "${binaries}/Swivelo.impl")
+set(modules "${binaries}/Swivelo.so")
 
 if(CMAKE_INSTALL_DO_STRIP)
   if(NOT SWIVELO_STRIP)

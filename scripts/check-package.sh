@@ -51,7 +51,6 @@ indent() { sed 's/^/    /'; }
 binaries_rel=Contents/x86_64-linux
 bundle_files=(
   "$binaries_rel/Swivelo.so"
-  "$binaries_rel/Swivelo.impl"
   "$binaries_rel/swivelo-editor"
   Contents/Resources/VstBank.fxb
 )
@@ -119,7 +118,7 @@ outside="$(find "$root" ! -type d -printf '/%P\n' | grep -v -e '^/usr/lib/vst/Sw
   -e '^/usr/share/doc/swivelo/' -e '^/usr/share/lintian/overrides/swivelo$' || true)"
 check "deb: nothing installed but the bundle and its documentation${outside:+ (also: $outside)}" test -z "$outside"
 
-for file in "${bundle_files[@]:0:3}"; do
+for file in "${bundle_files[@]:0:2}"; do
   path="$bundle/$file"
   [ -f "$path" ] || continue
   check "deb: $file is stripped" grep -q ', stripped' <<<"$(file -b "$path")"

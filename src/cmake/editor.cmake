@@ -1,6 +1,6 @@
 # The editor: toolkit windows, controls, the waveform editor and the
 # host-window adoption, in a library of its own so that the engine
-# (swivelo_engine) links wxBase only and its tests need no display. The
+# (swivelo_engine) links nothing of wxWidgets and its tests need no display. The
 # pointer layer, our stand-in for a relative pointer mode, is a platform
 # library of its own below it.
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl core base)

@@ -1,7 +1,8 @@
 # The engine: the per-instance services, the graph framework and the node
-# library, and the FFT adapter. It links wxBase (wxString is the text type of
-# the information line), never the GUI toolkit, so its tests need no display;
-# it links neither the VST layer nor the product.
+# library, and the FFT adapter. It links nothing of the GUI toolkit, not even
+# its base library (texts are UTF-8 std::string), so a host that loads the
+# effect maps none of it and the engine's tests need no display; it links
+# neither the VST layer nor the product.
 
 add_library(swivelo_assert STATIC
   shared/HxAssert.cpp)
@@ -84,8 +85,6 @@ add_library(swivelo_engine STATIC
   ${SWIVELO_AUDIO_MODULATION_SOURCES}
   ${SWIVELO_AUDIO_OTHER_SOURCES}
   ${SWIVELO_PLATFORM_FFT_SOURCES})
-target_compile_definitions(swivelo_engine PUBLIC ${wxWidgets_DEFINITIONS})
-target_include_directories(swivelo_engine SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
 target_link_libraries(swivelo_engine
-  PUBLIC swivelo_assert ${wxWidgets_LIBRARIES} Threads::Threads
+  PUBLIC swivelo_assert Threads::Threads
   PRIVATE PkgConfig::FFTW3F ${FFTW3F_THREADS_LIBRARY})

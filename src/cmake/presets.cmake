@@ -19,6 +19,8 @@ function(swivelo_add_presets_libraries)
     ${dir}/UnicodeText.cpp
     ${dir}/WebAccess.cpp)
   target_include_directories(swivelo_presets PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(swivelo_presets PUBLIC ${wxWidgets_DEFINITIONS})
+  target_include_directories(swivelo_presets SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
   target_link_libraries(swivelo_presets PUBLIC swivelo_engine ${wxWidgets_LIBRARIES} PRIVATE CURL::libcurl)
 
   find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)

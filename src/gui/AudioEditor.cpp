@@ -435,17 +435,17 @@ void AudioEditor::showAppPanel()
     m_appPanel->Show(true);
 }
 
-void AudioEditor::infoLabelChanged(wxString text)
+void AudioEditor::infoLabelChanged(std::string const& text)
 {
     if (m_infoLabel != nullptr) {
-        m_infoLabel->SetLabel(text);
+        m_infoLabel->SetLabel(wxString::FromUTF8(text.data(), text.size()));
     }
 }
 
-void AudioEditor::infoLabelShowTempText(wxString text)
+void AudioEditor::infoLabelShowTempText(std::string const& text)
 {
     if (m_infoLabel != nullptr) {
-        m_infoLabel->showTempText(text);
+        m_infoLabel->showTempText(wxString::FromUTF8(text.data(), text.size()));
     }
 }
 

@@ -138,8 +138,8 @@ public:
 
     // The information line's texts (through the Globals), handed to the
     // line. Ignored while no line is set.
-    void infoLabelChanged(wxString text) override;
-    void infoLabelShowTempText(wxString text) override;
+    void infoLabelChanged(std::string const& text) override;
+    void infoLabelShowTempText(std::string const& text) override;
     void infoLabelRevertTempText() override;
 
     // Toolkit thread, while the product editor builds its controls.

@@ -21,14 +21,14 @@ GlobalsProvider::GlobalsProvider()
 {
 }
 
-void GlobalsProvider::infoLabelChanged(wxString text)
+void GlobalsProvider::infoLabelChanged(std::string const& text)
 {
     InfoLabelListener* infoLabelListener = m_globals->getInfoLabelListener();
     hxassert(infoLabelListener != 0);
     infoLabelListener->infoLabelChanged(text);
 }
 
-void GlobalsProvider::infoLabelShowTempText(wxString text)
+void GlobalsProvider::infoLabelShowTempText(std::string const& text)
 {
     InfoLabelListener* infoLabelListener = m_globals->getInfoLabelListener();
     hxassert(infoLabelListener != 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <wx/string.h>
+#include <string>
 
 namespace hx {
 
@@ -20,8 +20,8 @@ public:
     Globals* getGlobals() const { return m_globals; }
     AudioMath* getAudioMath() const { return m_audioMath; }
 
-    void infoLabelChanged(wxString text);
-    void infoLabelShowTempText(wxString text);
+    void infoLabelChanged(std::string const& text);
+    void infoLabelShowTempText(std::string const& text);
     void infoLabelRevertTempText();
 
 protected:

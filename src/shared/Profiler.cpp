@@ -1,23 +1,20 @@
 #include "shared/Profiler.h"
 
-#include <cstdint>
-
 namespace hx {
 
 Profiler::Profiler()
-    : m_stopWatch()
+    : m_start(std::chrono::steady_clock::now())
 {
 }
 
 void Profiler::startProfiling()
 {
-    m_stopWatch.Start(0);
+    m_start = std::chrono::steady_clock::now();
 }
 
 double Profiler::getElapsedMicroseconds() const
 {
-    int64_t const milliseconds = static_cast<int64_t>(m_stopWatch.Time());
-    return static_cast<double>(milliseconds * 1000);
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - m_start).count();
 }
 
 } // namespace hx

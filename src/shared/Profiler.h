@@ -1,11 +1,11 @@
 #pragma once
 
-#include <wx/stopwatch.h>
+#include <chrono>
 
 namespace hx {
 
-// A stopwatch for ad-hoc measurements during development. Millisecond
-// resolution; computed in 64 bits so it does not wrap after 35 minutes.
+// A stopwatch for ad-hoc measurements during development, on the monotonic
+// clock so a change of the wall clock does not disturb it.
 class Profiler
 {
 public:
@@ -15,7 +15,7 @@ public:
     double getElapsedMicroseconds() const;
 
 private:
-    wxStopWatch m_stopWatch;
+    std::chrono::steady_clock::time_point m_start;
 };
 
 } // namespace hx

@@ -46,22 +46,16 @@ bool removeLastComponent(std::string& path)
     return true;
 }
 
-wxString toWxString(std::string const& path)
-{
-    // File names are bytes; the toolkit's file-name conversion is the one
-    // wxFile uses to open them again.
-    return wxString(path.c_str(), *wxConvFileName);
-}
-
 } // namespace
 
 namespace {
 
-std::string ownImagePath()
+std::string resolveOwnImagePath()
 {
     Dl_info info;
-    // Any function of this module will do: the loader answers the file it
-    // mapped it from, as the host named it (possibly relative or a link).
+    // Any function of this module will do: the dynamic loader answers the
+    // file it mapped it from, as the host named it (possibly relative or a
+    // link).
     if (::dladdr(reinterpret_cast<void*>(&GetOwnImagePath), &info) == 0 || info.dli_fname == nullptr ||
         info.dli_fname[0] == '\0') {
         return std::string();
@@ -73,11 +67,34 @@ std::string ownImagePath()
     return resolved;
 }
 
+// Resolved while the module is being loaded: a host may load it by a relative
+// path ("./Swivelo.so") and change its working folder before it creates an
+// instance, and the dynamic loader only remembers the path as given. A plain
+// array: nothing to construct first or to destroy at unload.
+char s_ownImagePath[PATH_MAX];
+
+__attribute__((constructor)) void rememberOwnImagePath()
+{
+    std::string const path = resolveOwnImagePath();
+    if (path.size() < sizeof s_ownImagePath) {
+        path.copy(s_ownImagePath, path.size());
+        s_ownImagePath[path.size()] = '\0';
+    }
+}
+
+std::string ownImagePath()
+{
+    if (s_ownImagePath[0] == '\0') {
+        rememberOwnImagePath();
+    }
+    return s_ownImagePath;
+}
+
 } // namespace
 
-wxString GetOwnImagePath()
+std::string GetOwnImagePath()
 {
-    return toWxString(ownImagePath());
+    return ownImagePath();
 }
 
 void InitMachOLibrary()
@@ -127,18 +144,18 @@ void BundleRelease(BundleRef bundle)
     delete bundle;
 }
 
-wxString GetBundleDir(BundleRef bundle)
+std::string GetBundleDir(BundleRef bundle)
 {
-    return bundle == nullptr ? wxString() : toWxString(bundle->folder);
+    return bundle == nullptr ? std::string() : bundle->folder;
 }
 
-wxString GetBundleResourcesDir(BundleRef bundle)
+std::string GetBundleResourcesDir(BundleRef bundle)
 {
     if (bundle == nullptr) {
-        return wxString();
+        return std::string();
     }
     std::string const resources = (bundle->folder == "/" ? std::string() : bundle->folder) + kResourcesFolder;
-    return isDirectory(resources) ? toWxString(resources) : wxString();
+    return isDirectory(resources) ? resources : std::string();
 }
 
 void SetOwnImagePathForTesting(char const* path)

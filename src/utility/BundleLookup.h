@@ -1,6 +1,6 @@
 #pragma once
 
-#include <wx/string.h>
+#include <string>
 
 // Finding the plug-in's own bundle and its resources folder on Linux.
 //
@@ -8,8 +8,8 @@
 //     Swivelo.vst/Contents/x86_64-linux/Swivelo.so
 //     Swivelo.vst/Contents/Resources/VstBank.fxb
 // and a host may load the .so through a symbolic link from anywhere; the
-// loader tells us which file our code came from, and the bundle is three path
-// components above the real file.
+// dynamic loader tells us which file our code came from, and the bundle is
+// three path components above the real file.
 //
 // Host dispatcher thread (the thread that creates and deletes instances); the
 // process-wide reference is not locked.
@@ -35,16 +35,16 @@ BundleRef BundleCreateFromImageName(char const* path);
 void BundleRelease(BundleRef bundle);
 
 // The bundle folder itself; "" for a null bundle.
-wxString GetBundleDir(BundleRef bundle);
+std::string GetBundleDir(BundleRef bundle);
 
 // The path of the bundle's Contents/Resources folder, or "" when the bundle is
 // null or has no such folder.
-wxString GetBundleResourcesDir(BundleRef bundle);
+std::string GetBundleResourcesDir(BundleRef bundle);
 
 // The real path (symbolic links resolved) of the shared object or executable
 // that holds this code, as the dynamic loader knows it; "" when it cannot be
 // found.
-wxString GetOwnImagePath();
+std::string GetOwnImagePath();
 
 // Test seam: while set, InitMachOLibrary takes the bundle of this image path
 // instead of asking the loader. nullptr goes back to the loader. It does not

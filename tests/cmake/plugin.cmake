@@ -3,8 +3,8 @@
 #   swivelo_fake_editor      a stand-in for the editor process: started by
 #                            the effect as the real one is, driven by a test
 #                            over a control socket (fakeeditor/)
-#   swivelo_standin_module   StandIn.vst: the product's loader and
-#                            implementation built exactly like Swivelo.so's,
+#   swivelo_standin_module   StandIn.vst: the product's module built exactly
+#                            like Swivelo.so,
 #                            with the fake editor as its swivelo-editor and a
 #                            copy of the factory bank
 #   swivelo_shell_tests      VstPlugin and its editor bridge in-process, the
@@ -59,15 +59,13 @@ set_target_properties(swivelo_fake_editor PROPERTIES
   OUTPUT_NAME swivelo-editor
   RUNTIME_OUTPUT_DIRECTORY ${SWIVELO_STANDIN_BINARY_DIR})
 
-add_library(swivelo_standin_implementation MODULE ${PROJECT_SOURCE_DIR}/src/platform/vst/entry/VstPluginMain.cpp)
-target_link_libraries(swivelo_standin_implementation PRIVATE swivelo_shell)
-swivelo_vst_implementation(swivelo_standin_implementation StandIn ${SWIVELO_STANDIN_BINARY_DIR})
-add_dependencies(swivelo_standin_implementation swivelo_factory_bank swivelo_fake_editor)
-add_custom_command(TARGET swivelo_standin_implementation POST_BUILD
+add_library(swivelo_standin_module MODULE)
+swivelo_vst_plugin(swivelo_standin_module StandIn ${SWIVELO_STANDIN_BINARY_DIR})
+add_dependencies(swivelo_standin_module swivelo_factory_bank swivelo_fake_editor)
+add_custom_command(TARGET swivelo_standin_module POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SWIVELO_STANDIN_BUNDLE_DIR}/Contents/Resources
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${SWIVELO_FACTORY_BANK_FILE} ${SWIVELO_STANDIN_BUNDLE_DIR}/Contents/Resources/
   VERBATIM)
-swivelo_vst_loader(swivelo_standin_module StandIn ${SWIVELO_STANDIN_BINARY_DIR} swivelo_standin_implementation)
 
 # The effect's side runs no toolkit: these tests start none either.
 add_executable(swivelo_shell_tests
@@ -184,17 +182,18 @@ if(SWIVELO_SANITIZE OR SWIVELO_TSAN)
 endif()
 swivelo_add_gui_tests(swivelo_host_check_tests)
 
-# The bundle's loader module: links, exports, symbolic links, a missing
-# implementation.
-add_executable(swivelo_vst_loader_tests ${CMAKE_CURRENT_SOURCE_DIR}/platform/vst/entry/VstLoaderTest.cpp)
-target_link_libraries(swivelo_vst_loader_tests PRIVATE swivelo_host_test_support GTest::gtest_main)
-target_compile_definitions(swivelo_vst_loader_tests PRIVATE
+# Swivelo.so as a module: what it links and exports, symbolic links, a
+# relative path, unloading and loading again. It needs no display.
+add_executable(swivelo_vst_entry_tests ${CMAKE_CURRENT_SOURCE_DIR}/platform/vst/entry/VstPluginMainTest.cpp)
+target_link_libraries(swivelo_vst_entry_tests PRIVATE swivelo_host_test_support GTest::gtest_main)
+target_compile_definitions(swivelo_vst_entry_tests PRIVATE
   SWIVELO_PLUGIN_MODULE="${SWIVELO_PLUGIN_MODULE_FILE}"
-  SWIVELO_PLUGIN_IMPLEMENTATION="$<TARGET_FILE:SwiveloImplementation>"
   SWIVELO_NM="${CMAKE_NM}"
   SWIVELO_READELF="${CMAKE_READELF}")
-add_dependencies(swivelo_vst_loader_tests Swivelo)
+add_dependencies(swivelo_vst_entry_tests Swivelo)
 if(SWIVELO_SANITIZE OR SWIVELO_TSAN)
-  target_compile_definitions(swivelo_vst_loader_tests PRIVATE SWIVELO_SANITIZED)
+  target_compile_definitions(swivelo_vst_entry_tests PRIVATE SWIVELO_SANITIZED)
 endif()
-swivelo_add_gui_tests(swivelo_vst_loader_tests)
+gtest_discover_tests(swivelo_vst_entry_tests
+  DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "${SWIVELO_TEST_ENVIRONMENT}" LABELS vst)

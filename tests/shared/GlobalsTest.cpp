@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -120,7 +123,7 @@ TEST(GlobalConstants, ProductTexts)
 {
     EXPECT_EQ(hx::VstGlobalConstants::productName, "Swivelo");
     EXPECT_EQ(hx::GlobalConstants::WELCOME_TEXT,
-              wxString("Visit www.norvantis.example for updates and other VST plugins.\nCurrent version is 1.0.2."));
+              std::string("Visit www.norvantis.example for updates and other VST plugins.\nCurrent version is 1.0.2."));
     EXPECT_STREQ(hx::GlobalConstants::DEFAULT_VST_BANK_FILE, "VstBank.fxb");
     EXPECT_EQ(hx::GlobalConstants::WAVE_OCTAVES_COUNT, 12);
 }
@@ -129,10 +132,9 @@ TEST(Profiler, MeasuresFromRestart)
 {
     hx::Profiler profiler;
     profiler.startProfiling();
-    double const elapsed = profiler.getElapsedMicroseconds();
-    EXPECT_GE(elapsed, 0.0);
-    // Whole milliseconds, in microseconds.
-    EXPECT_EQ(std::fmod(elapsed, 1000.0), 0.0);
+    EXPECT_GE(profiler.getElapsedMicroseconds(), 0.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(profiler.getElapsedMicroseconds(), 5000.0);
 }
 
 } // namespace

@@ -43,8 +43,8 @@ public:
 class RecordingInfoLabel : public hx::InfoLabelListener
 {
 public:
-    void infoLabelChanged(wxString text) override { log.push_back("set:" + text.ToStdString()); }
-    void infoLabelShowTempText(wxString text) override { log.push_back("temp:" + text.ToStdString()); }
+    void infoLabelChanged(std::string const& text) override { log.push_back("set:" + text); }
+    void infoLabelShowTempText(std::string const& text) override { log.push_back("temp:" + text); }
     void infoLabelRevertTempText() override { log.push_back("revert"); }
     std::vector<std::string> log;
 };

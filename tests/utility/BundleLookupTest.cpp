@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 using hxtest::ScopedBundleOverride;
 using hxtest::TemporaryBundle;
 
-std::string toStd(wxString const& text)
-{
-    return std::string(text.fn_str());
-}
-
 TEST(BundleLookup, BundleIsThreeLevelsAboveTheImage)
 {
     TemporaryBundle bundle;
@@ -44,12 +39,12 @@ TEST(BundleLookup, BundleIsThreeLevelsAboveTheImage)
     };
     for (Case const& c : cases) {
         BundleRef ref = BundleCreateFromImageName(c.imagePath.c_str());
-        EXPECT_EQ(toStd(GetBundleDir(ref)), c.bundleDir) << c.label;
-        EXPECT_EQ(toStd(GetBundleResourcesDir(ref)), c.resourcesDir) << c.label;
+        EXPECT_EQ(GetBundleDir(ref), c.bundleDir) << c.label;
+        EXPECT_EQ(GetBundleResourcesDir(ref), c.resourcesDir) << c.label;
         BundleRelease(ref);
     }
     EXPECT_EQ(BundleCreateFromImageName(nullptr), nullptr);
-    EXPECT_EQ(GetBundleResourcesDir(nullptr), wxString());
+    EXPECT_EQ(GetBundleResourcesDir(nullptr), "");
 }
 
 TEST(BundleLookup, MissingResourcesFolderGivesEmptyPath)
@@ -57,7 +52,7 @@ TEST(BundleLookup, MissingResourcesFolderGivesEmptyPath)
     TemporaryBundle bundle(false);
     BundleRef ref = BundleCreateFromImageName(bundle.imagePath().c_str());
     ASSERT_NE(ref, nullptr);
-    EXPECT_EQ(GetBundleResourcesDir(ref), wxString());
+    EXPECT_EQ(GetBundleResourcesDir(ref), "");
     BundleRelease(ref);
 
     // A plain file where the folder should be is no resources folder either.
@@ -65,7 +60,7 @@ TEST(BundleLookup, MissingResourcesFolderGivesEmptyPath)
     std::ofstream(fileInstead.resourcesDir()) << "not a folder";
     ref = BundleCreateFromImageName(fileInstead.imagePath().c_str());
     ASSERT_NE(ref, nullptr);
-    EXPECT_EQ(GetBundleResourcesDir(ref), wxString());
+    EXPECT_EQ(GetBundleResourcesDir(ref), "");
     BundleRelease(ref);
 }
 
@@ -78,7 +73,7 @@ TEST(BundleLookup, ProcessReferenceIsKeptUntilExit)
         BundleRef const first = gBundleRef;
         InitMachOLibrary(); // a second instance reuses the reference
         EXPECT_EQ(gBundleRef, first);
-        EXPECT_EQ(toStd(GetBundleResourcesDir(gBundleRef)), bundle.resourcesDir().string());
+        EXPECT_EQ(GetBundleResourcesDir(gBundleRef), bundle.resourcesDir().string());
         ExitMachOLibrary();
         EXPECT_EQ(gBundleRef, nullptr);
         ExitMachOLibrary(); // releasing twice is harmless

@@ -7,13 +7,14 @@
 #include "shared/HxAssert.h"
 #include "utility/BundleLookup.h"
 
-#include <wx/file.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <new>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace hx {
 
@@ -39,12 +40,12 @@ VstDocument::VstDocument(Globals* globals, AudioGraph* audioGraph)
 
     // Without a resources folder there is no bank file to look for; "/" plus
     // the file name would be a file at the root of the file system.
-    wxString const resources = GetBundleResourcesDir(gBundleRef);
+    std::string const resources = GetBundleResourcesDir(gBundleRef);
     if (resources.empty()) {
         return;
     }
-    wxString const path = resources + "/" + wxString::FromAscii(GlobalConstants::DEFAULT_VST_BANK_FILE);
-    if (wxFile::Exists(path) && readFileBytes(path) != nullptr && m_fileSize > BANK_FILE_HEADER_SIZE) {
+    std::string const path = resources + "/" + GlobalConstants::DEFAULT_VST_BANK_FILE;
+    if (readFileBytes(path) != nullptr && m_fileSize > BANK_FILE_HEADER_SIZE) {
         m_bankChunkInFile = m_fileBuffer + BANK_FILE_HEADER_SIZE;
         // A refused file leaves the zeroed store; nobody is told.
         setBankChunk(m_bankChunkInFile, m_fileSize - BANK_FILE_HEADER_SIZE);
@@ -152,14 +153,20 @@ void VstDocument::copyGraphToProgram(int index)
     }
 }
 
-char* VstDocument::readFileBytes(wxString path)
+char* VstDocument::readFileBytes(std::string const& path)
 {
     delete[] m_fileBuffer;
     m_fileBuffer = nullptr;
     m_fileSize = 0;
 
-    // File names are converted as the bundle lookup converted them.
-    std::ifstream file(static_cast<char const*>(path.fn_str()), std::ios::in | std::ios::binary);
+    // Only a regular file: a folder of that name opens as a stream too.
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return nullptr;
+    }
+    std::ifstream file(path, std::ios::in | std::ios::binary);
     if (!file) {
         return nullptr;
     }

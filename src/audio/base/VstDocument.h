@@ -3,8 +3,6 @@
 #include "audio/base/VstChunkLayout.h"
 #include "shared/GlobalsProvider.h"
 
-#include <wx/string.h>
-
 namespace hx {
 
 class AudioGraph;
@@ -68,7 +66,7 @@ public:
     // Reads the file (at most MAX_BANK_FILE_SIZE bytes of it) into a new byte
     // array kept in m_fileBuffer and returns it; its length is in m_fileSize.
     // Null when the file cannot be opened or read.
-    char* readFileBytes(wxString path);
+    char* readFileBytes(std::string const& path);
 
     // Reverses `size` bytes in place.
     void swapBytes(void* data, int size);

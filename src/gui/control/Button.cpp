@@ -93,7 +93,7 @@ void Button::eventOnEnterWindow(wxMouseEvent& event)
     m_pressed = event.LeftIsDown();
     Refresh(true, nullptr);
     if (!m_info.empty()) {
-        infoLabelShowTempText(m_info);
+        infoLabelShowTempText(m_info.utf8_string());
     }
 }
 

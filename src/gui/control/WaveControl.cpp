@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <string>
 
 namespace hx {
 
@@ -653,7 +654,7 @@ void WaveControl::waveRandom()
         updateAudioEditorType(w, p, waveTypeToParamType(type));
         ++count;
     }
-    infoLabelChanged(wxString::Format("Randomized %d existing points.", count));
+    infoLabelChanged("Randomized " + std::to_string(count) + " existing points.");
 }
 
 void WaveControl::waveCopy()

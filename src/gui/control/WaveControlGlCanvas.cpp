@@ -543,7 +543,7 @@ void WaveControlGlCanvas::drawCrosshairs()
     wxString const text = getCrosshairText();
     if (text != m_shownCrosshairText) {
         m_shownCrosshairText = text;
-        model->infoLabelShowTempText(text);
+        model->infoLabelShowTempText(text.utf8_string());
     }
 }
 

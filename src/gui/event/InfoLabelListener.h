@@ -1,10 +1,10 @@
 #pragma once
 
-#include <wx/string.h>
+#include <string>
 
 namespace hx {
 
-// Receiver of the information line's texts. No virtual destructor: objects are
+// Receiver of the information line's texts, in UTF-8. No virtual destructor: objects are
 // never deleted through it.
 //
 // Host dispatcher thread (suspend, resume, chunks) or toolkit thread (editor
@@ -13,8 +13,8 @@ namespace hx {
 class InfoLabelListener
 {
 public:
-    virtual void infoLabelChanged(wxString text) = 0;
-    virtual void infoLabelShowTempText(wxString text) = 0;
+    virtual void infoLabelChanged(std::string const& text) = 0;
+    virtual void infoLabelShowTempText(std::string const& text) = 0;
     virtual void infoLabelRevertTempText() = 0;
 };
 

@@ -70,12 +70,12 @@ void EditorStateWriter::setParameter(int id, float value)
     m_state->storeValue(id, value);
 }
 
-void EditorStateWriter::infoLabelChanged(wxString text)
+void EditorStateWriter::infoLabelChanged(std::string const& text)
 {
-    m_state->storeText(text.utf8_string());
+    m_state->storeText(text);
 }
 
-void EditorStateWriter::infoLabelShowTempText(wxString) {}
+void EditorStateWriter::infoLabelShowTempText(std::string const&) {}
 
 void EditorStateWriter::infoLabelRevertTempText() {}
 

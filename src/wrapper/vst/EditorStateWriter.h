@@ -29,8 +29,8 @@ public:
     void setParameter(int id, float value) override;
     // Host dispatcher threads. Temporary texts come only from the editor's
     // own controls, which live in the editor process.
-    void infoLabelChanged(wxString text) override;
-    void infoLabelShowTempText(wxString text) override;
+    void infoLabelChanged(std::string const& text) override;
+    void infoLabelShowTempText(std::string const& text) override;
     void infoLabelRevertTempText() override;
     // The audio thread: the editor process recomputes its own display.
     void waveDisplayChanged() override;

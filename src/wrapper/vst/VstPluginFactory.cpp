@@ -15,7 +15,7 @@ char const kEditorProgramName[] = "swivelo-editor";
 
 std::string editorProgramPath()
 {
-    std::string const own = GetOwnImagePath().utf8_string();
+    std::string const own = GetOwnImagePath();
     std::string::size_type const slash = own.rfind('/');
     if (slash == std::string::npos) {
         return kEditorProgramName;

@@ -4,13 +4,13 @@
 #include "utility/BundleLookup.h"
 
 #include <cstring>
+#include <string>
 
 extern "C" __attribute__((visibility("default"))) int swiveloProbeResourcesDir(char* out, int size)
 {
     InitMachOLibrary();
-    wxString const resources = GetBundleResourcesDir(gBundleRef);
+    std::string const bytes = GetBundleResourcesDir(gBundleRef);
     ExitMachOLibrary();
-    std::string const bytes(resources.fn_str());
     if (out == nullptr || size <= static_cast<int>(bytes.size())) {
         return -1;
     }
@@ -20,7 +20,7 @@ extern "C" __attribute__((visibility("default"))) int swiveloProbeResourcesDir(c
 
 extern "C" __attribute__((visibility("default"))) int swiveloProbeImagePath(char* out, int size)
 {
-    std::string const bytes(GetOwnImagePath().fn_str());
+    std::string const bytes = GetOwnImagePath();
     if (out == nullptr || size <= static_cast<int>(bytes.size())) {
         return -1;
     }

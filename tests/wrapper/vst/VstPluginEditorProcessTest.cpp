@@ -534,7 +534,7 @@ TEST_F(VstPluginEditorProcessTest, TheEditorReadsTheEffectsValuesTextsAndSuspend
     ASSERT_EQ(values.size(), static_cast<std::size_t>(kParameters));
     EXPECT_EQ(values[24], bitsOf(0.375f));
 
-    std::string const welcome = hx::GlobalConstants::WELCOME_TEXT.ToStdString();
+    std::string const welcome = hx::GlobalConstants::WELCOME_TEXT;
     char const* const texts[] = {welcome.c_str(), welcome.c_str(), "Plugin is activated.", "Plugin is activated."};
     for (char const* text : texts) {
         dispatch(hx::effMainsChanged, 0, 1);

@@ -124,7 +124,7 @@ protected:
 TEST_F(VstPluginTest, ResumesShowTheWelcomeTwiceThenActivated)
 {
     EXPECT_TRUE(shared().loadBypassed()) << "built suspended";
-    std::string const welcome = hx::GlobalConstants::WELCOME_TEXT.ToStdString();
+    std::string const welcome = hx::GlobalConstants::WELCOME_TEXT;
     char const* const expected[] = {welcome.c_str(), welcome.c_str(), "Plugin is activated.", "Plugin is activated."};
     for (char const* text : expected) {
         plugin->resume();

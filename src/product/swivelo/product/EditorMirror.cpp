@@ -130,7 +130,7 @@ bool EditorMirror::copyText()
         return false;
     }
     if (m_textTarget != nullptr) {
-        m_textTarget->infoLabelChanged(wxString::FromUTF8(utf8.data(), utf8.size()));
+        m_textTarget->infoLabelChanged(utf8);
     }
     return true;
 }

@@ -2,7 +2,7 @@
 
 #include "shared/EngineConstants.h"
 
-#include <wx/string.h>
+#include <string>
 
 // Product constants. Internal linkage on purpose: every source file that
 // includes this header builds its own copy of the texts at load time.
@@ -24,8 +24,8 @@ const char* const DEFAULT_VST_BANK_FILE = "VstBank.fxb";
 const char* const WEB_HOST = "www.norvantis.example";
 const char* const VERSION_STRING = "1.0.2";
 
-static const wxString WELCOME_TEXT = wxString("Visit ") + WEB_HOST + " for updates and other VST plugins.\n" +
-                                     "Current version is " + VERSION_STRING + ".";
+static const std::string WELCOME_TEXT = std::string("Visit ") + WEB_HOST + " for updates and other VST plugins.\n" +
+                                        "Current version is " + VERSION_STRING + ".";
 
 } // namespace GlobalConstants
 } // namespace hx

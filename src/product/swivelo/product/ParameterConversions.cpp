@@ -14,7 +14,7 @@ ParameterConversions::ParameterConversions(Plugin const& plugin)
     int const count = plugin.getParameterCount();
     m_conversions.reserve(static_cast<std::size_t>(count));
     for (int id = 0; id < count; ++id) {
-        std::vector<wxString> const entries = ProductEditorLayout::getMenuEntries(plugin, id);
+        std::vector<std::string> const entries = ProductEditorLayout::getMenuEntries(plugin, id);
         if (!entries.empty()) {
             m_conversions.push_back(ParameterConversion::steps(ProductEditorLayout::countIndices(entries)));
         } else if (ProductEditorLayout::isKnob(plugin, id) || ProductEditorLayout::isWavePoint(plugin, id)) {

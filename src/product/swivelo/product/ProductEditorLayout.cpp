@@ -25,17 +25,17 @@ char const* const kInterpolationEntries[] = {"No Interpolation", "Linear Interpo
 char const* const kLfoTypeEntries[] = {"Beat", "Fixed"};
 
 template <std::size_t N>
-std::vector<wxString> entriesOf(char const* const (&texts)[N])
+std::vector<std::string> entriesOf(char const* const (&texts)[N])
 {
-    return std::vector<wxString>(texts, texts + N);
+    return std::vector<std::string>(texts, texts + N);
 }
 
 // One entry per waveform, "Use Wave 1" .. "Use Wave 10" and the like.
-std::vector<wxString> waveEntries(char const* format)
+std::vector<std::string> waveEntries(std::string const& prefix)
 {
-    std::vector<wxString> entries;
+    std::vector<std::string> entries;
     for (int n = 1; n <= Plugin::WAVE_COUNT; ++n) {
-        entries.push_back(wxString::Format(format, n));
+        entries.push_back(prefix + std::to_string(n));
     }
     return entries;
 }
@@ -44,16 +44,16 @@ std::vector<wxString> waveEntries(char const* format)
 
 char const* const ProductEditorLayout::SEPARATOR = "-";
 
-std::vector<wxString> ProductEditorLayout::getMenuEntries(Plugin const& plugin, int id)
+std::vector<std::string> ProductEditorLayout::getMenuEntries(Plugin const& plugin, int id)
 {
     if (id == idOf(plugin.m_parameterInterpolation)) {
         return entriesOf(kInterpolationEntries);
     }
     if (id == idOf(plugin.m_parameterVisibleWave)) {
-        return waveEntries("Edit Wave %d");
+        return waveEntries("Edit Wave ");
     }
     if (id == idOf(plugin.m_parameterUsedWave)) {
-        return waveEntries("Use Wave %d");
+        return waveEntries("Use Wave ");
     }
     if (id == idOf(plugin.m_parameterLfoType)) {
         return entriesOf(kLfoTypeEntries);
@@ -64,10 +64,10 @@ std::vector<wxString> ProductEditorLayout::getMenuEntries(Plugin const& plugin, 
     return {};
 }
 
-int ProductEditorLayout::countIndices(std::vector<wxString> const& entries)
+int ProductEditorLayout::countIndices(std::vector<std::string> const& entries)
 {
     return static_cast<int>(
-        std::count_if(entries.begin(), entries.end(), [](wxString const& entry) { return entry != SEPARATOR; }));
+        std::count_if(entries.begin(), entries.end(), [](std::string const& entry) { return entry != SEPARATOR; }));
 }
 
 bool ProductEditorLayout::isKnob(Plugin const& plugin, int id)

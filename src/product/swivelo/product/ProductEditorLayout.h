@@ -1,6 +1,6 @@
 #pragma once
 
-#include <wx/string.h>
+#include <string>
 
 #include <vector>
 
@@ -23,9 +23,9 @@ public:
 
     // The entries of the menu that shows parameter id, in display order
     // (separators included); none when no menu shows it.
-    static std::vector<wxString> getMenuEntries(Plugin const& plugin, int id);
+    static std::vector<std::string> getMenuEntries(Plugin const& plugin, int id);
     // The entries that take an index: all but the separators.
-    static int countIndices(std::vector<wxString> const& entries);
+    static int countIndices(std::vector<std::string> const& entries);
     // True for a parameter the knob shows ("Speed").
     static bool isKnob(Plugin const& plugin, int id);
     // True for the waveform editor's point parameters (X, Y and type of

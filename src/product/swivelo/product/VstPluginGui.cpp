@@ -184,8 +184,8 @@ Menu* VstPluginGui::addMenu(Parameter* parameter, int x, int y, char const* cons
     int id = parameter->getPort()->getId();
     Menu* menu =
         new Menu(getGlobals(), this, m_appPanel, id, x, y, 11, xpm, 2, 0, 0, kMenuText, kUnset, kInactiveText, kUnset);
-    for (wxString const& entry : ProductEditorLayout::getMenuEntries(*m_plugin, id)) {
-        menu->addEntry(entry);
+    for (std::string const& entry : ProductEditorLayout::getMenuEntries(*m_plugin, id)) {
+        menu->addEntry(wxString::FromUTF8(entry.data(), entry.size()));
     }
     registerAudioControl(menu);
     m_parameterHandlers.at(static_cast<size_t>(id)) = handler;

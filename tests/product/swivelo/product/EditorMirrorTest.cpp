@@ -154,7 +154,7 @@ TEST_F(EditorMirrorTest, BypassAndTextChangesReachTheEditorOnce)
         EXPECT_TRUE(mirror->poll()) << t;
         EXPECT_FALSE(mirror->poll()) << t;
         ASSERT_FALSE(text.log.empty());
-        EXPECT_EQ(text.log.back(), "set:" + wxString::FromUTF8(t.c_str()).ToStdString()) << t;
+        EXPECT_EQ(text.log.back(), "set:" + t) << t;
     }
     EXPECT_EQ(text.log.size(), 3u);
 }
