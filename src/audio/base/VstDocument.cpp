@@ -160,9 +160,7 @@ char* VstDocument::readFileBytes(std::string const& path)
     m_fileSize = 0;
 
     // Only a regular file: a folder of that name opens as a stream too.
-    struct stat status
-    {
-    };
+    struct stat status;
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return nullptr;
     }
