@@ -9,6 +9,7 @@
 // passed and that the host ended by itself.
 
 #include "support/ChildProcess.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using hxtest::ChildProcess;
+using hxtest::ScratchFolder;
 
 // Bound for a host that hangs: far above what a scenario takes (10 to 60 s;
 // the editor process starts several times).
@@ -256,37 +258,13 @@ TEST_P(EditorHostTest, TwoInstancesAndTwentyCycles)
     expectPassed(runHost(hostCommand(kind, "two-instances")), plus(expected, hostChecks(kind)));
 }
 
-// A folder that is removed with everything in it when the test ends.
-class TemporaryFolder
-{
-public:
-    explicit TemporaryFolder(std::string const& tag)
-        : m_path(fs::path(::testing::TempDir()) / ("swivelo-" + tag + "-" + std::to_string(getpid())))
-    {
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    TemporaryFolder(TemporaryFolder const&) = delete;
-    TemporaryFolder& operator=(TemporaryFolder const&) = delete;
-
-    fs::path const& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 // The bundle copied elsewhere (as a user keeps two installs), both copies
 // loaded in one host: each starts its own editor, and closing one leaves
 // the other working.
 TEST_P(EditorHostTest, TwoCopiesOfTheBundle)
 {
     int const kind = GetParam();
-    TemporaryFolder folder(std::string("bundle-copy-") + kHostNames[kind]);
+    ScratchFolder folder(std::string("bundle-copy-") + kHostNames[kind]);
     fs::path const copy = folder.path() / "Swivelo.vst";
     std::error_code error;
     fs::copy(SWIVELO_BUNDLE_DIR, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);

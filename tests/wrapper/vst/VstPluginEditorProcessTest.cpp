@@ -15,6 +15,7 @@
 #include "support/FakeEditorLink.h"
 #include "support/FakeHost.h"
 #include "support/ProcessCensus.h"
+#include "support/ScratchFolder.h"
 #include "wrapper/vst/VstEditor.h"
 #include "wrapper/vst/VstPlugin.h"
 
@@ -48,6 +49,7 @@ namespace fs = std::filesystem;
 using hxtest::FakeEditorLink;
 using hxtest::FakeHost;
 using hxtest::ProcessCensus;
+using hxtest::ScratchFolder;
 
 constexpr std::uintptr_t kWindow = 0x1234;
 constexpr std::uintptr_t kOtherWindow = 0x5678;
@@ -82,23 +84,6 @@ std::uint32_t bitsOf(float value)
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
-
-// A scratch folder removed with the test.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-        : m_path(fs::temp_directory_path() / ("swivelo-editor-process-" + std::to_string(getpid())))
-    {
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~ScratchFolder() { fs::remove_all(m_path); }
-    fs::path const& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 // Sets or unsets an environment variable for a scope.
 class ScopedVariable
@@ -315,7 +300,7 @@ TEST_F(VstPluginEditorProcessTest, AnEditorStartedOffTheMainThreadIsNotTiedToTha
 // one line; nothing is left running and the effect works on.
 TEST(VstPluginEditorRefusalTest, WithoutAnEditorProcessTheOpenAnswersZeroWithOneLine)
 {
-    ScratchFolder scratch;
+    ScratchFolder scratch("editor-process");
     fs::path const notAProgram = scratch.path() / "swivelo-editor";
     {
         std::ofstream(notAProgram) << "neither a program nor a script\n";

@@ -3,6 +3,7 @@
 // again. Its life inside a host that runs wxWidgets and loads it deep-bound is
 // tested by the wx test host (EditorHostTest).
 
+#include "support/ScratchFolder.h"
 #include "support/TestHost.h"
 #include "support/VstModule.h"
 
@@ -18,12 +19,12 @@
 #include <vector>
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using hxtest::ScratchFolder;
 using hxtest::TestHost;
 using hxtest::VstModule;
 
@@ -70,24 +71,6 @@ std::set<std::string> exportedSymbols(std::string const& path)
     return names;
 }
 
-// A scratch folder removed with the test.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-        : m_path(fs::temp_directory_path() / ("swivelo-module-" + std::to_string(getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name()))
-    {
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-    }
-    ~ScratchFolder() { fs::remove_all(m_path); }
-    fs::path const& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 // The runtimes every C++ module on this system links, and FFTW where the
 // linker keeps it; anything more (a toolkit, its base library, OpenGL) would
 // be mapped into every host that loads the effect, and a deep-bound load
@@ -111,7 +94,7 @@ TEST(VstPluginModule, LinksOnlyTheRuntimesAndExportsOnlyTheEntryNames)
 // its bundle, and so its factory bank, through the real path.
 TEST(VstPluginModule, LoadsThroughASymbolicLinkFromElsewhere)
 {
-    ScratchFolder scratch;
+    ScratchFolder scratch("module");
     fs::path const link = scratch.path() / "Linked.so";
     fs::create_symlink(SWIVELO_PLUGIN_MODULE, link);
     VstModule module(link.string());
@@ -129,7 +112,7 @@ TEST(VstPluginModule, LoadsThroughASymbolicLinkFromElsewhere)
 // under a name no other test loads, so that dlopen maps it afresh.
 TEST(VstPluginModule, LoadedByARelativePathItsEntryWorksFromAnotherFolder)
 {
-    ScratchFolder scratch;
+    ScratchFolder scratch("module");
     fs::path const before = fs::current_path();
     fs::path const bundle = scratch.path() / "Relative.vst" / "Contents";
     fs::create_directories(bundle / "x86_64-linux");
