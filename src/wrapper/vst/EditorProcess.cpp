@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -18,6 +19,25 @@ extern char** environ;
 namespace hx {
 
 namespace {
+
+// The host's environment, for the editor process. A host may load this
+// module with RTLD_DEEPBIND, and a host whose own code reads `environ` holds
+// a copy of it (a copy relocation) that the C library keeps up to date while
+// the library's original stays null; a deep-bound reference from here would
+// find that original. Looked up from the host program's handle, the copy
+// comes first when there is one.
+char* const* hostEnvironment()
+{
+    void* const program = dlopen(nullptr, RTLD_NOW);
+    if (program != nullptr) {
+        void* const symbol = dlsym(program, "environ");
+        dlclose(program);
+        if (symbol != nullptr) {
+            return *static_cast<char* const* const*>(symbol);
+        }
+    }
+    return environ;
+}
 
 int openPidFd(pid_t pid)
 {
@@ -102,7 +122,7 @@ bool EditorProcess::start(std::string const& executable, int stateFd, std::strin
                           isMainThread() ? "--die-with-parent" : nullptr, nullptr};
     pid_t pid = -1;
     int const error =
-        posix_spawn(&pid, executable.c_str(), &actions, &attributes, const_cast<char* const*>(argv), environ);
+        posix_spawn(&pid, executable.c_str(), &actions, &attributes, const_cast<char* const*>(argv), hostEnvironment());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(sockets[1]);

@@ -33,6 +33,7 @@
 #include <wx/timer.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +59,22 @@ void hostAssertHandler(wxString const& file, int line, wxString const&, wxString
 {
     ++s_hostAsserts;
     std::fprintf(stderr, "host assert: %s:%d %s\n", file.utf8_str().data(), line, condition.utf8_str().data());
+}
+
+// The environment as the host's own code reads it, directly, as hosts that
+// start programs of their own do: the executable then holds its own copy of
+// `environ` (a copy relocation), which the C library keeps up to date, while
+// the library's original stays null. A deep-bound module that read the
+// original would start its editor process with no environment at all.
+bool environmentCopiedIntoHost()
+{
+    void* const library = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) {
+        return false;
+    }
+    void* const original = dlsym(library, "environ");
+    dlclose(library);
+    return original != nullptr && original != static_cast<void*>(&environ) && environ != nullptr;
 }
 
 std::string joined(std::vector<std::string> const& names)
@@ -131,6 +148,7 @@ void WxTestHostApp::start(wxTimerEvent&)
     bool const both = std::find(copied.begin(), copied.end(), "wxConvFileName") != copied.end() &&
                       std::find(copied.begin(), copied.end(), "_ZN16wxAppConsoleBase14ms_appInstanceE") != copied.end();
     m_log.check(both, "the host holds its own copies of the toolkit's globals", joined(copied));
+    m_log.check(environmentCopiedIntoHost(), "the host holds its own copy of the C library's environ");
 
     if (m_options.scenario == "table") {
         runTable();

@@ -85,7 +85,8 @@ std::vector<std::string> hostChecks(int kind)
     case kGtk2:
         return {"GTK 2 loads", "GTK 2 starts", "the host runs GTK 2.24", "the test connects to the display"};
     default:
-        return {"the host holds its own copies of the toolkit's globals", "the test connects to the display",
+        return {"the host holds its own copies of the toolkit's globals",
+                "the host holds its own copy of the C library's environ", "the test connects to the display",
                 "after the scenario: the module starts no wx application of its own",
                 "after the scenario: the host's assert handler is kept"};
     }
