@@ -1,7 +1,8 @@
 # The private channel between the effect and its editor process: the message
-# records and the shared-memory layout. Standard C++ only, so that both the
+# records, the socket calls both sides make, and the shared-memory layout. Standard C++ only, so that both the
 # effect, which links no toolkit, and the editor process can link it.
 add_library(swivelo_editor_channel STATIC
+  wrapper/channel/ChannelSocket.cpp
   wrapper/channel/EditorMessage.cpp
   wrapper/channel/SharedEditorState.cpp)
 target_include_directories(swivelo_editor_channel PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,5 +1,7 @@
 #include "wrapper/vst/EditorProcess.h"
 
+#include "wrapper/channel/ChannelSocket.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -192,35 +194,22 @@ void EditorProcess::closeDescriptors()
 
 bool EditorProcess::send(EditorMessage const& message)
 {
-    if (m_socket < 0) {
-        return false;
-    }
     unsigned char bytes[EditorMessage::BYTES];
     message.encode(bytes);
-    ssize_t sent;
-    do {
-        sent = ::send(m_socket, bytes, sizeof bytes, MSG_DONTWAIT | MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    return sent == static_cast<ssize_t>(sizeof bytes);
+    return ChannelSocket::send(m_socket, bytes, sizeof bytes) == ChannelSocket::Result::kDone;
 }
 
 long EditorProcess::receive(unsigned char* bytes, std::size_t capacity)
 {
-    if (m_socket < 0) {
-        return -1;
-    }
-    ssize_t received;
-    do {
-        received = recv(m_socket, bytes, capacity, MSG_DONTWAIT | MSG_TRUNC);
-    } while (received < 0 && errno == EINTR);
-    if (received > 0) {
-        return static_cast<long>(received);
-    }
-    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    std::size_t length = 0;
+    switch (ChannelSocket::receive(m_socket, bytes, capacity, &length)) {
+    case ChannelSocket::Result::kDone:
+        return static_cast<long>(length);
+    case ChannelSocket::Result::kWouldBlock:
         return 0;
+    case ChannelSocket::Result::kGone:
+        break;
     }
-    // 0 is end of file: the editor process has gone (an empty record cannot
-    // be told apart from it on this socket type, and the editor sends none).
     return -1;
 }
 

@@ -12,6 +12,7 @@
 #include "product/swivelo/product/Plugin.h"
 #include "product/swivelo/product/VstPluginGui.h"
 #include "shared/Globals.h"
+#include "wrapper/channel/ChannelSocket.h"
 #include "wrapper/channel/EditorMessage.h"
 #include "wrapper/channel/SharedEditorState.h"
 
@@ -394,22 +395,21 @@ bool EditorApp::readMessages()
         return false;
     }
     for (;;) {
+        // One byte more than a message holds, so an overlong record shows.
         unsigned char bytes[EditorMessage::BYTES + 1];
-        ssize_t const received = recv(CHANNEL_FD, bytes, sizeof bytes, MSG_DONTWAIT | MSG_TRUNC);
-        if (received < 0 && errno == EINTR) {
-            continue;
-        }
-        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        std::size_t received = 0;
+        ChannelSocket::Result const result = ChannelSocket::receive(CHANNEL_FD, bytes, sizeof bytes, &received);
+        if (result == ChannelSocket::Result::kWouldBlock) {
             return true;
         }
-        if (received <= 0) {
+        if (result == ChannelSocket::Result::kGone) {
             // The effect closed its end, or its process is gone.
             m_channelWatch = 0;
             finish();
             return false;
         }
         EditorMessage message;
-        EditorMessageError const error = decodeFromEffect(bytes, static_cast<std::size_t>(received), message);
+        EditorMessageError const error = decodeFromEffect(bytes, received, message);
         if (error != EditorMessageError::kAccepted) {
             std::fprintf(stderr, "swivelo-editor: a message from the effect was refused: %s\n", describe(error));
             continue;

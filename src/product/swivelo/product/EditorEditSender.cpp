@@ -1,13 +1,11 @@
 #include "product/swivelo/product/EditorEditSender.h"
 
+#include "wrapper/channel/ChannelSocket.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <utility>
-
-#include <sys/socket.h>
 
 namespace hx {
 
@@ -79,11 +77,7 @@ void EditorEditSender::post(EditorMessage const& message, int id)
     if (id >= 0) {
         m_pendingSequence[static_cast<std::size_t>(id)] = message.sequence;
     }
-    Record record;
-    unsigned char bytes[EditorMessage::BYTES];
-    message.encode(bytes);
-    std::memcpy(record.data(), bytes, record.size());
-    m_queue.push_back(record);
+    m_queue.push_back(message);
     flush();
 }
 
@@ -94,27 +88,25 @@ void EditorEditSender::flush()
     }
 }
 
-bool EditorEditSender::sendNow(Record const& record)
+bool EditorEditSender::sendNow(EditorMessage const& message)
 {
     if (m_peerGone) {
         return false;
     }
-    for (;;) {
-        ssize_t const sent = ::send(m_socket, record.data(), record.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (sent == static_cast<ssize_t>(record.size())) {
-            return true;
-        }
-        if (sent < 0 && errno == EINTR) {
-            continue;
-        }
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)) {
-            return false;
-        }
-        // EPIPE, ECONNRESET, a closed descriptor: nobody reads any more. The
-        // reading side sees the end of the socket and ends the process.
-        m_peerGone = true;
+    unsigned char bytes[EditorMessage::BYTES];
+    message.encode(bytes);
+    switch (ChannelSocket::send(m_socket, bytes, sizeof bytes)) {
+    case ChannelSocket::Result::kDone:
+        return true;
+    case ChannelSocket::Result::kWouldBlock:
         return false;
+    case ChannelSocket::Result::kGone:
+        break;
     }
+    // Nobody reads any more. The reading side sees the end of the socket and
+    // ends the process.
+    m_peerGone = true;
+    return false;
 }
 
 } // namespace hx

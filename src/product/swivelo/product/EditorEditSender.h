@@ -4,7 +4,6 @@
 #include "product/swivelo/product/ParameterConversions.h"
 #include "wrapper/channel/EditorMessage.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -61,17 +60,15 @@ public:
     static constexpr std::size_t MAX_QUEUED = std::size_t(1) << 20;
 
 private:
-    using Record = std::array<unsigned char, EditorMessage::BYTES>;
-
     void post(EditorMessage const& message, int id);
-    // True when the socket took the record, false when it is full (or gone).
-    bool sendNow(Record const& record);
+    // True when the socket took the message, false when it is full (or gone).
+    bool sendNow(EditorMessage const& message);
 
     int m_socket;
     ParameterConversions m_conversions;
     std::uint32_t m_sequence;
     std::vector<std::uint32_t> m_pendingSequence;
-    std::deque<Record> m_queue;
+    std::deque<EditorMessage> m_queue;
     bool m_peerGone;
     bool m_overflowReported;
 };

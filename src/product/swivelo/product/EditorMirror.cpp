@@ -8,12 +8,9 @@
 #include "product/swivelo/product/EditorEditSender.h"
 #include "wrapper/channel/SharedEditorState.h"
 
-#include <wx/string.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
 
