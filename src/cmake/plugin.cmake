@@ -9,11 +9,17 @@
 #                  runtimes and exporting only the entry names
 #                  (swivelo_vst_module, vst.cmake).
 add_library(swivelo_shell STATIC
+  wrapper/vst/DetachedSpawn.cpp
+  wrapper/vst/EditGestures.cpp
+  wrapper/vst/EffectLog.cpp
   wrapper/vst/EditorProcess.cpp
   wrapper/vst/EditorStateWriter.cpp
   wrapper/vst/VstEditor.cpp
   wrapper/vst/VstPlugin.cpp
   wrapper/vst/VstPluginFactory.cpp)
+# Its children run inside the host's memory before they execute the editor:
+# no sanitizer's instrumentation may run there.
+set_source_files_properties(wrapper/vst/DetachedSpawn.cpp PROPERTIES COMPILE_OPTIONS "-fno-sanitize=all")
 target_link_libraries(swivelo_shell PUBLIC swivelo_product swivelo_vst swivelo_editor_channel ${CMAKE_DL_LIBS})
 
 # Turns a MODULE target with the entry names into a plug-in module of the

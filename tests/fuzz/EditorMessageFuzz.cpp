@@ -53,7 +53,7 @@ EditorMessage sentinel()
 bool sameFields(EditorMessage const& a, EditorMessage const& b)
 {
     return a.type == b.type && a.sequence == b.sequence && a.id == b.id && bitsOf(a.value) == bitsOf(b.value) &&
-           a.window == b.window;
+           a.window == b.window && a.answered == b.answered;
 }
 
 void checkEditorMessage(EditorMessage const& message)
@@ -70,6 +70,9 @@ void checkEditorMessage(EditorMessage const& message)
         break;
     case EditorMessage::kClosed:
         FUZZ_CHECK(message.id == 0 && bitsOf(message.value) == 0);
+        break;
+    case EditorMessage::kReady:
+        FUZZ_CHECK(message.id == 0 && bitsOf(message.value) == 0 && message.answered == 0);
         break;
     default:
         FUZZ_CHECK(!"an effect-side or unknown type accepted from the editor");

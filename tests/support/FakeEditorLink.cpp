@@ -92,6 +92,9 @@ bool FakeEditorLink::accept()
         return false;
     }
     m_hello.pid = static_cast<pid_t>(std::atoi(field(line, "pid").c_str()));
+    m_hello.parent = static_cast<pid_t>(std::atoi(field(line, "ppid").c_str()));
+    std::string const host = field(line, "host");
+    m_hello.host = host == "none" ? -1 : static_cast<pid_t>(std::atoi(host.c_str()));
     m_hello.fds = field(line, "fds");
     std::stringstream arguments(field(line, "argv"));
     std::string argument;

@@ -28,6 +28,9 @@ public:
     struct Hello
     {
         pid_t pid = -1;
+        pid_t parent = -1;
+        // The process its descriptor 5 is a pidfd of; -1 when it is none.
+        pid_t host = -1;
         std::string fds;
         std::vector<std::string> argv;
         std::string blockedSignals;

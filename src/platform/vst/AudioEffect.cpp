@@ -406,10 +406,19 @@ void AudioEffect::leaveEntry()
 
 void AudioEffect::requestClose()
 {
-    std::uint32_t const state = m_entryState.fetch_or(kClosingBit, std::memory_order_acq_rel);
-    if ((state & kClosingBit) == 0 && state == 0) {
-        destroy();
+    // The notice runs as an entry of its own, so that a close the host asks
+    // for again from inside it only marks the effect.
+    if (!enterEntry()) {
+        return;
     }
+    if (!m_closeAnnounced.exchange(true, std::memory_order_acq_rel)) {
+        try {
+            willClose();
+        } catch (...) {
+        }
+    }
+    m_entryState.fetch_or(kClosingBit, std::memory_order_acq_rel);
+    leaveEntry();
 }
 
 void AudioEffect::destroy()

@@ -41,6 +41,9 @@ public:
     // Host dispatcher thread.
     virtual void open() {}
     virtual void close() {}
+    // The thread that asks to close (effClose), once, before the effect is
+    // marked closing: the last moment the effect may still call the host.
+    virtual void willClose() {}
     virtual void suspend() {}
     virtual void resume() {}
     virtual void setSampleRate(float sampleRate) { m_sampleRate = sampleRate; }
@@ -147,6 +150,7 @@ private:
     void requestClose();
     void destroy();
     std::atomic<std::uint32_t> m_entryState{0};
+    std::atomic<bool> m_closeAnnounced{false};
 
 protected:
     // True once the host asked to close while an entry was still running:

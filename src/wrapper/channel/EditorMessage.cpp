@@ -15,6 +15,7 @@ constexpr std::size_t kIdOffset = 8;
 constexpr std::size_t kValueOffset = 12;
 constexpr std::size_t kWindowOffset = 8;
 constexpr std::size_t kPayloadBytes = 8;
+constexpr std::size_t kAnsweredOffset = 8;
 
 template <typename T>
 void put(unsigned char* bytes, std::size_t offset, T value)
@@ -43,7 +44,7 @@ bool isZero(unsigned char const* bytes, std::size_t offset, std::size_t count)
 bool isEditorType(int type)
 {
     return type == EditorMessage::kBeginEdit || type == EditorMessage::kSetValue || type == EditorMessage::kEndEdit ||
-           type == EditorMessage::kClosed;
+           type == EditorMessage::kClosed || type == EditorMessage::kReady;
 }
 
 bool isEffectType(int type)
@@ -101,10 +102,19 @@ EditorMessage EditorMessage::endEdit(std::uint32_t sequence, int id)
     return message;
 }
 
-EditorMessage EditorMessage::closed(std::uint32_t sequence)
+EditorMessage EditorMessage::closed(std::uint32_t sequence, std::uint32_t answered)
 {
     EditorMessage message;
     message.type = kClosed;
+    message.sequence = sequence;
+    message.answered = answered;
+    return message;
+}
+
+EditorMessage EditorMessage::ready(std::uint32_t sequence)
+{
+    EditorMessage message;
+    message.type = kReady;
     message.sequence = sequence;
     return message;
 }
@@ -140,6 +150,9 @@ void EditorMessage::encode(unsigned char (&bytes)[BYTES]) const
         break;
     case kOpen:
         put(bytes, kWindowOffset, window);
+        break;
+    case kClosed:
+        put(bytes, kAnsweredOffset, answered);
         break;
     default:
         break;
@@ -179,10 +192,18 @@ EditorMessageError decodeFromEditor(void const* data, std::size_t length, Editor
         return header;
     }
     unsigned char const* const bytes = static_cast<unsigned char const*>(data);
-    if (message.type == EditorMessage::kClosed) {
+    if (message.type == EditorMessage::kReady) {
         if (!isZero(bytes, kIdOffset, kPayloadBytes)) {
             return EditorMessageError::kPaddingNotZero;
         }
+        out = message;
+        return EditorMessageError::kAccepted;
+    }
+    if (message.type == EditorMessage::kClosed) {
+        if (!isZero(bytes, kAnsweredOffset + sizeof(std::uint32_t), kPayloadBytes - sizeof(std::uint32_t))) {
+            return EditorMessageError::kPaddingNotZero;
+        }
+        message.answered = get<std::uint32_t>(bytes, kAnsweredOffset);
         out = message;
         return EditorMessageError::kAccepted;
     }

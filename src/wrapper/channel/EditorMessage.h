@@ -14,7 +14,8 @@ namespace hx {
 //   bytes 4..7   sequence number (uint32, the sender's order, from 1)
 //   bytes 8..15  edits: parameter id (int32) then value (float, 0..1, the
 //                host's normalised value); Open: the host's X11 window id
-//                (uint64); Close, Closed: zero
+//                (uint64); Closed: the sequence number of the Close it
+//                answers (uint32), then zero; Close, Ready: zero
 //
 // Both ends run on one machine, so the fields are in native byte order.
 struct EditorMessage
@@ -27,6 +28,9 @@ struct EditorMessage
         kEndEdit = 3,
         // The editor has taken its window out of the host's after a Close.
         kClosed = 4,
+        // The editor process has started and reads its messages from now on;
+        // sent once, before it acts on any message of the effect's.
+        kReady = 5,
         // Effect -> editor process.
         kOpen = 16,
         kClose = 17,
@@ -40,11 +44,14 @@ struct EditorMessage
     std::int32_t id = 0;
     float value = 0.0f;
     std::uint64_t window = 0;
+    // Closed: the sequence number of the Close it answers.
+    std::uint32_t answered = 0;
 
     static EditorMessage beginEdit(std::uint32_t sequence, int id);
     static EditorMessage setValue(std::uint32_t sequence, int id, float value);
     static EditorMessage endEdit(std::uint32_t sequence, int id);
-    static EditorMessage closed(std::uint32_t sequence);
+    static EditorMessage closed(std::uint32_t sequence, std::uint32_t answered);
+    static EditorMessage ready(std::uint32_t sequence);
     static EditorMessage open(std::uint32_t sequence, std::uint64_t window);
     static EditorMessage close(std::uint32_t sequence);
 

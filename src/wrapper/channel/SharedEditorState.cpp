@@ -54,7 +54,6 @@ void SharedEditorState::initialize()
     for (auto& word : text) {
         word.store(0, std::memory_order_relaxed);
     }
-    textWriter.store(0, std::memory_order_relaxed);
     for (auto& word : editorState) {
         word.store(0, std::memory_order_relaxed);
     }
@@ -67,13 +66,18 @@ bool SharedEditorState::isValid() const
     return magic == MAGIC && version == VERSION && parameterCount == PARAMETER_COUNT;
 }
 
-void SharedEditorState::storeValue(int id, float value)
+void SharedEditorState::storeValue(int id, float value, std::uint32_t changes)
 {
     if (id < 0 || id >= PARAMETER_COUNT) {
         return;
     }
     values[id].store(bitsOf(value), std::memory_order_relaxed);
-    valueChanges.fetch_add(1, std::memory_order_release);
+    valueChanges.store(changes, std::memory_order_release);
+}
+
+void SharedEditorState::storeValue(int id, float value)
+{
+    storeValue(id, value, valueChanges.load(std::memory_order_relaxed) + 1);
 }
 
 float SharedEditorState::loadValue(int id) const
@@ -94,15 +98,10 @@ bool SharedEditorState::loadBypassed() const
     return bypassed.load(std::memory_order_acquire) != 0;
 }
 
-void SharedEditorState::storeText(std::string const& utf8)
+void SharedEditorState::storeText(std::string const& utf8, std::uint32_t sequence)
 {
-    std::uint32_t expected = 0;
-    if (!textWriter.compare_exchange_strong(expected, 1, std::memory_order_acquire)) {
-        return;
-    }
     std::size_t const length = utf8Prefix(utf8, TEXT_BYTES);
-    std::uint32_t const sequence = textSequence.load(std::memory_order_relaxed);
-    textSequence.store(sequence + 1, std::memory_order_relaxed);
+    textSequence.store(sequence - 1, std::memory_order_relaxed);
     // Every word and the length are stored with release, so a reader that
     // reads any of them reads the odd count above, or a later one, when it
     // checks the count again. (A release fence here would do the same at the
@@ -116,8 +115,12 @@ void SharedEditorState::storeText(std::string const& utf8)
         text[word].store(bits, std::memory_order_release);
     }
     textLength.store(static_cast<std::uint32_t>(length), std::memory_order_release);
-    textSequence.store(sequence + 2, std::memory_order_release);
-    textWriter.store(0, std::memory_order_release);
+    textSequence.store(sequence, std::memory_order_release);
+}
+
+void SharedEditorState::storeText(std::string const& utf8)
+{
+    storeText(utf8, (textSequence.load(std::memory_order_relaxed) | 1u) + 1u);
 }
 
 bool SharedEditorState::loadText(std::string& utf8, std::uint32_t& seenSequence) const

@@ -9,9 +9,9 @@ namespace hx {
 
 // The memory the effect shares with its editor process (an anonymous memfd,
 // mapped by both): what the editor shows, written by the effect and read by
-// the editor. The effect never reads anything back from it but the editor's
-// own little state, which it only keeps for a restarted editor process; so
-// nothing the editor writes here can change the effect's graph.
+// the editor. The effect only ever stores into it: its counters and its
+// writers' lock live in its own memory, so nothing the editor writes here
+// can change what the effect does.
 //
 // Every field is a lock-free 32-bit atomic, so writers on any host thread
 // (the audio thread included) store without a lock, allocation or call, and
@@ -19,7 +19,7 @@ namespace hx {
 struct SharedEditorState
 {
     static constexpr std::uint32_t MAGIC = 0x44455753u; // "SWED"
-    static constexpr std::uint32_t VERSION = 1;
+    static constexpr std::uint32_t VERSION = 2;
     static constexpr int PARAMETER_COUNT = 624;
     // The information line's text, UTF-8, at most this many bytes.
     static constexpr std::size_t TEXT_BYTES = 512;
@@ -32,8 +32,9 @@ struct SharedEditorState
     std::uint32_t parameterCount;
     std::uint32_t reserved;
 
-    // Counts every value stored; the editor compares it with the count it saw
-    // last, and scans the values only when it moved.
+    // The effect's count of values stored, stored after each value; the
+    // editor compares it with the count it saw last, and scans the values
+    // only when it differs.
     std::atomic<std::uint32_t> valueChanges;
     // The sequence number of the last editor message the effect applied (or
     // refused): until it reaches the editor's own last one, the editor's
@@ -45,13 +46,10 @@ struct SharedEditorState
     std::atomic<std::uint32_t> values[PARAMETER_COUNT];
 
     // The information line's last permanent text from the effect, guarded by
-    // a sequence count that is odd while a writer is inside.
+    // a sequence count that is odd while the writer is inside.
     std::atomic<std::uint32_t> textSequence;
     std::atomic<std::uint32_t> textLength;
     std::atomic<std::uint32_t> text[TEXT_WORDS];
-    // Taken by a text writer; a second writer at the same moment drops its
-    // text rather than wait (texts come from the host's dispatcher threads).
-    std::atomic<std::uint32_t> textWriter;
 
     // The editor process's own state, kept here so that an editor process
     // started again for the same instance looks as it was left. Written and
@@ -67,14 +65,21 @@ struct SharedEditorState
     // that NaN and -0 count as what they are.
     static std::uint32_t bitsOf(float value);
 
-    // Any thread, lock-free.
+    // Any thread, lock-free. changes: the writer's own count after this value.
+    void storeValue(int id, float value, std::uint32_t changes);
+    // The same, counting on from what the memory holds: for a writer that
+    // may trust the memory (tests and tools playing the effect's part),
+    // never the effect itself.
     void storeValue(int id, float value);
     float loadValue(int id) const;
     void storeBypassed(bool bypassed);
     bool loadBypassed() const;
 
-    // Host dispatcher threads: the text, cut at TEXT_BYTES on a character
-    // boundary. Dropped when another writer is inside.
+    // One writer at a time (the writer keeps its own lock): the text, cut at
+    // TEXT_BYTES on a character boundary. sequence: the writer's own even
+    // count for this text, 2 more than its last one.
+    void storeText(std::string const& utf8, std::uint32_t sequence);
+    // The same, counting on from what the memory holds (see storeValue).
     void storeText(std::string const& utf8);
     // Editor process: the text when it changed since *seenSequence; false
     // when it did not, or a writer was inside (the next call reads it).

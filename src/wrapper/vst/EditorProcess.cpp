@@ -1,6 +1,7 @@
 #include "wrapper/vst/EditorProcess.h"
 
 #include "wrapper/channel/ChannelSocket.h"
+#include "wrapper/vst/DetachedSpawn.h"
 
 #include <cerrno>
 #include <csignal>
@@ -9,11 +10,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -52,24 +51,6 @@ int openPidFd(pid_t pid)
 #endif
 }
 
-bool sendSignal(int pidFd, pid_t pid, int signal)
-{
-#ifdef SYS_pidfd_send_signal
-    if (pidFd >= 0) {
-        return syscall(SYS_pidfd_send_signal, pidFd, signal, nullptr, 0) == 0;
-    }
-#endif
-    (void)pidFd;
-    return pid > 0 && kill(pid, signal) == 0;
-}
-
-// The thread that starts a child decides when a parent-death signal fires:
-// only the host's main thread lives as long as the host.
-bool isMainThread()
-{
-    return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
-}
-
 } // namespace
 
 EditorProcess::~EditorProcess()
@@ -89,69 +70,48 @@ bool EditorProcess::start(std::string const& executable, int stateFd, std::strin
         *why = "the editor program " + executable + " cannot be run: " + std::strerror(errno);
         return false;
     }
+    // The editor watches this to end with the host, whichever of the host's
+    // threads starts it (a parent-death signal follows only the thread).
+    int const host = openPidFd(getpid());
+    if (host < 0) {
+        *why = std::string("no process descriptor of the host: ") + std::strerror(errno);
+        return false;
+    }
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) {
         *why = std::string("no socket pair: ") + std::strerror(errno);
+        close(host);
         return false;
     }
     // Non-blocking on our side: the host's threads never wait for the editor.
     fcntl(sockets[0], F_SETFL, fcntl(sockets[0], F_GETFL) | O_NONBLOCK);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // dup2 clears close-on-exec on the copies. The host's own descriptors
-    // are closed in the child whether the host marked them close-on-exec or
-    // not: a pipe end the editor held would keep the host from ever seeing
-    // its end of file.
-    posix_spawn_file_actions_adddup2(&actions, sockets[1], SOCKET_FD);
-    posix_spawn_file_actions_adddup2(&actions, stateFd, STATE_FD);
-    posix_spawn_file_actions_addclosefrom_np(&actions, STATE_FD + 1);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Hosts block signals on their threads and may ignore some: the editor
-    // starts with none blocked and every signal at its default.
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
     std::string const parent = std::to_string(getpid());
-    char const* argv[] = {executable.c_str(), "--parent-pid", parent.c_str(),
-                          isMainThread() ? "--die-with-parent" : nullptr, nullptr};
-    pid_t pid = -1;
-    int const error =
-        posix_spawn(&pid, executable.c_str(), &actions, &attributes, const_cast<char* const*>(argv), hostEnvironment());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    char const* argv[] = {executable.c_str(), "--parent-pid", parent.c_str(), nullptr};
+    int const descriptors[] = {sockets[1], stateFd, host};
+    static_assert(SOCKET_FD == 3 && STATE_FD == 4 && HOST_FD == 5, "the editor's descriptors, in order from 3");
+    DetachedSpawn::Result const started = DetachedSpawn::start(
+        executable.c_str(), const_cast<char* const*>(argv), hostEnvironment(), descriptors, 3);
     close(sockets[1]);
-    if (error != 0) {
+    close(host);
+    if (started.pidFd < 0) {
         close(sockets[0]);
-        *why = "the editor program could not start: " + std::string(std::strerror(error));
+        *why = "the editor program could not start: " + std::string(std::strerror(started.error));
         return false;
     }
-    m_pid = pid;
+    m_pid = started.pid;
+    m_pidFd = started.pidFd;
     m_socket = sockets[0];
-    m_pidFd = openPidFd(pid);
     return true;
 }
 
 bool EditorProcess::isRunning()
 {
-    if (m_pid <= 0) {
+    if (m_pidFd < 0) {
         return false;
     }
-    if (m_pidFd >= 0) {
-        pollfd exited{m_pidFd, POLLIN, 0};
-        if (poll(&exited, 1, 0) > 0) {
-            stop();
-            return false;
-        }
-    } else if (waitpid(m_pid, nullptr, WNOHANG) != 0) {
-        m_pid = -1;
+    pollfd exited{m_pidFd, POLLIN, 0};
+    if (poll(&exited, 1, 0) != 0) {
         stop();
         return false;
     }
@@ -160,21 +120,10 @@ bool EditorProcess::isRunning()
 
 void EditorProcess::stop()
 {
-    if (m_pid > 0) {
-        sendSignal(m_pidFd, m_pid, SIGKILL);
-        // Reaped through its process descriptor where there is one, so a
-        // host's own child handling can neither steal nor confuse it; a
-        // host that ignores SIGCHLD has reaped it already (ECHILD).
-        siginfo_t info;
-        std::memset(&info, 0, sizeof info);
-#ifdef P_PIDFD
-        if (m_pidFd >= 0) {
-            while (waitid(P_PIDFD, static_cast<id_t>(m_pidFd), &info, WEXITED) != 0 && errno == EINTR) {}
-        } else
-#endif
-        {
-            while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {}
-        }
+    if (m_pidFd >= 0) {
+        // Through its descriptor only: once it has ended, the system may
+        // give its id to another process. Its teardown is not waited for.
+        syscall(SYS_pidfd_send_signal, m_pidFd, SIGKILL, nullptr, 0);
     }
     m_pid = -1;
     closeDescriptors();

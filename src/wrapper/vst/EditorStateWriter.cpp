@@ -1,6 +1,7 @@
 #include "wrapper/vst/EditorStateWriter.h"
 
 #include "wrapper/channel/SharedEditorState.h"
+#include "wrapper/vst/EffectLog.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -35,6 +36,9 @@ EditorStateWriter::EditorStateWriter()
     : m_fd(makeSharedMemory(sizeof(SharedEditorState)))
     , m_state(nullptr)
     , m_mapped(false)
+    , m_valueChanges(0)
+    , m_textWriter(false)
+    , m_textSequence(0)
 {
     if (m_fd >= 0) {
         void* const memory = mmap(nullptr, sizeof(SharedEditorState), PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
@@ -47,7 +51,7 @@ EditorStateWriter::EditorStateWriter()
         }
     }
     if (m_state == nullptr) {
-        std::fprintf(stderr, "Swivelo: no shared memory for the editor; the editor cannot open.\n");
+        EffectLog::line("no shared memory for the editor; the editor cannot open.");
         m_state = new SharedEditorState;
     }
     m_state->initialize();
@@ -67,12 +71,18 @@ EditorStateWriter::~EditorStateWriter()
 
 void EditorStateWriter::setParameter(int id, float value)
 {
-    m_state->storeValue(id, value);
+    m_state->storeValue(id, value, m_valueChanges.fetch_add(1, std::memory_order_relaxed) + 1);
 }
 
 void EditorStateWriter::infoLabelChanged(std::string const& text)
 {
-    m_state->storeText(text);
+    bool expected = false;
+    if (!m_textWriter.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
+        return;
+    }
+    m_textSequence += 2;
+    m_state->storeText(text, m_textSequence);
+    m_textWriter.store(false, std::memory_order_release);
 }
 
 void EditorStateWriter::infoLabelShowTempText(std::string const&) {}

@@ -4,6 +4,9 @@
 #include "gui/event/InfoLabelListener.h"
 #include "gui/event/WaveControlListener.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace hx {
 
 struct SharedEditorState;
@@ -16,7 +19,7 @@ struct SharedEditorState;
 //
 // Made with the instance (host loading thread). The writes come from any
 // host thread, the audio thread included: they are lock-free stores into the
-// mapping, nothing else.
+// mapping, nothing else. Nothing is ever read back from the mapping.
 class EditorStateWriter final : public ParameterMirror, public InfoLabelListener, public WaveControlListener
 {
 public:
@@ -47,6 +50,15 @@ private:
     int m_fd;
     SharedEditorState* m_state;
     bool m_mapped;
+    // The counts and the text writers' lock live here, never in the shared
+    // memory: the effect only stores into that, so an editor that writes
+    // there cannot stop the texts or the values from reaching the next
+    // editor.
+    std::atomic<std::uint32_t> m_valueChanges;
+    // Taken by a text writer; a second writer at the same moment drops its
+    // text rather than wait (texts come from the host's dispatcher threads).
+    std::atomic<bool> m_textWriter;
+    std::uint32_t m_textSequence;
 };
 
 } // namespace hx

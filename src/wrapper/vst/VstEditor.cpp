@@ -1,14 +1,28 @@
 #include "wrapper/vst/VstEditor.h"
 
-#include "wrapper/channel/EditorMessage.h"
 #include "wrapper/channel/SharedEditorState.h"
 #include "wrapper/vst/EditorStateWriter.h"
+#include "wrapper/vst/EffectLog.h"
 #include "wrapper/vst/VstPlugin.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
 namespace hx {
+
+namespace {
+
+// Refusal reasons beyond the decoder's own, for the once-per-reason lines.
+constexpr unsigned int kNotEditable = 16;
+
+bool isEdit(EditorMessage::Type type)
+{
+    return type == EditorMessage::kBeginEdit || type == EditorMessage::kSetValue || type == EditorMessage::kEndEdit;
+}
+
+} // namespace
 
 VstEditor::VstEditor(VstPlugin* plugin, EditorStateWriter* state, std::string editorProgram)
     : AEffEditor(nullptr)
@@ -17,13 +31,24 @@ VstEditor::VstEditor(VstPlugin* plugin, EditorStateWriter* state, std::string ed
     , m_editorProgram(std::move(editorProgram))
     , m_rect{0, 0, HEIGHT, WIDTH}
     , m_sequence(0)
+    , m_started(false)
+    , m_ready(false)
+    , m_awaitedClose(0)
+    , m_answered(false)
+    , m_inClose(false)
+    , m_pendingAt(0)
+    , m_laterValue(static_cast<std::size_t>(EditorMessage::PARAMETER_COUNT), 0)
+    , m_reportedReasons(0)
+    , m_unreportedRefusals(0)
+    , m_droppedAtClose(0)
 {
+    m_pending.reserve(BATCH_RECORDS);
 }
 
 VstEditor::~VstEditor()
 {
-    // The editor process holds nothing of the host's: it is killed and
-    // reaped, never waited for.
+    // The editor process holds nothing of the host's: it is killed, never
+    // waited for. The effect's close has ended its gestures already.
     m_process.stop();
 }
 
@@ -41,23 +66,39 @@ bool VstEditor::getRect(ERect** rect)
     return false;
 }
 
-bool VstEditor::ensureProcess()
+bool VstEditor::checkProcess()
 {
     if (m_process.isRunning()) {
         return true;
     }
+    if (m_started) {
+        editorEnded(true);
+    }
+    return false;
+}
+
+bool VstEditor::ensureProcess()
+{
+    if (checkProcess()) {
+        return true;
+    }
     if (m_state->fileDescriptor() < 0) {
-        std::fprintf(stderr, "Swivelo: no editor: no shared memory for it.\n");
+        EffectLog::line("no editor: no shared memory for it.");
         return false;
     }
     // A new editor process numbers its edits from 1 again.
     m_state->state().appliedEditSequence.store(0, std::memory_order_release);
     std::string why;
     if (!m_process.start(m_editorProgram, m_state->fileDescriptor(), &why)) {
-        std::fprintf(stderr, "Swivelo: no editor: %s.\n", why.c_str());
+        EffectLog::line("no editor: %s.", why.c_str());
         return false;
     }
+    m_started = true;
+    m_ready = false;
     m_sequence = 0;
+    m_awaitedClose = 0;
+    m_answered = false;
+    m_reportedReasons = 0;
     return true;
 }
 
@@ -68,8 +109,8 @@ bool VstEditor::open(void* ptr)
     }
     std::uint64_t const window = reinterpret_cast<std::uintptr_t>(ptr);
     if (!m_process.send(EditorMessage::open(++m_sequence, window))) {
-        std::fprintf(stderr, "Swivelo: no editor: the editor process does not answer.\n");
-        m_process.stop();
+        EffectLog::line("no editor: the editor process does not answer.");
+        stopEditor();
         return false;
     }
     m_systemWindow = ptr;
@@ -79,34 +120,61 @@ bool VstEditor::open(void* ptr)
 void VstEditor::close()
 {
     m_systemWindow = nullptr;
-    if (!m_process.isRunning()) {
+    if (m_plugin->isClosingForEditor() || !checkProcess()) {
         return;
     }
     // The host destroys its window once this returns: the editor must have
     // left it by then, or it goes with the window. An editor that does not
     // confirm in time is ended, which takes its window out at once.
-    if (!m_process.send(EditorMessage::close(++m_sequence))) {
-        m_process.stop();
+    m_awaitedClose = ++m_sequence;
+    m_answered = false;
+    if (!m_process.send(EditorMessage::close(m_awaitedClose))) {
+        EffectLog::line("the editor does not read its messages; it was ended.");
+        stopEditor();
         return;
     }
-    auto const deadline = std::chrono::steady_clock::now() + CLOSE_TIMEOUT;
+    Clock::time_point const now = Clock::now();
+    Clock::time_point const applyUntil = now + APPLY_BUDGET;
+    Clock::time_point const deadline = now + CLOSE_TIMEOUT;
+    bool timedOut = false;
     while (true) {
-        if (applyMessages(MAX_MESSAGES_PER_IDLE, true)) {
+        m_inClose = true;
+        PumpEnd const end = pump(applyUntil, deadline);
+        m_inClose = false;
+        if (end == PumpEnd::kEffectClosing || end == PumpEnd::kEnded) {
+            // Closing: the effect's close ends the rest. Ended: an editor
+            // whose host window was destroyed under it ends at the close.
             return;
         }
-        if (!m_process.isRunning()) {
-            // It ended instead of answering: an editor whose host window was
-            // destroyed under it leaves for a fresh process on the next open.
-            return;
+        if (end == PumpEnd::kAnswered) {
+            break;
         }
-        auto const left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !m_process.waitReadable(left)) {
+        if (end == PumpEnd::kNothingWaiting && !m_ready) {
+            // Still starting: it reads this Close before it shows anything,
+            // so it never shows itself in the window the host destroys next.
+            break;
+        }
+        auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        if (end == PumpEnd::kNothingWaiting && !m_process.waitReadable(left)) {
+            timedOut = true;
             break;
         }
     }
-    std::fprintf(stderr, "Swivelo: the editor did not leave the host's window in time; it was ended.\n");
-    m_process.stop();
+    m_awaitedClose = 0;
+    m_answered = false;
+    if (timedOut) {
+        EffectLog::line("the editor did not leave the host's window in time; it was ended.");
+        stopEditor();
+        return;
+    }
+    // Whatever the editor still had open, the host hears it end with the
+    // editor's window.
+    m_plugin->endEditorGestures();
+    reportCounts();
 }
 
 bool VstEditor::isOpen()
@@ -116,45 +184,184 @@ bool VstEditor::isOpen()
 
 void VstEditor::idle()
 {
-    applyMessages(MAX_MESSAGES_PER_IDLE, false);
+    if (!m_started) {
+        return;
+    }
+    // What an editor sent before it ended is applied first; its end shows
+    // as the socket's end, or, should anything else hold the socket, as its
+    // process descriptor once nothing is waiting.
+    Clock::time_point const until = Clock::now() + APPLY_BUDGET;
+    if (pump(until, until) == PumpEnd::kNothingWaiting) {
+        checkProcess();
+    }
 }
 
-bool VstEditor::applyMessages(int maxMessages, bool untilClosed)
+VstEditor::PumpEnd VstEditor::pump(Clock::time_point applyUntil, Clock::time_point readUntil)
 {
+    while (true) {
+        // The host may have been asked to close the effect from inside the
+        // callback the last record made: stop calling it.
+        if (m_plugin->isClosingForEditor()) {
+            return PumpEnd::kEffectClosing;
+        }
+        PumpEnd stop;
+        if (m_pendingAt == m_pending.size() && !readBatch(&stop)) {
+            return stop;
+        }
+        while (m_pendingAt < m_pending.size()) {
+            if (m_plugin->isClosingForEditor()) {
+                return PumpEnd::kEffectClosing;
+            }
+            Clock::time_point const now = Clock::now();
+            if (now >= readUntil) {
+                return PumpEnd::kDeadline;
+            }
+            handle(m_pending[m_pendingAt++], now < applyUntil);
+            if (m_awaitedClose != 0 && m_answered) {
+                return PumpEnd::kAnswered;
+            }
+        }
+    }
+}
+
+bool VstEditor::readBatch(PumpEnd* stop)
+{
+    m_pending.clear();
+    m_pendingAt = 0;
     // One record more than a message holds, so an overlong one shows.
     unsigned char bytes[EditorMessage::BYTES + 1];
-    for (int i = 0; i < maxMessages; ++i) {
-        // The host may have been asked to close the effect from inside the
-        // callback the last message made: stop calling it.
-        if (m_plugin->isClosingForEditor()) {
-            return false;
-        }
+    while (m_pending.size() < BATCH_RECORDS) {
         long const length = m_process.receive(bytes, sizeof bytes);
         if (length == 0) {
-            return false;
+            break;
+        }
+        if (length < 0 && !m_pending.empty()) {
+            // What it sent before it ended comes first; the end shows again
+            // on the next read.
+            break;
         }
         if (length < 0) {
             // The editor process ended (crashed, or was killed): the host
-            // carries on, and the next open starts a new one.
-            m_process.stop();
-            m_systemWindow = nullptr;
+            // carries on, and the next open starts a new one. What it sent
+            // last is not applied: its gestures have ended.
+            // An editor whose host window was destroyed under it ends at the
+            // close instead of answering: no news.
+            editorEnded(!m_inClose);
+            *stop = PumpEnd::kEnded;
             return false;
         }
         EditorMessage message;
         EditorMessageError const error = decodeFromEditor(bytes, static_cast<std::size_t>(length), message);
         if (error != EditorMessageError::kAccepted) {
-            std::fprintf(stderr, "Swivelo: a message from the editor was dropped: %s.\n", describe(error));
+            reportRefused(static_cast<unsigned int>(error), "a message from the editor was dropped: %s.",
+                          describe(error));
             continue;
         }
-        if (message.type == EditorMessage::kClosed) {
-            if (untilClosed) {
-                return true;
-            }
-            continue;
-        }
-        m_plugin->applyEditorMessage(message);
+        m_pending.push_back(Pending{message, false});
     }
-    return false;
+    if (m_pending.empty()) {
+        *stop = PumpEnd::kNothingWaiting;
+        return false;
+    }
+    // Backwards: a value is superseded by a later one of its parameter
+    // unless a begin or end of that parameter lies between them.
+    std::fill(m_laterValue.begin(), m_laterValue.end(), 0);
+    for (std::size_t i = m_pending.size(); i-- > 0;) {
+        EditorMessage const& message = m_pending[i].message;
+        if (!isEdit(message.type)) {
+            continue;
+        }
+        unsigned char& later = m_laterValue[static_cast<std::size_t>(message.id)];
+        if (message.type == EditorMessage::kSetValue) {
+            m_pending[i].superseded = later != 0;
+            later = 1;
+        } else {
+            later = 0;
+        }
+    }
+    return true;
+}
+
+void VstEditor::handle(Pending const& pending, bool apply)
+{
+    EditorMessage const& message = pending.message;
+    switch (message.type) {
+    case EditorMessage::kReady:
+        m_ready = true;
+        return;
+    case EditorMessage::kClosed:
+        // An answer to an earlier Close that nobody waits for any more is
+        // left alone.
+        if (m_awaitedClose != 0 && message.answered == m_awaitedClose) {
+            m_answered = true;
+        }
+        return;
+    default:
+        break;
+    }
+    // Applied, coalesced or dropped: the editor's mirror stops waiting for
+    // this edit, and shows the effect's values again.
+    m_state->state().appliedEditSequence.store(message.sequence, std::memory_order_release);
+    if (!apply) {
+        ++m_droppedAtClose;
+        return;
+    }
+    if (pending.superseded) {
+        return;
+    }
+    if (m_plugin->applyEditorMessage(message) == VstPlugin::EditResult::kNotEditable) {
+        reportRefused(kNotEditable, "an edit from the editor was dropped: parameter %d is not editable.",
+                      static_cast<int>(message.id));
+    }
+}
+
+void VstEditor::editorEnded(bool unexpected)
+{
+    if (unexpected && m_started) {
+        EffectLog::line(m_ready ? "the editor ended; the next open starts a new one."
+                                : "the editor ended before it showed its window; the next open starts a new one.");
+    }
+    m_process.stop();
+    m_systemWindow = nullptr;
+    m_started = false;
+    m_ready = false;
+    m_pending.clear();
+    m_pendingAt = 0;
+    m_plugin->endEditorGestures();
+    reportCounts();
+}
+
+void VstEditor::stopEditor()
+{
+    editorEnded(false);
+}
+
+void VstEditor::reportRefused(unsigned int reason, char const* format, ...)
+{
+    std::uint32_t const bit = 1u << (reason % 32);
+    if ((m_reportedReasons & bit) != 0) {
+        ++m_unreportedRefusals;
+        return;
+    }
+    m_reportedReasons |= bit;
+    char text[EffectLog::LINE_BYTES];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    EffectLog::line("%s", text);
+}
+
+void VstEditor::reportCounts()
+{
+    if (m_unreportedRefusals > 0) {
+        EffectLog::line("%lu more messages from the editor were dropped for the same reasons.", m_unreportedRefusals);
+        m_unreportedRefusals = 0;
+    }
+    if (m_droppedAtClose > 0) {
+        EffectLog::line("%lu edits from the editor came too late for the close and were dropped.", m_droppedAtClose);
+        m_droppedAtClose = 0;
+    }
 }
 
 } // namespace hx

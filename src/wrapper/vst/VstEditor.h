@@ -2,10 +2,14 @@
 
 #include "platform/vst/AEffEditor.h"
 #include "platform/vst/ERect.h"
+#include "wrapper/channel/EditorMessage.h"
 #include "wrapper/vst/EditorProcess.h"
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hx {
 
@@ -19,11 +23,19 @@ class VstPlugin;
 // edits the editor sent. The process stays between a close and the next open,
 // so the editor reopens at once and as it was left; it ends with the effect.
 //
+// Every call is bounded in time whatever the editor does: the editor's
+// records are applied within APPLY_BUDGET per call, a close waits at most
+// CLOSE_TIMEOUT for the editor to leave the host's window (and not at all
+// while the editor is still starting, as it then never shows itself in that
+// window), and nothing waits for the editor process to end.
+//
 // Host user-interface thread (whatever thread the host opens, closes and
 // idles the editor on). Never the audio thread.
 class VstEditor : public AEffEditor
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // The editor's size: its background image.
     static constexpr int WIDTH = 499;
     static constexpr int HEIGHT = 669;
@@ -31,9 +43,14 @@ public:
     // it ends the editor process instead: hosts destroy their window right
     // after the close, and our window must not be in it then.
     static constexpr std::chrono::milliseconds CLOSE_TIMEOUT{500};
-    // Editor messages one idle applies at most, so a flood cannot hold the
-    // host's user-interface thread; the rest wait for the next idle.
-    static constexpr int MAX_MESSAGES_PER_IDLE = 1024;
+    // The time one idle or close spends applying the editor's records at
+    // most; what is left waits for the next idle (a close drops it: the
+    // editor's gestures end with the close all the same).
+    static constexpr std::chrono::microseconds APPLY_BUDGET{4000};
+    // Records read from the socket at once. Within one such batch, the
+    // values for one parameter between its gestures' begin and end come to
+    // the host as the last of them.
+    static constexpr std::size_t BATCH_RECORDS = 512;
 
     // editorProgram: the editor executable's path.
     VstEditor(VstPlugin* plugin, EditorStateWriter* state, std::string editorProgram);
@@ -56,10 +73,40 @@ public:
     long getEditorProcessId() const { return m_process.pid(); }
 
 private:
+    struct Pending
+    {
+        EditorMessage message;
+        // A later value for the same parameter in the same batch, with no
+        // begin or end of it in between, replaces this one.
+        bool superseded;
+    };
+
+    enum class PumpEnd
+    {
+        kNothingWaiting,
+        kDeadline,
+        kAnswered,
+        kEnded,
+        kEffectClosing,
+    };
+
+    // Whether the process runs; notices (once) that it ended.
+    bool checkProcess();
     bool ensureProcess();
-    // Applies what the editor sent; stops at a Closed when untilClosed.
-    // True when a Closed came.
-    bool applyMessages(int maxMessages, bool untilClosed);
+    // Reads and handles records: edits applied until applyUntil, dropped
+    // after it; returns at readUntil at the latest.
+    PumpEnd pump(Clock::time_point applyUntil, Clock::time_point readUntil);
+    // Reads up to BATCH_RECORDS waiting records into m_pending; false, with
+    // why in *stop, when none came.
+    bool readBatch(PumpEnd* stop);
+    void handle(Pending const& pending, bool apply);
+    // The process ended or was ended: its gestures end, its leftovers go.
+    // unexpected: one line says so.
+    void editorEnded(bool unexpected);
+    void stopEditor();
+    // One line for the first record refused for a reason; the rest counted.
+    void reportRefused(unsigned int reason, char const* format, ...) __attribute__((format(printf, 3, 4)));
+    void reportCounts();
 
     VstPlugin* m_plugin;
     EditorStateWriter* m_state;
@@ -67,6 +114,20 @@ private:
     EditorProcess m_process;
     ERect m_rect;
     std::uint32_t m_sequence;
+    // A process of ours was started and not yet noticed as ended.
+    bool m_started;
+    // The process has said it reads its messages.
+    bool m_ready;
+    // The Close whose answer a close waits for, and whether it came.
+    std::uint32_t m_awaitedClose;
+    bool m_answered;
+    bool m_inClose;
+    std::vector<Pending> m_pending;
+    std::size_t m_pendingAt;
+    std::vector<unsigned char> m_laterValue;
+    std::uint32_t m_reportedReasons;
+    unsigned long m_unreportedRefusals;
+    unsigned long m_droppedAtClose;
 };
 
 } // namespace hx

@@ -398,16 +398,16 @@ void VstPlugin::setParameterForcedAndRastered(int index, float value)
     m_audioGraph->setParameter(index, boundPlainValue(index, value));
 }
 
-void VstPlugin::applyEditorMessage(EditorMessage const& message)
+VstPlugin::EditResult VstPlugin::applyEditorMessage(EditorMessage const& message)
 {
-    m_editorState->state().appliedEditSequence.store(message.sequence, std::memory_order_release);
     if (!isHostParameter(message.id)) {
-        std::fprintf(stderr, "Swivelo: an edit from the editor was dropped: parameter %d is not editable.\n",
-                     static_cast<int>(message.id));
-        return;
+        return EditResult::kNotEditable;
     }
     switch (message.type) {
     case EditorMessage::kBeginEdit:
+        if (!m_editorGestures.begin(message.id)) {
+            return EditResult::kUnbalanced;
+        }
         m_audioGraph->beginEdit(message.id);
         break;
     case EditorMessage::kSetValue: {
@@ -416,11 +416,28 @@ void VstPlugin::applyEditorMessage(EditorMessage const& message)
         break;
     }
     case EditorMessage::kEndEdit:
+        if (!m_editorGestures.end(message.id)) {
+            return EditResult::kUnbalanced;
+        }
         m_audioGraph->endEdit(message.id);
         break;
     default:
         break;
     }
+    return EditResult::kApplied;
+}
+
+void VstPlugin::endEditorGestures()
+{
+    if (isClosing()) {
+        return;
+    }
+    m_editorGestures.endAll([this](int id) { m_audioGraph->endEdit(id); });
+}
+
+void VstPlugin::willClose()
+{
+    m_editorGestures.endAll([this](int id) { m_audioGraph->endEdit(id); });
 }
 
 void VstPlugin::onOpcode(OpcodeEvent& event)

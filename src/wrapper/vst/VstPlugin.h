@@ -7,6 +7,7 @@
 #include "shared/EngineConstants.h"
 #include "shared/GlobalsProvider.h"
 #include "wrapper/channel/EditorMessage.h"
+#include "wrapper/vst/EditGestures.h"
 
 #include <atomic>
 #include <string>
@@ -60,6 +61,9 @@ public:
     // still running in this effect. Ends the editor process.
     ~VstPlugin() override;
 
+    // The closing thread: the gestures still open end before the close.
+    void willClose() override;
+
     // Host dispatcher thread.
     void suspend() override;
     void resume() override;
@@ -95,10 +99,24 @@ public:
 
     // Host user-interface thread, inside an edit the editor bridge applies.
     void onOpcode(OpcodeEvent& event) override;
+    // What became of an edit from the editor process.
+    enum class EditResult
+    {
+        kApplied,
+        // A parameter the host may not set.
+        kNotEditable,
+        // A begin for a parameter whose gesture is open, or an end for one
+        // whose gesture is not: the host never hears an unbalanced gesture.
+        kUnbalanced,
+    };
     // Host user-interface thread (the editor bridge's idle): one edit from the
-    // editor process, already checked by the decoder. A parameter the host
-    // may not set is refused with one line on standard error.
-    void applyEditorMessage(EditorMessage const& message);
+    // editor process, already checked by the decoder.
+    EditResult applyEditorMessage(EditorMessage const& message);
+    // Host user-interface thread: ends every gesture the editor opened and
+    // did not end (it closed, ended or stopped answering). Nothing once the
+    // effect is closing: the close has ended them.
+    void endEditorGestures();
+    bool isEditorGestureOpen(int id) const { return m_editorGestures.isOpen(id); }
     // True once the host asked to close the effect while one of its calls was
     // still running: the editor bridge stops calling the host.
     bool isClosingForEditor() const { return isClosing(); }
@@ -158,6 +176,8 @@ private:
     // What the editor process shows: the graph's values, the information
     // line's texts and the suspended state, in memory shared with it.
     EditorStateWriter* m_editorState;
+    // The gestures from the editor that the host was told of.
+    EditGestures m_editorGestures;
 };
 
 } // namespace hx

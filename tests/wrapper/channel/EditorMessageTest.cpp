@@ -107,6 +107,7 @@ void expectSameFields(EditorMessage const& expected, EditorMessage const& actual
     EXPECT_EQ(expected.id, actual.id);
     EXPECT_EQ(bitsOf(expected.value), bitsOf(actual.value));
     EXPECT_EQ(expected.window, actual.window);
+    EXPECT_EQ(expected.answered, actual.answered);
 }
 
 using Decoder = EditorMessageError (*)(void const*, std::size_t, EditorMessage&);
@@ -152,7 +153,10 @@ TEST(EditorMessageTest, EveryKindEncodesToTheDocumentedLayoutAndDecodesBack)
         {"SetValue 0", EditorMessage::setValue(3, 5, 0.0f), editRecord(2, 3, 5, 0), hx::decodeFromEditor},
         {"SetValue 1", EditorMessage::setValue(4, 5, 1.0f), editRecord(2, 4, 5, bitsOf(1.0f)), hx::decodeFromEditor},
         {"EndEdit", EditorMessage::endEdit(0xFFFFFFFFu, 311), editRecord(3, 0xFFFFFFFFu, 311, 0), hx::decodeFromEditor},
-        {"Closed", EditorMessage::closed(77), editRecord(4, 77, 0, 0), hx::decodeFromEditor},
+        {"Closed", EditorMessage::closed(77, 76), editRecord(4, 77, 76, 0), hx::decodeFromEditor},
+        {"Closed of the first Close", EditorMessage::closed(1, 0xFFFFFFFFu), editRecord(4, 1, -1, 0),
+         hx::decodeFromEditor},
+        {"Ready", EditorMessage::ready(1), editRecord(5, 1, 0, 0), hx::decodeFromEditor},
         {"Open", EditorMessage::open(1, 0x3A00007u), windowRecord(16, 1, 0x3A00007u), hx::decodeFromEffect},
         {"Open far window", EditorMessage::open(5, farWindow), windowRecord(16, 5, farWindow), hx::decodeFromEffect},
         {"Close", EditorMessage::close(2), windowRecord(17, 2, 0), hx::decodeFromEffect},
@@ -176,10 +180,15 @@ TEST(EditorMessageTest, FieldsAKindDoesNotCarryAreNotEncoded)
     begin.window = 99;
     EXPECT_EQ(editRecord(1, 3, 12, 0), encoded(begin));
 
-    EditorMessage closed = EditorMessage::closed(4);
+    EditorMessage closed = EditorMessage::closed(4, 3);
     closed.id = 12;
     closed.value = 0.5f;
-    EXPECT_EQ(editRecord(4, 4, 0, 0), encoded(closed));
+    EXPECT_EQ(editRecord(4, 4, 3, 0), encoded(closed));
+
+    EditorMessage ready = EditorMessage::ready(1);
+    ready.id = 12;
+    ready.answered = 7;
+    EXPECT_EQ(editRecord(5, 1, 0, 0), encoded(ready));
 
     EditorMessage close = EditorMessage::close(5);
     close.id = 12;
@@ -205,7 +214,7 @@ TEST(EditorMessageTest, DecodeFromEditorTable)
         {"4096 bytes", resized(valid, 4096), EditorMessageError::kWrongLength},
         // Types.
         {"type 0", withByte(valid, 0, 0), EditorMessageError::kUnknownType},
-        {"type 5", withByte(valid, 0, 5), EditorMessageError::kUnknownType},
+        {"type 6", withByte(valid, 0, 6), EditorMessageError::kUnknownType},
         {"type 15", withByte(valid, 0, 15), EditorMessageError::kUnknownType},
         {"type 18", withByte(valid, 0, 18), EditorMessageError::kUnknownType},
         {"type 255", withByte(valid, 0, 255), EditorMessageError::kUnknownType},
@@ -215,9 +224,11 @@ TEST(EditorMessageTest, DecodeFromEditorTable)
         {"byte 1 set", withByte(valid, 1, 1), EditorMessageError::kPaddingNotZero},
         {"byte 2 set", withByte(valid, 2, 0x40), EditorMessageError::kPaddingNotZero},
         {"byte 3 set", withByte(valid, 3, 0x80), EditorMessageError::kPaddingNotZero},
-        {"Closed with byte 8 set", withByte(editRecord(4, 1, 0, 0), 8, 1), EditorMessageError::kPaddingNotZero},
+        // Closed names the Close it answers in bytes 8..11; 12..15 are zero.
+        {"Closed with byte 12 set", withByte(editRecord(4, 1, 0, 0), 12, 1), EditorMessageError::kPaddingNotZero},
         {"Closed with byte 15 set", withByte(editRecord(4, 1, 0, 0), 15, 0x80), EditorMessageError::kPaddingNotZero},
-        {"Closed with an id", editRecord(4, 1, 17, 0), EditorMessageError::kPaddingNotZero},
+        {"Ready with byte 8 set", withByte(editRecord(5, 1, 0, 0), 8, 1), EditorMessageError::kPaddingNotZero},
+        {"Ready with byte 15 set", withByte(editRecord(5, 1, 0, 0), 15, 1), EditorMessageError::kPaddingNotZero},
         // Parameter ids: 0..623.
         {"id -1", setValueRecord(-1, 0.5f), EditorMessageError::kIdOutOfRange},
         {"id 624", setValueRecord(624, 0.5f), EditorMessageError::kIdOutOfRange},
@@ -277,7 +288,7 @@ TEST(EditorMessageTest, DecodeFromEffectTable)
         {"17 bytes", resized(open, 17), EditorMessageError::kWrongLength},
         {"4096 bytes", resized(close, 4096), EditorMessageError::kWrongLength},
         {"type 0", withByte(open, 0, 0), EditorMessageError::kUnknownType},
-        {"type 5", withByte(open, 0, 5), EditorMessageError::kUnknownType},
+        {"type 6", withByte(open, 0, 6), EditorMessageError::kUnknownType},
         {"type 15", withByte(open, 0, 15), EditorMessageError::kUnknownType},
         {"type 18", withByte(open, 0, 18), EditorMessageError::kUnknownType},
         {"type 255", withByte(open, 0, 255), EditorMessageError::kUnknownType},
@@ -285,6 +296,7 @@ TEST(EditorMessageTest, DecodeFromEffectTable)
         {"SetValue to the editor", editRecord(2, 1, 17, bitsOf(0.5f)), EditorMessageError::kWrongDirection},
         {"EndEdit to the editor", editRecord(3, 1, 17, 0), EditorMessageError::kWrongDirection},
         {"Closed to the editor", editRecord(4, 1, 0, 0), EditorMessageError::kWrongDirection},
+        {"Ready to the editor", editRecord(5, 1, 0, 0), EditorMessageError::kWrongDirection},
         {"Open with byte 1 set", withByte(open, 1, 1), EditorMessageError::kPaddingNotZero},
         {"Close with byte 3 set", withByte(close, 3, 0x80), EditorMessageError::kPaddingNotZero},
         {"Open without a window", windowRecord(16, 1, 0), EditorMessageError::kWindowMissing},

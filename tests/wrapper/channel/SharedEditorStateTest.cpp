@@ -263,22 +263,21 @@ TEST_F(SharedEditorStateTest, ALongTextIsCutOnACharacterBoundary)
     }
 }
 
-TEST_F(SharedEditorStateTest, ATextIsDroppedWhileAnotherWriterIsInside)
+// The writer brings its own counts: what the memory held before does not
+// decide what the reader sees next.
+TEST_F(SharedEditorStateTest, TheWritersOwnCountsDecideWhatTheReaderSees)
 {
     std::string text;
     std::uint32_t seen = 0;
-    state->storeText("first");
+    state->textSequence.store(0xFFFFFFFFu); // odd: a writer would seem inside
+    state->valueChanges.store(77);
+    state->storeText("first", 2);
     ASSERT_TRUE(state->loadText(text, seen));
-
-    state->textWriter.store(1);
-    state->storeText("second");
-    EXPECT_FALSE(state->loadText(text, seen));
     EXPECT_EQ("first", text);
-
-    state->textWriter.store(0);
-    state->storeText("third");
-    ASSERT_TRUE(state->loadText(text, seen));
-    EXPECT_EQ("third", text);
+    EXPECT_EQ(2u, seen);
+    state->storeValue(5, 0.5f, 1);
+    EXPECT_EQ(1u, state->valueChanges.load());
+    EXPECT_EQ(0.5f, state->loadValue(5));
 }
 
 // The editor trusts nothing about a length it reads from shared memory.

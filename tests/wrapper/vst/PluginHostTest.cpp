@@ -644,8 +644,8 @@ protected:
 };
 
 // Loading, starting and processing start no thread and no process; the
-// first open starts one editor process per instance and still no thread;
-// closing the effect ends and reaps it.
+// first open starts one editor process per instance, none the host's child,
+// and still no thread; closing the effect ends it.
 TEST_F(StandInPluginHostTest, OnlyTheOpenStartsAProcessOnePerInstanceAndNoThreadStarts)
 {
     int const threads = ProcessCensus::threadCount();
@@ -672,21 +672,22 @@ TEST_F(StandInPluginHostTest, OnlyTheOpenStartsAProcessOnePerInstanceAndNoThread
     ASSERT_TRUE(link.accept());
     pid_t const second = link.hello().pid;
     EXPECT_NE(first, second);
-    auto sortedChildren = []() {
-        std::vector<pid_t> children = ProcessCensus::children();
-        std::sort(children.begin(), children.end());
-        return children;
+    // Running, and not as the host's children: the system reaps them.
+    auto running = [](pid_t pid) {
+        char const state = ProcessCensus::processState(pid);
+        return state != 0 && state != 'Z';
     };
-    std::vector<pid_t> const both = {std::min(first, second), std::max(first, second)};
-    EXPECT_EQ(sortedChildren(), both);
+    EXPECT_TRUE(running(first));
+    EXPECT_TRUE(running(second));
+    EXPECT_TRUE(ProcessCensus::children().empty());
     a->dispatch(hx::effEditClose);
     ASSERT_EQ(a->dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
-    EXPECT_EQ(sortedChildren(), both) << "a reopen uses the instance's process";
+    EXPECT_TRUE(running(first)) << "a reopen uses the instance's process";
     EXPECT_EQ(ProcessCensus::threadCount(), threads);
 
     a->close();
-    EXPECT_EQ(ProcessCensus::children(), std::vector<pid_t>{second});
-    EXPECT_EQ(ProcessCensus::processState(first), 0) << "reaped";
+    EXPECT_TRUE(ProcessCensus::waitUntilEnded(first));
+    EXPECT_TRUE(running(second));
     b->close();
     EXPECT_TRUE(ProcessCensus::children().empty());
 }
@@ -702,7 +703,7 @@ TEST_F(StandInPluginHostTest, EditsReachTheHostOnTheThreadThatIdlesTheEditor)
     ASSERT_EQ(host.dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
     ASSERT_TRUE(link.accept());
     host.calls.clear();
-    EXPECT_EQ(link.command("edit 4 1"), "ok 3");
+    EXPECT_EQ(link.command("edit 4 1"), "ok 4");
     EXPECT_EQ(host.getParameter(kLfoTypeId), 0.0f) << "nothing applied before the idle";
     std::thread::id idler;
     std::thread([&]() {

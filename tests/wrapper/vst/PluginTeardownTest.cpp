@@ -78,7 +78,8 @@ protected:
     // Nothing of a closed effect's editor is left.
     static void expectGone(pid_t editor)
     {
-        EXPECT_EQ(ProcessCensus::processState(editor), 0) << "the editor process was ended and reaped";
+        EXPECT_TRUE(ProcessCensus::waitUntilEnded(editor)) << "the editor process was ended";
+        EXPECT_TRUE(ProcessCensus::children().empty()) << "no zombie of the host's";
     }
 
     // Another instance opens its editor, takes an edit from it and
@@ -86,7 +87,7 @@ protected:
     void expectAnotherEffectWorks()
     {
         auto other = makeOpenHost(kWindow + 7);
-        EXPECT_EQ(link.command("edit 5 0.5"), "ok 3");
+        EXPECT_EQ(link.command("edit 5 0.5"), "ok 4");
         other->dispatch(hx::effEditIdle);
         EXPECT_EQ(other->countOf(hx::audioMasterAutomate), 1);
         std::vector<float> left(2048, 0.25f), right = left;
@@ -143,7 +144,8 @@ TEST_F(PluginTeardownTest, EffCloseWithTheEditorOpenLeavesNoChild)
 // A host that closes the effect from inside its automate callback, made
 // while the effect applies an editor edit during effEditIdle: the effect is
 // taken down once that idle returned (AddressSanitizer sees any use of it
-// after), no host call follows the close, and the editor process goes.
+// after), the open gesture ends inside the close, no host call follows the
+// close, and the editor process goes.
 TEST_F(PluginTeardownTest, EffCloseFromInsideTheAutomateCallbackDuringTheIdle)
 {
     auto host = makeOpenHost();
@@ -157,14 +159,15 @@ TEST_F(PluginTeardownTest, EffCloseFromInsideTheAutomateCallbackDuringTheIdle)
             raw->closeNow();
         }
     };
-    EXPECT_EQ(link.command("edit 5 0.5"), "ok 3");
-    EXPECT_EQ(link.command("edit 4 1"), "ok 6");
+    EXPECT_EQ(link.command("edit 5 0.5"), "ok 4");
+    EXPECT_EQ(link.command("edit 4 1"), "ok 7");
     hx::AEffect* const effect = host->effect();
     // The host's own idle call is still running when it closes.
     effect->dispatcher(effect, hx::effEditIdle, 0, 0, nullptr, 0.0f);
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(host->effect(), nullptr);
-    EXPECT_EQ(editCalls(*host), 2) << "begin and the value; nothing after the close";
+    EXPECT_EQ(editCalls(*host), 3) << "begin, the value, and the end the close made; nothing after the close";
+    EXPECT_EQ(host->countOf(hx::audioMasterEndEdit), 1);
     expectGone(process);
     EXPECT_TRUE(ProcessCensus::children().empty());
     expectAnotherEffectWorks();
@@ -188,7 +191,7 @@ TEST_F(PluginTeardownTest, EffCloseOnAnotherThreadWhileTheCallbackWaitsForTheClo
             std::lock_guard<std::mutex> hold(hostLock);
         }
     };
-    EXPECT_EQ(link.command("edit 5 0.5"), "ok 3");
+    EXPECT_EQ(link.command("edit 5 0.5"), "ok 4");
     hx::AEffect* const effect = host->effect();
     std::future<void> locked = lockTaken.get_future();
     std::future<void> inCallback = callbackEntered.get_future();
@@ -234,7 +237,9 @@ TEST_F(PluginTeardownTest, EditorCallsFromAWorkerThreadWhileAnotherEditorIdles)
         worker.join();
         expectGone(process);
     }
-    EXPECT_EQ(ProcessCensus::children(), std::vector<pid_t>{keeperProcess});
+    char const keeperState = ProcessCensus::processState(keeperProcess);
+    EXPECT_TRUE(keeperState != 0 && keeperState != 'Z') << "the other instance's editor runs on";
+    EXPECT_TRUE(ProcessCensus::children().empty());
     keeper->close();
     expectGone(keeperProcess);
 }

@@ -16,11 +16,13 @@
 #include "support/FakeHost.h"
 #include "support/ProcessCensus.h"
 #include "support/ScratchFolder.h"
+#include "wrapper/vst/EditorStateWriter.h"
 #include "wrapper/vst/VstEditor.h"
 #include "wrapper/vst/VstPlugin.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -234,17 +236,19 @@ TEST_F(VstPluginEditorProcessTest, NothingStartsBeforeTheFirstOpenAndTheOpenStar
     EXPECT_EQ(bridge()->getEditorProcessId(), -1);
 
     openEditor();
-    EXPECT_EQ(ProcessCensus::children(), std::vector<pid_t>{link.hello().pid});
+    EXPECT_TRUE(ProcessCensus::children().empty()) << "the editor is no child of the host's";
+    EXPECT_NE(link.hello().parent, getpid());
     EXPECT_EQ(bridge()->getEditorProcessId(), link.hello().pid);
     process(12);
     dispatch(hx::effEditIdle);
     EXPECT_EQ(ProcessCensus::threadCount(), threads);
 }
 
-// The start-up contract: descriptors 0 to 4 only, whatever the host holds
-// open (close-on-exec or not); the arguments; no blocked and no ignored
-// signal whatever the host's thread has; the shared state already valid.
-TEST_F(VstPluginEditorProcessTest, TheEditorProcessStartsWithDescriptorsZeroToFourAndDefaultSignals)
+// The start-up contract: descriptors 0 to 5 only, whatever the host holds
+// open (close-on-exec or not), 5 a process descriptor of the host; the
+// arguments; no blocked and no ignored signal whatever the host's thread
+// has, nor a handler of the host's; the shared state already valid.
+TEST_F(VstPluginEditorProcessTest, TheEditorProcessStartsWithDescriptorsZeroToFiveAndDefaultSignals)
 {
     int plainPipe[2];
     ASSERT_EQ(pipe(plainPipe), 0);
@@ -272,10 +276,9 @@ TEST_F(VstPluginEditorProcessTest, TheEditorProcessStartsWithDescriptorsZeroToFo
     }
 
     FakeEditorLink::Hello const& hello = link.hello();
-    EXPECT_EQ(hello.fds, "0,1,2,3,4") << "the host's own descriptors reached the editor process";
-    EXPECT_EQ(hello.argv, (std::vector<std::string>{SWIVELO_FAKE_EDITOR, "--parent-pid", std::to_string(getpid()),
-                                                    "--die-with-parent"}))
-        << "started from the process's main thread";
+    EXPECT_EQ(hello.fds, "0,1,2,3,4,5") << "the host's own descriptors reached the editor process";
+    EXPECT_EQ(hello.host, getpid());
+    EXPECT_EQ(hello.argv, (std::vector<std::string>{SWIVELO_FAKE_EDITOR, "--parent-pid", std::to_string(getpid())}));
     EXPECT_EQ(hello.blockedSignals, "0000000000000000");
     // Bits 31 and 32 are signals 32 and 33, glibc's own: its spawn helper
     // ignores them and they stay so across exec in every child it starts
@@ -286,14 +289,17 @@ TEST_F(VstPluginEditorProcessTest, TheEditorProcessStartsWithDescriptorsZeroToFo
     EXPECT_TRUE(hello.stateValid);
 }
 
-// Started from another thread, the parent-death signal would fire when that
-// thread ends: the editor is not asked for it.
-TEST_F(VstPluginEditorProcessTest, AnEditorStartedOffTheMainThreadIsNotTiedToThatThread)
+// Started from another thread, the editor is tied to the host's process,
+// not to that thread: it outlives the thread and watches the process.
+TEST_F(VstPluginEditorProcessTest, AnEditorStartedOffTheMainThreadWatchesTheHostsProcess)
 {
     std::thread([this]() { EXPECT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1); }).join();
     ASSERT_TRUE(link.accept());
     EXPECT_EQ(link.hello().argv,
               (std::vector<std::string>{SWIVELO_FAKE_EDITOR, "--parent-pid", std::to_string(getpid())}));
+    EXPECT_EQ(link.hello().host, getpid());
+    EXPECT_EQ(link.nextEvent(), "open " + std::to_string(kWindow) + " 1");
+    EXPECT_EQ(link.command("edit 5 0.5"), "ok 4") << "it lives on after the thread that started it";
 }
 
 // Where no editor process can start, effEditOpen answers 0 and says why in
@@ -367,8 +373,9 @@ TEST_F(VstPluginEditorProcessTest, EditsReachTheHostOnTheThreadThatIdlesTheEdito
 {
     openEditor();
     host.clear();
-    EXPECT_EQ(link.command("edit 4 1"), "ok 3");
-    EXPECT_EQ(link.command("edit 0 0.5"), "ok 6");
+    // The fake editor's first record was its Ready.
+    EXPECT_EQ(link.command("edit 4 1"), "ok 4");
+    EXPECT_EQ(link.command("edit 0 0.5"), "ok 7");
     EXPECT_TRUE(host.calls.empty()) << "nothing is applied before the host's idle";
     EXPECT_EQ(plain(4), 0.0f);
 
@@ -399,14 +406,15 @@ TEST_F(VstPluginEditorProcessTest, EditsReachTheHostOnTheThreadThatIdlesTheEdito
     EXPECT_EQ(plain(4), 1.0f) << "\"Fixed\"";
     EXPECT_EQ(plain(0), 9.0f);
     FakeEditorLink::State const state = link.state();
-    EXPECT_EQ(state.applied, 6u) << "the editor learns how far its edits were applied";
+    EXPECT_EQ(state.applied, 7u) << "the editor learns how far its edits were applied";
     EXPECT_EQ(effect->getParameter(effect, 4), 0.5f);
 }
 
-// Records the effect must not apply: each is dropped with one line on
-// standard error, changes no parameter and reaches no host; a good edit
+// Records the effect must not apply: each is dropped, changes no parameter
+// and reaches no host; the first of each reason says so in one line, the
+// rest are counted and told in one line when the editor closes; a good edit
 // after them still goes through.
-TEST_F(VstPluginEditorProcessTest, BadRecordsAreDroppedWithOneLineEach)
+TEST_F(VstPluginEditorProcessTest, BadRecordsAreDroppedWithOneLinePerReason)
 {
     openEditor();
     std::vector<std::uint32_t> const before = plainBits();
@@ -434,8 +442,8 @@ TEST_F(VstPluginEditorProcessTest, BadRecordsAreDroppedWithOneLineEach)
     std::string const good = record(2, 1, 5, 0.5f);
     Case const cases[] = {
         {"15 bytes", good.substr(0, 30), "Swivelo: a message from the editor was dropped: wrong length."},
-        {"17 bytes", good + "00", "Swivelo: a message from the editor was dropped: wrong length."},
-        {"64 bytes", good + good + good + good, "Swivelo: a message from the editor was dropped: wrong length."},
+        {"17 bytes", good + "00", nullptr},
+        {"64 bytes", good + good + good + good, nullptr},
         {"an unknown type", record(9, 1, 5, 0.5f),
          "Swivelo: a message from the editor was dropped: unknown message type."},
         {"the effect's own Open", record(16, 1, 5, 0.5f),
@@ -444,14 +452,13 @@ TEST_F(VstPluginEditorProcessTest, BadRecordsAreDroppedWithOneLineEach)
          "Swivelo: a message from the editor was dropped: reserved bytes not zero."},
         {"id 624", record(2, 1, 624, 0.5f),
          "Swivelo: a message from the editor was dropped: parameter id out of range."},
-        {"id -1", record(1, 1, -1, 0.0f), "Swivelo: a message from the editor was dropped: parameter id out of range."},
+        {"id -1", record(1, 1, -1, 0.0f), nullptr},
         {"NaN", record(2, 1, 5, nan), "Swivelo: a message from the editor was dropped: value not finite."},
         {"1.5", record(2, 1, 5, 1.5f), "Swivelo: a message from the editor was dropped: value outside 0..1."},
-        {"-0.25", record(2, 1, 5, -0.25f), "Swivelo: a message from the editor was dropped: value outside 0..1."},
+        {"-0.25", record(2, 1, 5, -0.25f), nullptr},
         {"reserved parameter 6", record(2, 1, 6, 0.5f),
          "Swivelo: an edit from the editor was dropped: parameter 6 is not editable."},
-        {"a gesture on reserved parameter 6", record(1, 1, 6, 0.0f),
-         "Swivelo: an edit from the editor was dropped: parameter 6 is not editable."},
+        {"a gesture on reserved parameter 6", record(1, 1, 6, 0.0f), nullptr},
     };
     for (Case const& c : cases) {
         host.clear();
@@ -459,15 +466,19 @@ TEST_F(VstPluginEditorProcessTest, BadRecordsAreDroppedWithOneLineEach)
         ::testing::internal::CaptureStderr();
         dispatch(hx::effEditIdle);
         std::string const said = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said, std::string(c.line) + "\n") << c.label;
+        EXPECT_EQ(said, c.line != nullptr ? std::string(c.line) + "\n" : std::string()) << c.label;
         EXPECT_TRUE(host.calls.empty()) << c.label;
         EXPECT_TRUE(plainBits() == before) << c.label << " changed a parameter";
     }
     EXPECT_TRUE(bridge()->isOpen()) << "bad records do not end the editor";
-    EXPECT_EQ(link.command("edit 5 0.75"), "ok 3");
+    EXPECT_EQ(link.command("edit 5 0.75"), "ok 4");
     dispatch(hx::effEditIdle);
     EXPECT_EQ(plain(5), 0.75f);
     EXPECT_EQ(host.countOf(hx::audioMasterAutomate), 1);
+    ::testing::internal::CaptureStderr();
+    dispatch(hx::effEditClose);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Swivelo: 5 more messages from the editor were dropped for the same reasons.\n");
 }
 
 // What the editor process reads at fd 4: the graph's plain values bit for
@@ -583,13 +594,21 @@ TEST_F(VstPluginEditorProcessTest, AKilledEditorIsReplacedByTheNextOpen)
         ASSERT_TRUE(link.accept()) << said;
         EXPECT_NE(link.hello().pid, killed);
         EXPECT_EQ(link.nextEvent(), "open " + std::to_string(kOtherWindow) + " 1") << "a new process, from 1";
-        EXPECT_NE(ProcessCensus::processState(killed), 'Z') << "the killed one was reaped";
-        EXPECT_EQ(ProcessCensus::children(), std::vector<pid_t>{link.hello().pid});
+        EXPECT_TRUE(ProcessCensus::children().empty()) << "no zombie of the host's";
+        // Noticed by the next call, with one line; an end that a close meets
+        // while it waits looks like the one an editor whose host window went
+        // makes, and says nothing.
+        long const saidLines = std::count(said.begin(), said.end(), '\n');
+        if (row.waitForDeath) {
+            EXPECT_EQ(saidLines, 1) << said;
+        } else {
+            EXPECT_LE(saidLines, 1) << said;
+        }
         host.clear();
-        EXPECT_EQ(link.command("edit 5 0.5"), "ok 3");
+        EXPECT_EQ(link.command("edit 5 0.5"), "ok 4");
         dispatch(hx::effEditIdle);
         EXPECT_EQ(host.countOf(hx::audioMasterAutomate), 1);
-        EXPECT_EQ(link.state().applied, 3u);
+        EXPECT_EQ(link.state().applied, 4u);
     }
     expectWorking();
 }
@@ -627,14 +646,15 @@ TEST_F(VstPluginEditorProcessTest, EffCloseWithTheEditorOpenLeavesNoChild)
     pid_t const editor = link.hello().pid;
     closeEffect();
     EXPECT_EQ(CountingPlugin::s_destroyed.load(), 1);
-    EXPECT_EQ(ProcessCensus::processState(editor), 0) << "reaped, not a zombie";
-    EXPECT_TRUE(ProcessCensus::children().empty());
+    EXPECT_TRUE(ProcessCensus::waitUntilEnded(editor));
+    EXPECT_TRUE(ProcessCensus::children().empty()) << "no zombie of the host's";
 }
 
 // A host that closes the effect from inside its automate callback, which
 // the effect makes while applying an edit during effEditIdle: the effect is
-// taken down once, only after that callback and the idle returned, and
-// makes no further host call (the rest of the edit is not applied).
+// taken down once, only after that callback and the idle returned; the
+// gesture still open ends inside effClose, and no host call follows (the
+// rest of the edits is not applied).
 TEST_F(VstPluginEditorProcessTest, EffCloseFromInsideTheAutomateCallbackTearsDownAfterTheIdleReturns)
 {
     openEditor();
@@ -649,8 +669,8 @@ TEST_F(VstPluginEditorProcessTest, EffCloseFromInsideTheAutomateCallbackTearsDow
             CountingPlugin::s_insideCallback = false;
         }
     };
-    EXPECT_EQ(link.command("edit 5 0.5"), "ok 3");
-    EXPECT_EQ(link.command("edit 4 1"), "ok 6");
+    EXPECT_EQ(link.command("edit 5 0.5"), "ok 4");
+    EXPECT_EQ(link.command("edit 4 1"), "ok 7");
     closing->dispatcher(closing, hx::effEditIdle, 0, 0, nullptr, 0.0f);
     effect = nullptr;
     plugin = nullptr;
@@ -659,8 +679,10 @@ TEST_F(VstPluginEditorProcessTest, EffCloseFromInsideTheAutomateCallbackTearsDow
     EXPECT_EQ(CountingPlugin::s_destroyedInsideCallback.load(), 0);
     EXPECT_EQ(host.countOf(hx::audioMasterBeginEdit), 1);
     EXPECT_EQ(host.countOf(hx::audioMasterAutomate), 1);
-    EXPECT_EQ(host.countOf(hx::audioMasterEndEdit), 0) << "no host call after the close";
-    EXPECT_EQ(ProcessCensus::processState(editor), 0);
+    ASSERT_EQ(host.countOf(hx::audioMasterEndEdit), 1) << "the open gesture ends with the close";
+    EXPECT_EQ(host.calls.back().opcode, hx::audioMasterEndEdit) << "and no host call follows";
+    EXPECT_EQ(host.calls.back().index, 5);
+    EXPECT_TRUE(ProcessCensus::waitUntilEnded(editor));
     EXPECT_TRUE(ProcessCensus::children().empty());
 }
 
@@ -684,7 +706,7 @@ TEST_F(VstPluginEditorProcessTest, EffCloseOnAnotherThreadWhileTheCallbackWaitsF
             CountingPlugin::s_insideCallback = false;
         }
     };
-    EXPECT_EQ(link.command("edit 5 0.5"), "ok 3");
+    EXPECT_EQ(link.command("edit 5 0.5"), "ok 4");
     hx::AEffect* const closing = effect;
     effect = nullptr;
     plugin = nullptr;
@@ -714,7 +736,8 @@ TEST_F(VstPluginEditorProcessTest, EffCloseOnAnotherThreadWhileTheCallbackWaitsF
     EXPECT_EQ(CountingPlugin::s_destroyed.load(), 1);
     EXPECT_EQ(CountingPlugin::s_destroyedInsideCallback.load(), 0);
     EXPECT_EQ(host.countOf(hx::audioMasterAutomate), 0) << "no host call after the close";
-    EXPECT_EQ(ProcessCensus::processState(editor), 0);
+    EXPECT_EQ(host.countOf(hx::audioMasterEndEdit), 1) << "but the end of the gesture the host was told of";
+    EXPECT_TRUE(ProcessCensus::waitUntilEnded(editor));
     EXPECT_TRUE(ProcessCensus::children().empty());
 }
 
@@ -754,6 +777,417 @@ TEST_F(VstPluginEditorProcessTest, IdleProcessingAndHostWritesOnThreeThreads)
     dispatch(hx::effEditIdle);
     EXPECT_EQ(link.values(), plainBits());
     EXPECT_GT(host.countOf(hx::audioMasterAutomate), 0);
+}
+
+// The host holds only 0 to 2 when it creates the effect, so the shared
+// memory gets descriptor 3, the very number the editor finds its socket on:
+// the editor still gets the socket on 3, the memory on 4 and the host's
+// process descriptor on 5.
+TEST_F(VstPluginEditorProcessTest, TheEditorGetsItsDescriptorsWhateverNumbersTheHostHeld)
+{
+    closeEffect();
+    // Moved out of the way for the effect's creation, and back afterwards.
+    std::vector<std::pair<int, int>> moved;
+    for (int fd = 3; fd <= 5; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0) {
+            moved.emplace_back(fd, fcntl(fd, F_DUPFD_CLOEXEC, 100));
+            close(fd);
+        }
+    }
+    make(SWIVELO_FAKE_EDITOR);
+    EXPECT_EQ(plugin->getEditorState()->fileDescriptor(), 3);
+    {
+        FakeEditorLink own;
+        ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+        ASSERT_TRUE(own.accept());
+        EXPECT_EQ(own.hello().fds, "0,1,2,3,4,5");
+        EXPECT_TRUE(own.hello().stateValid) << "descriptor 4 is the shared state";
+        EXPECT_EQ(own.hello().host, getpid());
+        EXPECT_EQ(own.nextEvent(), "open " + std::to_string(kWindow) + " 1") << "descriptor 3 is the socket";
+        EXPECT_EQ(own.command("edit 5 0.5"), "ok 4");
+        dispatch(hx::effEditIdle);
+        EXPECT_EQ(plain(5), 0.5f);
+        closeEffect();
+    }
+    for (auto const& [fd, saved] : moved) {
+        dup2(saved, fd);
+        close(saved);
+    }
+}
+
+// Walks the host's gesture calls in order: a begin only for a parameter
+// without an open gesture, an end only for one with, none left open.
+void expectBalancedGestures(std::vector<FakeHost::Call> const& calls, char const* label)
+{
+    std::vector<bool> open(kParameters, false);
+    for (FakeHost::Call const& call : calls) {
+        if (call.opcode == hx::audioMasterBeginEdit) {
+            EXPECT_FALSE(open.at(static_cast<std::size_t>(call.index))) << label << ": a second begin " << call.index;
+            open.at(static_cast<std::size_t>(call.index)) = true;
+        } else if (call.opcode == hx::audioMasterEndEdit) {
+            EXPECT_TRUE(open.at(static_cast<std::size_t>(call.index))) << label << ": an end alone " << call.index;
+            open.at(static_cast<std::size_t>(call.index)) = false;
+        }
+    }
+    for (int id = 0; id < kParameters; ++id) {
+        EXPECT_FALSE(open[static_cast<std::size_t>(id)]) << label << ": a gesture left open " << id;
+    }
+}
+
+// Whatever the editor sends or however it goes, the host hears balanced
+// gestures, and the next drag after it is begin, value, end.
+TEST_F(VstPluginEditorProcessTest, TheHostHearsBalancedGesturesWhateverTheEditorDoes)
+{
+    auto killNow = [this](int signal) {
+        pid_t const pid = link.hello().pid;
+        ASSERT_EQ(kill(pid, signal), 0);
+        if (signal == SIGKILL) {
+            ASSERT_TRUE(ProcessCensus::waitUntilEnded(pid));
+        }
+    };
+    struct Row
+    {
+        char const* label;
+        std::function<void()> run;
+        // Gestures the host was told of, all ended by the row's end.
+        int gestures;
+    };
+    Row const rows[] = {
+        {"an end without a begin",
+         [&]() {
+             EXPECT_EQ(link.command("end 5").rfind("ok ", 0), 0u);
+             dispatch(hx::effEditIdle);
+         },
+         0},
+        {"a begin twice, in one idle and in two",
+         [&]() {
+             link.command("begin 5");
+             link.command("begin 5");
+             dispatch(hx::effEditIdle);
+             link.command("begin 5");
+             link.command("set 5 0.5");
+             dispatch(hx::effEditIdle);
+             link.command("end 5");
+             link.command("end 5");
+             dispatch(hx::effEditIdle);
+         },
+         1},
+        {"the editor killed during a drag",
+         [&]() {
+             link.command("begin 5");
+             link.command("set 5 0.25");
+             dispatch(hx::effEditIdle);
+             killNow(SIGKILL);
+             dispatch(hx::effEditIdle);
+         },
+         1},
+        {"effEditClose during a drag",
+         [&]() {
+             link.command("begin 5");
+             link.command("begin 0");
+             dispatch(hx::effEditIdle);
+             dispatch(hx::effEditClose);
+         },
+         2},
+        {"the editor stopped during a drag, then closed",
+         [&]() {
+             link.command("begin 5");
+             dispatch(hx::effEditIdle);
+             killNow(SIGSTOP);
+             dispatch(hx::effEditClose);
+         },
+         1},
+        {"begin and a value, then the editor exits",
+         [&]() {
+             link.command("begin 5");
+             link.command("set 5 0.75");
+             link.command("exit");
+             ASSERT_TRUE(ProcessCensus::waitUntilEnded(link.hello().pid));
+             dispatch(hx::effEditIdle);
+         },
+         1},
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.label);
+        if (bridge()->getEditorProcessId() < 0) {
+            ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+            ASSERT_TRUE(link.accept());
+        } else if (!bridge()->isOpen()) {
+            ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+        }
+        host.clear();
+        ::testing::internal::CaptureStderr();
+        row.run();
+        ::testing::internal::GetCapturedStderr();
+        expectBalancedGestures(host.calls, row.label);
+        EXPECT_EQ(host.countOf(hx::audioMasterBeginEdit), row.gestures);
+        for (int id : {0, 5}) {
+            EXPECT_FALSE(plugin->isEditorGestureOpen(id));
+        }
+
+        // And the next drag is heard whole.
+        if (bridge()->getEditorProcessId() < 0) {
+            ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+            ASSERT_TRUE(link.accept());
+        } else if (!bridge()->isOpen()) {
+            ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+        }
+        host.clear();
+        link.command("edit 5 0.5");
+        dispatch(hx::effEditIdle);
+        ASSERT_EQ(host.calls.size(), 3u);
+        EXPECT_EQ(host.calls[0].opcode, hx::audioMasterBeginEdit);
+        EXPECT_EQ(host.calls[1].opcode, hx::audioMasterAutomate);
+        EXPECT_EQ(host.calls[2].opcode, hx::audioMasterEndEdit);
+    }
+}
+
+// An editor that opens a gesture on every parameter, five times over, and
+// never ends one: the host hears one begin each, and effClose ends them all.
+TEST_F(VstPluginEditorProcessTest, EffCloseEndsEveryGestureTheEditorLeftOpen)
+{
+    openEditor();
+    host.clear();
+    int begun = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (int id = 0; id < kParameters; ++id) {
+            if (!graph->getParameter(id)->isHostSettable()) {
+                continue;
+            }
+            link.command("begin " + std::to_string(id));
+            begun += round == 0 ? 1 : 0;
+            if (id % 64 == 0) {
+                for (int i = 0; i < 4; ++i) {
+                    dispatch(hx::effEditIdle);
+                }
+            }
+        }
+    }
+    for (int i = 0; i < 50; ++i) {
+        dispatch(hx::effEditIdle);
+    }
+    EXPECT_EQ(host.countOf(hx::audioMasterBeginEdit), begun);
+    closeEffect();
+    EXPECT_EQ(host.countOf(hx::audioMasterEndEdit), begun);
+    expectBalancedGestures(host.calls, "effClose");
+}
+
+// Values for one parameter coalesce within one call: 200 of them are one
+// automate, with the last value; a begin or end between values keeps both
+// sides.
+TEST_F(VstPluginEditorProcessTest, ValuesForOneParameterCoalesceWithinOneCall)
+{
+    openEditor();
+    host.clear();
+    std::string const sent = link.command("flood 5 200");
+    ASSERT_EQ(sent.rfind("ok ", 0), 0u);
+    int const count = std::stoi(sent.substr(3));
+    ASSERT_GT(count, 20) << "the socket took too few";
+    dispatch(hx::effEditIdle);
+    ASSERT_EQ(host.countOf(hx::audioMasterAutomate), 1);
+    float const last = static_cast<float>((count - 1) % 11) / 10.0f;
+    EXPECT_FLOAT_EQ(host.calls.back().opt, last);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 5), last);
+    EXPECT_EQ(link.state().applied, static_cast<unsigned long>(count) + 1) << "every one counts as applied";
+
+    host.clear();
+    link.command("set 5 0.1");
+    link.command("set 5 0.2");
+    link.command("begin 5");
+    link.command("set 5 0.3");
+    link.command("set 5 0.4");
+    link.command("end 5");
+    link.command("set 5 0.6");
+    dispatch(hx::effEditIdle);
+    std::vector<std::pair<int32_t, float>> heard;
+    for (FakeHost::Call const& call : host.calls) {
+        heard.emplace_back(call.opcode, call.opcode == hx::audioMasterAutomate ? call.opt : 0.0f);
+    }
+    std::vector<std::pair<int32_t, float>> const expected = {{hx::audioMasterAutomate, 0.2f},
+                                                             {hx::audioMasterBeginEdit, 0.0f},
+                                                             {hx::audioMasterAutomate, 0.4f},
+                                                             {hx::audioMasterEndEdit, 0.0f},
+                                                             {hx::audioMasterAutomate, 0.6f}};
+    EXPECT_EQ(heard, expected);
+}
+
+// A host whose automate callback takes a millisecond: one idle applies only
+// what fits in its budget, and the next idles go on where it stopped, until
+// every value has arrived.
+TEST_F(VstPluginEditorProcessTest, AnIdleAppliesTheEditorsRecordsWithinItsBudget)
+{
+    openEditor();
+    host.clear();
+    host.onCall = [](FakeHost::Call const& call) {
+        if (call.opcode == hx::audioMasterAutomate) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    std::string const sent = link.command("sweep 24 150");
+    int const count = std::stoi(sent.substr(3));
+    ASSERT_GT(count, 40);
+    auto const budgetCalls = static_cast<int>(hx::VstEditor::APPLY_BUDGET / std::chrono::milliseconds(1)) + 1;
+    dispatch(hx::effEditIdle);
+    int const first = host.countOf(hx::audioMasterAutomate);
+    EXPECT_GE(first, 1);
+    EXPECT_LE(first, budgetCalls) << "the budget is time, not a count of calls";
+    int idles = 1;
+    while (host.countOf(hx::audioMasterAutomate) < count && idles < 10 * count) {
+        int const before = host.countOf(hx::audioMasterAutomate);
+        dispatch(hx::effEditIdle);
+        EXPECT_LE(host.countOf(hx::audioMasterAutomate) - before, budgetCalls);
+        ++idles;
+    }
+    host.onCall = nullptr;
+    EXPECT_EQ(host.countOf(hx::audioMasterAutomate), count) << "nothing lost between idles";
+    EXPECT_EQ(plain(24 + count - 1), plain(24));
+}
+
+// A flood at the close is bounded the same way: the close applies what its
+// budget allows, drops the rest with one line, and still hears the
+// editor's answer, so the editor lives on.
+TEST_F(VstPluginEditorProcessTest, AFloodAtTheCloseIsAppliedWithinTheBudgetAndTheRestDropped)
+{
+    openEditor();
+    pid_t const editor = link.hello().pid;
+    host.clear();
+    host.onCall = [](FakeHost::Call const& call) {
+        if (call.opcode == hx::audioMasterAutomate) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    std::string const sent = link.command("sweep 24 150");
+    int const count = std::stoi(sent.substr(3));
+    ASSERT_GT(count, 40);
+    ::testing::internal::CaptureStderr();
+    dispatch(hx::effEditClose);
+    std::string const said = ::testing::internal::GetCapturedStderr();
+    host.onCall = nullptr;
+    int const applied = host.countOf(hx::audioMasterAutomate);
+    EXPECT_LE(applied, static_cast<int>(hx::VstEditor::APPLY_BUDGET / std::chrono::milliseconds(1)) + 1);
+    EXPECT_EQ(said, "Swivelo: " + std::to_string(count - applied) +
+                        " edits from the editor came too late for the close and were dropped.\n");
+    EXPECT_EQ(bridge()->getEditorProcessId(), editor) << "it answered, and stays";
+    EXPECT_EQ(link.state().applied, static_cast<unsigned long>(count) + 1) << "its mirror goes back to the effect";
+}
+
+// A close while the editor is still starting (no Ready yet) does not wait
+// for it: the editor reads the Close before it shows anything. An answer
+// to an earlier Close does not stand for the one a later close waits for.
+TEST_F(VstPluginEditorProcessTest, ACloseWaitsOnlyForAStartedEditorAndOnlyForItsOwnAnswer)
+{
+    ScopedVariable manual("SWIVELO_FAKE_EDITOR_READY", "manual");
+    openEditor();
+    pid_t const editor = link.hello().pid;
+    EXPECT_EQ(link.command("answer-close 0"), "ok");
+    ::testing::internal::CaptureStderr();
+    dispatch(hx::effEditClose);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "not ended for a missing answer";
+    EXPECT_EQ(link.nextEvent(), "close 2");
+    EXPECT_EQ(bridge()->getEditorProcessId(), editor);
+
+    EXPECT_EQ(link.command("ready"), "ok 1");
+    EXPECT_EQ(link.command("closed 2"), "ok 2") << "a late answer to the first close";
+    ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kOtherWindow)), 1);
+    EXPECT_EQ(link.nextEvent(), "open " + std::to_string(kOtherWindow) + " 3");
+    ::testing::internal::CaptureStderr();
+    dispatch(hx::effEditClose);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Swivelo: the editor did not leave the host's window in time; it was ended.\n");
+    EXPECT_EQ(bridge()->getEditorProcessId(), -1);
+    EXPECT_TRUE(ProcessCensus::waitUntilEnded(editor));
+}
+
+// effClose from inside the automate call that effEditClose makes: the
+// close leaves at once (no wait, no line, the editor not ended for it), and
+// the effect goes once the host's calls have returned.
+TEST_F(VstPluginEditorProcessTest, EffCloseInsideTheAutomateCallOfAnEditorCloseLeavesAtOnce)
+{
+    openEditor();
+    host.clear();
+    hx::AEffect* const closing = effect;
+    host.onCall = [closing](FakeHost::Call const& call) {
+        if (call.opcode == hx::audioMasterAutomate) {
+            closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f);
+        }
+    };
+    EXPECT_EQ(link.command("answer-close 0"), "ok");
+    link.command("begin 5");
+    link.command("set 5 0.5");
+    ::testing::internal::CaptureStderr();
+    closing->dispatcher(closing, hx::effEditClose, 0, 0, nullptr, 0.0f);
+    std::string const said = ::testing::internal::GetCapturedStderr();
+    effect = nullptr;
+    plugin = nullptr;
+    host.onCall = nullptr;
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(CountingPlugin::s_destroyed.load(), 1);
+    expectBalancedGestures(host.calls, "close inside the close");
+    EXPECT_EQ(host.countOf(hx::audioMasterEndEdit), 1);
+}
+
+// Standard error stays bounded whatever the editor sends, and a line never
+// blocks the host: with standard error a full pipe nobody reads, the idle
+// still returns.
+TEST_F(VstPluginEditorProcessTest, StandardErrorStaysBoundedAndNeverBlocks)
+{
+    openEditor();
+    std::string const wrongType = "09000000010000000500000000000000";
+    ::testing::internal::CaptureStderr();
+    int flooded = 0;
+    for (int round = 0; round < 20; ++round) {
+        std::string const sent = link.command("floodraw " + wrongType + " 100");
+        flooded += std::stoi(sent.substr(3));
+        for (int i = 0; i < 5; ++i) {
+            dispatch(hx::effEditIdle);
+        }
+    }
+    dispatch(hx::effEditClose);
+    std::vector<std::string> const said = lines(::testing::internal::GetCapturedStderr());
+    ASSERT_GT(flooded, 1000);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0], "Swivelo: a message from the editor was dropped: unknown message type.");
+    EXPECT_EQ(said[1], "Swivelo: " + std::to_string(flooded - 1) +
+                           " more messages from the editor were dropped for the same reasons.");
+
+    // A pipe nobody reads, full, with blocking writes.
+    int const savedError = dup(STDERR_FILENO);
+    int full[2];
+    ASSERT_EQ(pipe2(full, O_NONBLOCK), 0);
+    std::vector<char> chunk(4096, 'x');
+    while (write(full[1], chunk.data(), chunk.size()) > 0) {}
+    fcntl(full[1], F_SETFL, fcntl(full[1], F_GETFL) & ~O_NONBLOCK);
+    dup2(full[1], STDERR_FILENO);
+    ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+    link.command("raw 02000000010000007002000000000000"); // id 624
+    std::future<void> idled = std::async(std::launch::async, [this]() { dispatch(hx::effEditIdle); });
+    bool const returned = idled.wait_for(kBound) == std::future_status::ready;
+    dup2(savedError, STDERR_FILENO);
+    close(savedError);
+    close(full[0]);
+    close(full[1]);
+    if (!returned) {
+        ADD_FAILURE() << "the idle blocked on a full standard error";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+}
+
+// An editor that ends while it is closed leaves no zombie in the host, even
+// though the host makes no further call.
+TEST_F(VstPluginEditorProcessTest, AnEditorEndingWhileClosedLeavesNoZombie)
+{
+    openEditor();
+    pid_t const editor = link.hello().pid;
+    dispatch(hx::effEditClose);
+    link.command("exit");
+    ASSERT_TRUE(ProcessCensus::waitUntilEnded(editor));
+    EXPECT_TRUE(ProcessCensus::children().empty());
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+    EXPECT_EQ(lines(::testing::internal::GetCapturedStderr()).size(), 1u) << "the next open notices, in one line";
+    ASSERT_TRUE(link.accept());
+    EXPECT_NE(link.hello().pid, editor);
 }
 
 } // namespace

@@ -153,9 +153,10 @@ TEST_F(VstPluginTest, EditorEditsReachTheHostAsGestureAndAutomation)
     std::uint32_t sequence = 0;
     for (Case const& c : cases) {
         host.clear();
-        plugin->applyEditorMessage(hx::EditorMessage::beginEdit(++sequence, c.id));
-        plugin->applyEditorMessage(hx::EditorMessage::setValue(++sequence, c.id, c.sent));
-        plugin->applyEditorMessage(hx::EditorMessage::endEdit(++sequence, c.id));
+        using Result = hx::VstPlugin::EditResult;
+        EXPECT_EQ(plugin->applyEditorMessage(hx::EditorMessage::beginEdit(++sequence, c.id)), Result::kApplied);
+        EXPECT_EQ(plugin->applyEditorMessage(hx::EditorMessage::setValue(++sequence, c.id, c.sent)), Result::kApplied);
+        EXPECT_EQ(plugin->applyEditorMessage(hx::EditorMessage::endEdit(++sequence, c.id)), Result::kApplied);
         ASSERT_EQ(host.calls.size(), 3u) << c.id;
         EXPECT_EQ(host.calls[0].opcode, hx::audioMasterBeginEdit);
         EXPECT_EQ(host.calls[1].opcode, hx::audioMasterAutomate);
@@ -166,8 +167,61 @@ TEST_F(VstPluginTest, EditorEditsReachTheHostAsGestureAndAutomation)
         }
         EXPECT_EQ(plain(c.id), c.plain) << c.id << " " << c.sent;
         EXPECT_EQ(shared().loadValue(c.id), c.plain) << "the editor sees the value it set";
-        EXPECT_EQ(shared().appliedEditSequence.load(), sequence);
     }
+}
+
+// The gestures the host hears from the editor's edits are balanced per
+// parameter: a begin only without an open gesture, an end only with one;
+// whatever is still open ends when the editor goes.
+TEST_F(VstPluginTest, EditorGesturesReachTheHostBalanced)
+{
+    using Result = hx::VstPlugin::EditResult;
+    struct Step
+    {
+        hx::EditorMessage message;
+        Result result;
+    };
+    Step const steps[] = {
+        {hx::EditorMessage::endEdit(1, 5), Result::kUnbalanced},
+        {hx::EditorMessage::beginEdit(2, 5), Result::kApplied},
+        {hx::EditorMessage::beginEdit(3, 5), Result::kUnbalanced},
+        {hx::EditorMessage::beginEdit(4, 24), Result::kApplied},
+        {hx::EditorMessage::endEdit(5, 5), Result::kApplied},
+        {hx::EditorMessage::endEdit(6, 5), Result::kUnbalanced},
+        {hx::EditorMessage::beginEdit(7, 6), Result::kNotEditable},
+    };
+    host.clear();
+    for (Step const& step : steps) {
+        EXPECT_EQ(plugin->applyEditorMessage(step.message), step.result) << step.message.sequence;
+    }
+    EXPECT_EQ(host.countOf(hx::audioMasterBeginEdit), 2);
+    EXPECT_EQ(host.countOf(hx::audioMasterEndEdit), 1);
+    EXPECT_TRUE(plugin->isEditorGestureOpen(24));
+    plugin->endEditorGestures();
+    EXPECT_EQ(host.countOf(hx::audioMasterEndEdit), 2);
+    EXPECT_EQ(host.calls.back().index, 24);
+    EXPECT_FALSE(plugin->isEditorGestureOpen(24));
+    plugin->endEditorGestures();
+    EXPECT_EQ(host.countOf(hx::audioMasterEndEdit), 2) << "each gesture ends once";
+}
+
+// Whatever an editor writes into the shared memory, the effect reads none
+// of it back: the texts and values it stores next reach the next editor.
+TEST_F(VstPluginTest, WhatAnEditorWritesIntoTheSharedMemoryStopsNothingTheEffectStores)
+{
+    hx::SharedEditorState& memory = shared();
+    memory.textSequence.store(1); // a writer inside, forever
+    memory.textLength.store(0xFFFFFFFFu);
+    memory.valueChanges.store(0xFFFFFFFFu);
+    plugin->resume();
+    std::string text;
+    std::uint32_t seen = 1;
+    ASSERT_TRUE(memory.loadText(text, seen));
+    EXPECT_EQ(text, hx::GlobalConstants::WELCOME_TEXT);
+    std::uint32_t const changes = memory.valueChanges.load();
+    plugin->setParameter(5, 0.25f);
+    EXPECT_NE(memory.valueChanges.load(), changes);
+    EXPECT_EQ(memory.loadValue(5), 0.25f);
 }
 
 // Edits the graph reports itself reach the host converted through the

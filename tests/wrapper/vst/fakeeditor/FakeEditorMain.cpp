@@ -1,5 +1,6 @@
 // A stand-in for the editor process, started by the effect exactly as the
-// real one is (fd 3: the effect's socket, fd 4: the shared state). It draws
+// real one is (fd 3: the effect's socket, fd 4: the shared state, fd 5: a
+// process descriptor of the host). It draws
 // nothing: a test drives it over a control socket of its own and hears what
 // it saw. Before it opens anything, it records what it was started with (its
 // open descriptors, arguments, blocked and ignored signals), so a test sees
@@ -8,8 +9,11 @@
 // The control socket's name comes from SWIVELO_FAKE_EDITOR_CONTROL (an
 // abstract Unix socket name, SOCK_SEQPACKET). Each datagram is one line of
 // text. The first one this program sends is
-//   hello pid=<pid> fds=<n,n,...> argv=<a|b|...> sigblk=<hex> sigign=<hex> state=<valid|invalid>
-// then it sends "event open <window> <sequence>", "event close <sequence>",
+//   hello pid=<pid> ppid=<pid> host=<pid> fds=<n,n,...> argv=<a|b|...> sigblk=<hex> sigign=<hex>
+//         state=<valid|invalid>
+// (host: the process fd 5 is a descriptor of, from /proc/self/fdinfo/5), then
+// Ready to the effect, unless SWIVELO_FAKE_EDITOR_READY is "manual". Then it
+// sends "event open <window> <sequence>", "event close <sequence>",
 // "event bad <why>" and "event eof" as the effect's records arrive, and
 // answers every command with one "reply ..." datagram:
 //   edit <id> <value>   BeginEdit, SetValue, EndEdit   -> reply ok <last sequence>
@@ -21,6 +25,10 @@
 //   state               -> reply state changes=<n> applied=<n> bypassed=<0|1> text=<text>
 //   values              -> reply values <hex bits> x 624
 //   answer-close <0|1>  whether a Close is answered with Closed   -> reply ok
+//   sweep <id> <count>  SetValue 0.5 for count ids from id on     -> reply ok <sent>
+//   floodraw <hex> <n>  the bytes as one record, n times          -> reply ok <sent>
+//   ready               sends Ready                                -> reply ok <sequence>
+//   closed <answered>   sends Closed naming that Close            -> reply ok <sequence>
 //   exit                ends the program at once (after the reply)
 // Without the variable it exits. When the test's connection ends (the test
 // drives another fake editor now) it goes on serving the effect alone,
@@ -123,6 +131,8 @@ public:
         }
     }
 
+    void sendReady() { sendRecord(hx::EditorMessage::ready(++m_sequence)); }
+
     void say(std::string const& line)
     {
         if (m_control >= 0) {
@@ -148,7 +158,7 @@ private:
         } else {
             say("event close " + std::to_string(message.sequence));
             if (m_answerClose) {
-                sendRecord(hx::EditorMessage::closed(++m_sequence));
+                sendRecord(hx::EditorMessage::closed(++m_sequence, message.sequence));
             }
         }
         return true;
@@ -221,6 +231,33 @@ private:
                 out += word;
             }
             say(out);
+        } else if (verb == "sweep" && command >> id >> value) {
+            int const count = static_cast<int>(value);
+            int sent = 0;
+            while (sent < count && sendRecord(hx::EditorMessage::setValue(++m_sequence, id + sent, 0.5f))) {
+                ++sent;
+            }
+            say("reply ok " + std::to_string(sent));
+        } else if (verb == "floodraw") {
+            std::string hex;
+            int count = 0;
+            command >> hex >> count;
+            std::vector<unsigned char> bytes;
+            for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+                bytes.push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+            }
+            int sent = 0;
+            while (sent < count && ::send(kEffectSocket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+                                       static_cast<ssize_t>(bytes.size())) {
+                ++sent;
+            }
+            say("reply ok " + std::to_string(sent));
+        } else if (verb == "ready") {
+            sendRecord(hx::EditorMessage::ready(++m_sequence));
+            say("reply ok " + std::to_string(m_sequence));
+        } else if (verb == "closed" && command >> id) {
+            sendRecord(hx::EditorMessage::closed(++m_sequence, static_cast<std::uint32_t>(id)));
+            say("reply ok " + std::to_string(m_sequence));
         } else if (verb == "answer-close" && command >> id) {
             m_answerClose = id != 0;
             say("reply ok");
@@ -251,6 +288,17 @@ int main(int argc, char** argv)
     }
     std::string const blocked = statusField("SigBlk");
     std::string const ignored = statusField("SigIgn");
+    std::string host = "none";
+    {
+        std::ifstream info("/proc/self/fdinfo/5");
+        std::string line;
+        while (std::getline(info, line)) {
+            if (line.rfind("Pid:", 0) == 0) {
+                host = line.substr(4);
+                host.erase(0, host.find_first_not_of(" \t"));
+            }
+        }
+    }
 
     char const* const name = std::getenv("SWIVELO_FAKE_EDITOR_CONTROL");
     if (name == nullptr || name[0] == '\0') {
@@ -275,10 +323,15 @@ int main(int argc, char** argv)
     }
     bool const valid = state != nullptr && state->isValid();
     FakeEditor editor(control, state);
-    editor.say("hello pid=" + std::to_string(getpid()) + " fds=" + fds + " argv=" + arguments + " sigblk=" + blocked +
-               " sigign=" + ignored + " state=" + (valid ? "valid" : "invalid"));
+    editor.say("hello pid=" + std::to_string(getpid()) + " ppid=" + std::to_string(getppid()) + " host=" + host +
+               " fds=" + fds + " argv=" + arguments + " sigblk=" + blocked + " sigign=" + ignored +
+               " state=" + (valid ? "valid" : "invalid"));
     if (!valid) {
         return 3;
+    }
+    char const* const ready = std::getenv("SWIVELO_FAKE_EDITOR_READY");
+    if (ready == nullptr || std::string(ready) != "manual") {
+        editor.sendReady();
     }
     return editor.run();
 }
