@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
@@ -38,8 +39,24 @@ struct KernelSigaction
     unsigned long mask;
 };
 
+using CloneFunction = int (*)(int (*)(void*), void*, int, void*, ...);
+
+// The C library's own clone. A sanitizer's wrapper in front of it treats a
+// child that shares the memory as a fork and resets its own state, which is
+// the caller's too.
+CloneFunction libraryClone()
+{
+    void* const library = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    void* const symbol = library != nullptr ? dlsym(library, "clone") : nullptr;
+    if (library != nullptr) {
+        dlclose(library);
+    }
+    return symbol != nullptr ? reinterpret_cast<CloneFunction>(symbol) : &clone;
+}
+
 struct Launch
 {
+    CloneFunction clone;
     char const* path;
     char* const* argv;
     char* const* envp;
@@ -96,8 +113,8 @@ int intermediateMain(void* argument)
 {
     Launch* const launch = static_cast<Launch*>(argument);
     int pidFd = -1;
-    pid_t const pid = clone(programMain, launch->programStack + kStackBytes,
-                            CLONE_VM | CLONE_VFORK | CLONE_PIDFD | SIGCHLD, launch, &pidFd);
+    pid_t const pid = launch->clone(programMain, launch->programStack + kStackBytes,
+                                    CLONE_VM | CLONE_VFORK | CLONE_PIDFD | SIGCHLD, launch, &pidFd);
     if (pid < 0) {
         launch->error = errno;
         return 0;
@@ -124,6 +141,7 @@ DetachedSpawn::Result DetachedSpawn::start(char const* path, char* const* argv, 
         return result;
     }
     Launch launch{};
+    launch.clone = libraryClone();
     launch.path = path;
     launch.argv = argv;
     launch.envp = envp;
@@ -158,9 +176,9 @@ DetachedSpawn::Result DetachedSpawn::start(char const* path, char* const* argv, 
         pthread_sigmask(SIG_SETMASK, &all, &previous);
         int intermediatePidFd = -1;
         // Exit signal 0: the host's own child handling never sees it.
-        pid_t const intermediate = clone(intermediateMain, intermediateStack + kStackBytes,
-                                         CLONE_VM | CLONE_VFORK | CLONE_FILES | CLONE_PIDFD, &launch,
-                                         &intermediatePidFd);
+        pid_t const intermediate =
+            launch.clone(intermediateMain, intermediateStack + kStackBytes,
+                         CLONE_VM | CLONE_VFORK | CLONE_FILES | CLONE_PIDFD, &launch, &intermediatePidFd);
         int const cloneError = errno;
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 

@@ -90,8 +90,8 @@ bool EditorProcess::start(std::string const& executable, int stateFd, std::strin
     char const* argv[] = {executable.c_str(), "--parent-pid", parent.c_str(), nullptr};
     int const descriptors[] = {sockets[1], stateFd, host};
     static_assert(SOCKET_FD == 3 && STATE_FD == 4 && HOST_FD == 5, "the editor's descriptors, in order from 3");
-    DetachedSpawn::Result const started = DetachedSpawn::start(
-        executable.c_str(), const_cast<char* const*>(argv), hostEnvironment(), descriptors, 3);
+    DetachedSpawn::Result const started =
+        DetachedSpawn::start(executable.c_str(), const_cast<char* const*>(argv), hostEnvironment(), descriptors, 3);
     close(sockets[1]);
     close(host);
     if (started.pidFd < 0) {

@@ -15,7 +15,8 @@ bool EffectLog::line(char const* format, ...)
     int const prefix = std::snprintf(text, sizeof text, "Swivelo: ");
     va_list arguments;
     va_start(arguments, format);
-    int const body = std::vsnprintf(text + prefix, sizeof text - static_cast<std::size_t>(prefix) - 1, format, arguments);
+    int const body =
+        std::vsnprintf(text + prefix, sizeof text - static_cast<std::size_t>(prefix) - 1, format, arguments);
     va_end(arguments);
     if (body < 0) {
         return false;

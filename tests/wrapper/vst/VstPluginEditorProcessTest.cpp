@@ -201,6 +201,23 @@ protected:
         EXPECT_EQ(effect->getParameter(effect, 4), 0.5f);
     }
 
+    // A host whose automate callback takes a millisecond, and an editor that
+    // has sent a value for each of up to 150 parameters; how many it sent.
+    int sweepIntoASlowHost()
+    {
+        host.clear();
+        host.onCall = [](FakeHost::Call const& call) {
+            if (call.opcode == hx::audioMasterAutomate) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
+        return std::stoi(link.command("sweep 24 150").substr(3));
+    }
+    static int callsWithinTheBudget()
+    {
+        return static_cast<int>(hx::VstEditor::APPLY_BUDGET / std::chrono::milliseconds(1)) + 1;
+    }
+
     FakeHost host;
     FakeEditorLink link;
     hx::Plugin* graph = nullptr;
@@ -1017,16 +1034,9 @@ TEST_F(VstPluginEditorProcessTest, ValuesForOneParameterCoalesceWithinOneCall)
 TEST_F(VstPluginEditorProcessTest, AnIdleAppliesTheEditorsRecordsWithinItsBudget)
 {
     openEditor();
-    host.clear();
-    host.onCall = [](FakeHost::Call const& call) {
-        if (call.opcode == hx::audioMasterAutomate) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    };
-    std::string const sent = link.command("sweep 24 150");
-    int const count = std::stoi(sent.substr(3));
-    ASSERT_GT(count, 40);
-    auto const budgetCalls = static_cast<int>(hx::VstEditor::APPLY_BUDGET / std::chrono::milliseconds(1)) + 1;
+    int const count = sweepIntoASlowHost();
+    ASSERT_GT(count, 40) << "the socket took too few";
+    int const budgetCalls = callsWithinTheBudget();
     dispatch(hx::effEditIdle);
     int const first = host.countOf(hx::audioMasterAutomate);
     EXPECT_GE(first, 1);
@@ -1050,21 +1060,14 @@ TEST_F(VstPluginEditorProcessTest, AFloodAtTheCloseIsAppliedWithinTheBudgetAndTh
 {
     openEditor();
     pid_t const editor = link.hello().pid;
-    host.clear();
-    host.onCall = [](FakeHost::Call const& call) {
-        if (call.opcode == hx::audioMasterAutomate) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    };
-    std::string const sent = link.command("sweep 24 150");
-    int const count = std::stoi(sent.substr(3));
-    ASSERT_GT(count, 40);
+    int const count = sweepIntoASlowHost();
+    ASSERT_GT(count, 40) << "the socket took too few";
     ::testing::internal::CaptureStderr();
     dispatch(hx::effEditClose);
     std::string const said = ::testing::internal::GetCapturedStderr();
     host.onCall = nullptr;
     int const applied = host.countOf(hx::audioMasterAutomate);
-    EXPECT_LE(applied, static_cast<int>(hx::VstEditor::APPLY_BUDGET / std::chrono::milliseconds(1)) + 1);
+    EXPECT_LE(applied, callsWithinTheBudget());
     EXPECT_EQ(said, "Swivelo: " + std::to_string(count - applied) +
                         " edits from the editor came too late for the close and were dropped.\n");
     EXPECT_EQ(bridge()->getEditorProcessId(), editor) << "it answered, and stays";
