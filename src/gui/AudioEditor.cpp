@@ -273,6 +273,14 @@ void AudioEditor::close()
     releaseHostWindow();
 }
 
+void AudioEditor::endGestures()
+{
+    bool const windowsGone = m_hostWindow != nullptr && m_hostWindow->IsHostGone();
+    for (AudioControl* control : m_ownedControls) {
+        control->endGesture(windowsGone);
+    }
+}
+
 void AudioEditor::settleHostWindow()
 {
     if (m_hostWindow != nullptr && m_hostWindow->IsHostGone()) {
@@ -299,6 +307,7 @@ void AudioEditor::releaseHostWindow()
     if (m_hostWindow == nullptr) {
         return;
     }
+    endGestures();
     // When the host destroyed its window, ours inside it went too: every
     // request below about them fails, harmlessly, inside the trap, and the
     // toolkit makes the panel's windows anew in the frame when it is next

@@ -89,8 +89,16 @@ public:
     // hidden frame.
     virtual bool open(void* nativeWindow);
     // Takes the editor out of the host's window and lets go of that window
-    // entirely, so that the host may destroy it afterwards.
+    // entirely, so that the host may destroy it afterwards. The gestures
+    // still running end first.
     virtual void close();
+    // Ends every pointer gesture still running (see
+    // AudioControl::endGesture): a drag's edit ends, so the host hears its
+    // end before the editor leaves its window, and the next press starts a
+    // new one. When the host has destroyed its window, and the editor's with
+    // it, no window is touched. Done whenever the editor leaves a host's
+    // window.
+    void endGestures();
 
     // Moves the root panel down by the offset
     // rule when the host's own child windows are taller than the editor. The

@@ -77,6 +77,8 @@ float AudioControl::getValueNormalized(int, float value)
 
 void AudioControl::setActive(bool) {}
 
+void AudioControl::endGesture(bool) {}
+
 void AudioControl::applyPendingValue() {}
 
 void AudioControl::updateAudioEditor()

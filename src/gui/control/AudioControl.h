@@ -56,6 +56,12 @@ public:
 
     // Toolkit thread.
     virtual void setActive(bool active);
+    // Toolkit thread: ends a pointer gesture of the control that still runs,
+    // as the editor's window leaves the host's: the pointer shows, the
+    // capture goes and an edit the gesture opened ends, so the next gesture
+    // starts afresh. With `windowsGone` the host has destroyed the control's
+    // windows and nothing of the toolkit is touched. Nothing by default.
+    virtual void endGesture(bool windowsGone);
     // Toolkit thread: shows a value that setValue stored from another thread
     // (see PendingValue); nothing by default. Controls also do it when the
     // toolkit goes idle; the editor's idle call does it for all of them.

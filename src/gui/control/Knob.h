@@ -32,6 +32,8 @@ public:
     void setActive(bool active) override;
     // Toolkit thread: applies a value stored from another thread.
     void applyPendingValue() override;
+    // Toolkit thread: ends a drag that still runs.
+    void endGesture(bool windowsGone) override { endDrag(windowsGone); }
 
     int getFrameOffset() const { return m_frameOffset; }
     // The frame a value shows: clamped to the strip, NaN as frame 0.

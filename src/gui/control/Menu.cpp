@@ -5,6 +5,8 @@
 #include "gui/control/PopupMenu.h"
 #include "shared/HxAssert.h"
 
+#include <gtk/gtk.h>
+
 #include <cmath>
 
 namespace hx {
@@ -25,6 +27,7 @@ wxEND_EVENT_TABLE()
             textX, textY, colourNormal, colourMouseOver, colourInactive, colourInactiveMouseOver, false)
     , m_popupMenu(nullptr)
     , m_selectionMade(false)
+    , m_gestureEnded(false)
     , m_popupY(0)
     , m_menuItemCount(0)
 {
@@ -117,9 +120,28 @@ void Menu::eventOnLeftDown(wxMouseEvent&)
         return;
     }
     m_selectionMade = false;
+    m_gestureEnded = false;
+    // The pop-up's loop runs the editor's other events too: a close may end
+    // the gesture from inside it, and the menu, then no longer on screen,
+    // takes no capture.
     wxWindow::PopupMenu(m_popupMenu, 0, m_popupY);
-    if (!m_selectionMade) {
+    if (!m_selectionMade && !m_gestureEnded) {
         CaptureMouse();
+    }
+}
+
+void Menu::endGesture(bool windowsGone)
+{
+    m_gestureEnded = true;
+    if (windowsGone) {
+        return;
+    }
+    if (m_popupMenu->m_popupShown) {
+        // Its loop ends when it hides.
+        gtk_menu_shell_cancel(GTK_MENU_SHELL(m_popupMenu->m_menu));
+    }
+    if (HasCapture()) {
+        ReleaseMouse();
     }
 }
 

@@ -40,6 +40,9 @@ public:
     float getValueNormalized(float value) override;
     // Toolkit thread: applies a value stored from another thread.
     void applyPendingValue() override;
+    // Toolkit thread: takes down the pop-up (no entry is chosen) and lets go
+    // of the capture.
+    void endGesture(bool windowsGone) override;
 
     int getMenuItemCount() const { return m_menuItemCount; }
     // The entry index a value shows: bounded to the entries, NaN as 0.
@@ -56,6 +59,8 @@ protected:
 
     hx::PopupMenu* m_popupMenu;
     bool m_selectionMade;
+    // Set when a gesture is ended while the pop-up is up.
+    bool m_gestureEnded;
     int m_popupY;
     int m_menuItemCount;
     PendingValue m_pending;

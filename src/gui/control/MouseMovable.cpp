@@ -89,13 +89,18 @@ void MouseMovable::mouseCaptureLost(wxMouseCaptureLostEvent&)
 
 void MouseMovable::releaseKnob()
 {
+    endDrag(false);
+}
+
+void MouseMovable::endDrag(bool windowsGone)
+{
     if (!m_dragging) {
         return;
     }
     m_mouse->resetCursor();
     m_mouse->endRelative();
     m_dragging = false;
-    if (m_audioControl->HasCapture()) {
+    if (!windowsGone && m_audioControl->HasCapture()) {
         m_audioControl->ReleaseMouse();
     }
     m_audioControl->endEdit();

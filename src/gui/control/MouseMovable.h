@@ -32,6 +32,10 @@ public:
     void mouseCaptureLost(wxMouseCaptureLostEvent& event);
     // Toolkit event thread: ends a drag; nothing when none runs.
     void releaseKnob();
+    // Toolkit thread: ends a drag as releaseKnob does; with `windowsGone`
+    // (see AudioControl::endGesture) the capture is left to the server, which
+    // ended it with the window.
+    void endDrag(bool windowsGone);
 
     bool isDragging() const { return m_dragging; }
 

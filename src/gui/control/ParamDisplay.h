@@ -31,6 +31,8 @@ public:
     float getValue() override { return m_value; }
     // Toolkit thread: applies a value stored from another thread.
     void applyPendingValue() override;
+    // Toolkit thread: ends a drag that still runs.
+    void endGesture(bool windowsGone) override { endDrag(windowsGone); }
 
     // Toolkit event thread.
     virtual void eventOnMouseDown(wxMouseEvent& event);

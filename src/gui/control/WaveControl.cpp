@@ -423,6 +423,14 @@ void WaveControl::initOpenGLCanvas()
     m_glCanvas->Show(true);
 }
 
+void WaveControl::endGesture(bool windowsGone)
+{
+    if (m_glCanvas != nullptr) {
+        m_glCanvas->endGesture(windowsGone);
+    }
+    m_pointIsClicked = false;
+}
+
 void WaveControl::ShowOpenGL(bool show)
 {
     if (!show) {

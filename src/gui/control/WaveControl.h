@@ -41,6 +41,9 @@ public:
     void RefreshOpenGL() override;
     void ShowOpenGL(bool show) override;
     void MoveOpenGL(wxPoint position) override;
+    // Toolkit thread: lets go of a held point (each of its moves was a whole
+    // edit already).
+    void endGesture(bool windowsGone) override;
 
     using AudioControl::getValue;
     using AudioControl::setValue;

@@ -74,7 +74,7 @@ wxEND_EVENT_TABLE()
 
 WaveControlGlCanvas::~WaveControlGlCanvas()
 {
-    abandonDrag();
+    abandonDrag(false);
     delete m_mouse;
     m_mouse = nullptr;
     delete m_glContext;
@@ -264,20 +264,25 @@ void WaveControlGlCanvas::endMove()
     model->m_pointIsClicked = false;
 }
 
-void WaveControlGlCanvas::abandonDrag()
+void WaveControlGlCanvas::endGesture(bool windowsGone)
+{
+    abandonDrag(windowsGone);
+}
+
+void WaveControlGlCanvas::abandonDrag(bool windowsGone)
 {
     WaveControl* const model = m_waveControl;
     if (!model->m_pointIsClicked) {
         return;
     }
     m_mouse->resetCursor();
-    if (HasCapture()) {
+    if (!windowsGone && HasCapture()) {
         ReleaseMouse();
     }
     bool const readOutShown = model->m_showCrosshairs;
     model->m_showCrosshairs = false;
     model->m_pointIsClicked = false;
-    if (readOutShown) {
+    if (readOutShown && !windowsGone) {
         model->infoLabelRevertTempText();
     }
     m_shownCrosshairText.clear();

@@ -54,6 +54,10 @@ public:
     void beginMove();
     void endMove();
     void releaseMouse();
+    // Toolkit thread: lets go of a held point without touching the pointer's
+    // position; with `windowsGone` (see AudioControl::endGesture) only the
+    // pointer shows again.
+    void endGesture(bool windowsGone);
 
     // Toolkit thread, inside a paint.
     void updateCanGlLineSmooth();
@@ -99,7 +103,7 @@ private:
     void drawLevelLines(float start, float step, int first, int last);
     void drawBrackets(float gx, float gy, float distance);
     // Lets go of a held point without touching the pointer position.
-    void abandonDrag();
+    void abandonDrag(bool windowsGone);
     // Clears the pending error flags and returns the first (0 when none). A
     // lost context may report its error on every read, so the reads are
     // bounded and the paint never spins.

@@ -317,9 +317,11 @@ void VstEditor::handle(Pending const& pending, bool apply)
 
 void VstEditor::editorEnded(bool unexpected)
 {
-    if (unexpected && m_started) {
-        EffectLog::line(m_ready ? "the editor ended; the next open starts a new one."
-                                : "the editor ended before it showed its window; the next open starts a new one.");
+    // Once started, an editor ends on its own only for a reason that is not
+    // news (its host window went, or the host ends); one that never got that
+    // far did not start as it should.
+    if (unexpected && m_started && !m_ready) {
+        EffectLog::line("the editor ended before it showed its window; the next open starts a new one.");
     }
     m_process.stop();
     m_systemWindow = nullptr;

@@ -62,6 +62,11 @@ protected:
     hx::Knob* knob = nullptr;
 };
 
+wxString threeDecimals(float value)
+{
+    return wxString::Format("%.3f", value);
+}
+
 struct DragCase
 {
     char const* label;
@@ -193,6 +198,71 @@ TEST_F(KnobDragTest, APressDuringADragIsIgnored)
     EXPECT_EQ(pointer.shows, 1);
 }
 
+TEST_F(KnobDragTest, EndingTheGesturesMidDragEndsTheEditAndTheNextPressBeginsAnother)
+{
+    static hxtest::TestImage const background(100, 60, {wxColour(10, 20, 30)}, [](int, int) { return 0; });
+    auto* display =
+        new hx::ParamDisplay(&globals, editor.get(), frame, kParameterId, 50, 10, 60, 16, background.xpm(), 11,
+                             static_cast<wxAlignment>(0), *wxWHITE, wxNullColour, wxNullColour, wxNullColour);
+    display->setStringConverter(threeDecimals);
+    editor->registerAudioControl(display);
+    struct Case
+    {
+        char const* what;
+        hx::AudioControl* control;
+        // The host destroyed the windows: the server ended the capture.
+        bool windowsGone;
+    };
+    Case const cases[] = {
+        {"the knob, as the editor leaves the host's window", knob, false},
+        {"the display, as the editor leaves the host's window", display, false},
+        {"the knob, in windows the host destroyed", knob, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        graph.events.clear();
+        editor->setParameter(kParameterId, 0.5f);
+        auto drag = [&](bool endsItself) {
+            wxMouseEvent down = mouseEvent(wxEVT_LEFT_DOWN, c.control, 5, 5, true, false, false, false);
+            send(c.control, down);
+            pointer.queueMotion(0, -4);
+            wxMouseEvent motion = mouseEvent(wxEVT_MOTION, c.control, 5, 1, true, false, false, false);
+            send(c.control, motion);
+            if (endsItself) {
+                wxMouseEvent up = mouseEvent(wxEVT_LEFT_UP, c.control, 5, 1, false, false, false, false);
+                send(c.control, up);
+            }
+        };
+        drag(false);
+        if (c.windowsGone) {
+            c.control->endGesture(true);
+            EXPECT_TRUE(c.control->HasCapture());
+            c.control->ReleaseMouse();
+        } else {
+            editor->endGestures();
+            EXPECT_FALSE(c.control->HasCapture());
+        }
+        EXPECT_EQ(pointer.hiddenCount(), 0);
+        EXPECT_FALSE(pointer.isRelative());
+        // The button's release, and a second end, find no drag.
+        wxMouseEvent up = mouseEvent(wxEVT_LEFT_UP, c.control, 5, 1, false, false, false, false);
+        send(c.control, up);
+        editor->endGestures();
+
+        drag(true);
+        std::vector<hx::EventOpcode> opcodes;
+        for (hxtest::EditEvent const& event : graph.events) {
+            opcodes.push_back(event.opcode);
+            EXPECT_EQ(event.id, kParameterId);
+        }
+        std::vector<hx::EventOpcode> const expected = {
+            hx::kEventOpcode_BeginEdit, hx::kEventOpcode_SetParameterAutomated, hx::kEventOpcode_EndEdit,
+            hx::kEventOpcode_BeginEdit, hx::kEventOpcode_SetParameterAutomated, hx::kEventOpcode_EndEdit};
+        EXPECT_EQ(opcodes, expected);
+        EXPECT_EQ(pointer.hides, pointer.shows);
+    }
+}
+
 TEST_F(KnobDragTest, AKnobDeletedDuringADragShowsThePointer)
 {
     press(true, false);
@@ -201,11 +271,6 @@ TEST_F(KnobDragTest, AKnobDeletedDuringADragShowsThePointer)
     knob = nullptr;
     EXPECT_EQ(pointer.hiddenCount(), 0);
     EXPECT_EQ(pointer.hides, pointer.shows);
-}
-
-wxString threeDecimals(float value)
-{
-    return wxString::Format("%.3f", value);
 }
 
 TEST_F(KnobDragTest, DraggingTheDisplayMovesTheKnobThroughTheGraphAndBack)

@@ -138,6 +138,29 @@ TEST_F(MenuTest, PopupClosedWithoutAChoiceKeepsTheCaptureForOnePress)
     EXPECT_TRUE(graph.events.empty());
 }
 
+TEST_F(MenuTest, EndingTheGesturesTakesThePopupDownAndReleasesTheCapture)
+{
+    hx::Menu* menu = makeMenu({"a", "b", "c"});
+    hxtest::pump();
+    // As a close read inside the pop-up's own loop does.
+    menu->CallAfter([this] { editor->endGestures(); });
+    wxMouseEvent press = hxtest::mouseEvent(wxEVT_LEFT_DOWN, menu, 5, 5, true, false, false, false);
+    hxtest::send(menu, press);
+    EXPECT_FALSE(menu->getPopupMenu()->m_popupShown);
+    EXPECT_FALSE(menu->HasCapture());
+    EXPECT_TRUE(graph.events.empty());
+
+    // The capture a pop-up closed without a choice leaves.
+    menu->CaptureMouse();
+    editor->endGestures();
+    EXPECT_FALSE(menu->HasCapture());
+    // And in windows the host destroyed, nothing is touched.
+    menu->CaptureMouse();
+    menu->endGesture(true);
+    EXPECT_TRUE(menu->HasCapture());
+    menu->ReleaseMouse();
+}
+
 TEST_F(MenuTest, ARightPressReleasesTheCapture)
 {
     hx::Menu* menu = makeMenu({"a", "b"});

@@ -332,6 +332,44 @@ TEST_F(WaveControlGlCanvasTest, DestroyingTheViewDuringADragEndsIt)
     leftUp();
 }
 
+// The editor leaving the host's window lets go of a held point where it is:
+// no warp, no edit (each move was a whole edit), the pointer shown; in
+// windows the host destroyed, without touching them (the capture went with
+// them, the read-out with the information line).
+TEST_F(WaveControlGlCanvasTest, EndingTheGesturesLetsGoOfAHeldPointWhereItIs)
+{
+    for (bool windowsGone : {false, true}) {
+        SCOPED_TRACE(windowsGone);
+        putPoint(0, 0, 0.5f, 0.5f, 1);
+        leftDown(wxPoint(305, 136));
+        motion(wxPoint(320, 120));
+        ASSERT_TRUE(dragging());
+        script.warps.clear();
+        opcodes.events.clear();
+        info.log.clear();
+        if (windowsGone) {
+            control->endGesture(true);
+            EXPECT_TRUE(view()->HasCapture());
+            view()->ReleaseMouse();
+            EXPECT_TRUE(info.log.empty());
+        } else {
+            editor->endGestures();
+            EXPECT_FALSE(view()->HasCapture());
+            EXPECT_EQ(info.log, std::vector<std::string>{"revert"});
+        }
+        EXPECT_FALSE(dragging());
+        EXPECT_FALSE(control->m_showCrosshairs);
+        EXPECT_TRUE(script.warps.empty());
+        EXPECT_TRUE(opcodes.events.empty());
+        EXPECT_EQ(pointer.hiddenCount(), 0);
+        // The next press grabs a point again.
+        leftDown(wxPoint(320, 120));
+        EXPECT_TRUE(dragging());
+        leftUp();
+        EXPECT_EQ(pointer.hides, pointer.shows);
+    }
+}
+
 // The rotated form swaps the axes of the real pointer: a warp to model (x, y)
 // puts the pointer on window pixel (y, x), and reading it back gives (x, y).
 class WaveControlRotatedPointerTest : public ::testing::Test

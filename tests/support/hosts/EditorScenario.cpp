@@ -454,9 +454,9 @@ bool EditorScenario::firstOpen(Instance& instance)
                     " threads before the open, " + std::to_string(threadsAfter) + " after");
     std::vector<ProcessTable::Process> const children = ProcessTable::childrenOf(getpid());
     std::vector<ProcessTable::Process> const editors = ProcessTable::editorsOf(getpid());
-    m_log.check(editors.size() == 1 && children.size() == 1,
-                "first open: the editor runs in one process of its own, a child of the host",
-                "children: " + ProcessTable::describe(children));
+    m_log.check(editors.size() == 1 && children.empty(),
+                "first open: the editor runs in one process of its own, not a child of the host",
+                "editors: " + ProcessTable::describe(editors) + "; children: " + ProcessTable::describe(children));
     return painted;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace hxtest {
@@ -90,12 +91,25 @@ std::vector<ProcessTable::Process> ProcessTable::childrenOf(pid_t parent)
     return children;
 }
 
-std::vector<ProcessTable::Process> ProcessTable::editorsOf(pid_t parent)
+std::vector<ProcessTable::Process> ProcessTable::editorsOf(pid_t host)
 {
+    std::string const mark = std::string("--parent-pid") + '\0' + std::to_string(host) + '\0';
     std::vector<Process> editors;
-    for (Process const& child : childrenOf(parent)) {
-        if (child.state != 'Z' && isEditorExe(child.exe)) {
-            editors.push_back(child);
+    for (pid_t const pid : allPids()) {
+        Process process;
+        pid_t ppid = 0;
+        if (!readStat(pid, process.state, ppid) || process.state == 'Z') {
+            continue;
+        }
+        process.pid = pid;
+        process.exe = exeOf(pid);
+        if (!isEditorExe(process.exe)) {
+            continue;
+        }
+        std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+        std::string const arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        if (arguments.find(mark) != std::string::npos) {
+            editors.push_back(process);
         }
     }
     return editors;

@@ -25,9 +25,10 @@ public:
 
     // Every child process of parent, zombies included.
     static std::vector<Process> childrenOf(pid_t parent);
-    // The children of parent that run an executable named swivelo-editor and
-    // have not ended (zombies left out).
-    static std::vector<Process> editorsOf(pid_t parent);
+    // The processes that run an executable named swivelo-editor for the host
+    // (its --parent-pid) and have not ended. They are not the host's
+    // children: the effect starts them detached.
+    static std::vector<Process> editorsOf(pid_t host);
     // A process by its id; false when there is none.
     static bool find(pid_t pid, Process& out);
     // The parent of a process; 0 when there is none.

@@ -209,7 +209,7 @@ TEST_P(EditorHostTest, EditorScenario)
         "first open: effEditOpen answers 1",
         "first open: the editor paints in the host's window at 499 x 669",
         "first open: no toolkit library mapped and no thread started in the host",
-        "first open: the editor runs in one process of its own, a child of the host",
+        "first open: the editor runs in one process of its own, not a child of the host",
         "a click past the about screen changes the editor",
         "a knob drag reaches the host as begin, automate and end edits of the speed",
         "the knob's edits reach the host on its main thread",

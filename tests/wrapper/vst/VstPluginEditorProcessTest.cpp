@@ -612,15 +612,7 @@ TEST_F(VstPluginEditorProcessTest, AKilledEditorIsReplacedByTheNextOpen)
         EXPECT_NE(link.hello().pid, killed);
         EXPECT_EQ(link.nextEvent(), "open " + std::to_string(kOtherWindow) + " 1") << "a new process, from 1";
         EXPECT_TRUE(ProcessCensus::children().empty()) << "no zombie of the host's";
-        // Noticed by the next call, with one line; an end that a close meets
-        // while it waits looks like the one an editor whose host window went
-        // makes, and says nothing.
-        long const saidLines = std::count(said.begin(), said.end(), '\n');
-        if (row.waitForDeath) {
-            EXPECT_EQ(saidLines, 1) << said;
-        } else {
-            EXPECT_LE(saidLines, 1) << said;
-        }
+        EXPECT_EQ(said, "") << "a started editor's end is no news";
         host.clear();
         EXPECT_EQ(link.command("edit 5 0.5"), "ok 4");
         dispatch(hx::effEditIdle);
@@ -1177,7 +1169,7 @@ TEST_F(VstPluginEditorProcessTest, StandardErrorStaysBoundedAndNeverBlocks)
 }
 
 // An editor that ends while it is closed leaves no zombie in the host, even
-// though the host makes no further call.
+// though the host makes no further call; the next open starts another.
 TEST_F(VstPluginEditorProcessTest, AnEditorEndingWhileClosedLeavesNoZombie)
 {
     openEditor();
@@ -1186,9 +1178,28 @@ TEST_F(VstPluginEditorProcessTest, AnEditorEndingWhileClosedLeavesNoZombie)
     link.command("exit");
     ASSERT_TRUE(ProcessCensus::waitUntilEnded(editor));
     EXPECT_TRUE(ProcessCensus::children().empty());
-    ::testing::internal::CaptureStderr();
     ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
-    EXPECT_EQ(lines(::testing::internal::GetCapturedStderr()).size(), 1u) << "the next open notices, in one line";
+    ASSERT_TRUE(link.accept());
+    EXPECT_NE(link.hello().pid, editor);
+}
+
+// An editor that ends before it said it has started (it could not show
+// itself) is noticed at the next host call, with one line; the host's
+// window is then no longer the editor's, and the next open starts another.
+TEST_F(VstPluginEditorProcessTest, AnEditorEndingBeforeItStartedIsNoticedWithOneLine)
+{
+    ScopedVariable manual("SWIVELO_FAKE_EDITOR_READY", "manual");
+    openEditor();
+    pid_t const editor = link.hello().pid;
+    link.command("exit");
+    ASSERT_TRUE(ProcessCensus::waitUntilEnded(editor));
+    ::testing::internal::CaptureStderr();
+    dispatch(hx::effEditIdle);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Swivelo: the editor ended before it showed its window; the next open starts a new one.\n");
+    EXPECT_FALSE(bridge()->isOpen());
+    EXPECT_EQ(bridge()->getEditorProcessId(), -1);
+    ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
     ASSERT_TRUE(link.accept());
     EXPECT_NE(link.hello().pid, editor);
 }

@@ -24,6 +24,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -34,9 +35,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <signal.h>
+#include <poll.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -110,6 +110,45 @@ gboolean channelEvent(gint, GIOCondition, gpointer app)
     return static_cast<EditorApp*>(app)->readMessages() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
+gboolean hostProcessEvent(gint, GIOCondition, gpointer app)
+{
+    static_cast<EditorApp*>(app)->hostProcessEnded();
+    return G_SOURCE_REMOVE;
+}
+
+GdkFilterReturn destroyedWindowFilter(GdkXEvent* xevent, GdkEvent*, gpointer app)
+{
+    if (static_cast<XEvent*>(xevent)->type == DestroyNotify) {
+        static_cast<EditorApp*>(app)->windowDestroyed();
+    }
+    return GDK_FILTER_CONTINUE;
+}
+
+// The process a process descriptor stands for, from its "Pid:" line: -1 once
+// the process has ended and was reaped; false when there is no such line.
+bool processOfDescriptor(int fd, long& pid)
+{
+    std::string const path = "/proc/self/fdinfo/" + std::to_string(fd);
+    std::FILE* const info = std::fopen(path.c_str(), "re");
+    if (info == nullptr) {
+        return false;
+    }
+    bool found = false;
+    char line[256];
+    while (!found && std::fgets(line, sizeof line, info) != nullptr) {
+        if (std::strncmp(line, "Pid:\t", 5) != 0) {
+            continue;
+        }
+        errno = 0;
+        char* end = nullptr;
+        long const value = std::strtol(line + 5, &end, 10);
+        found = errno == 0 && end != line + 5 && (*end == '\n' || *end == '\0');
+        pid = value;
+    }
+    std::fclose(info);
+    return found;
+}
+
 // The first monitor's refresh rate in millihertz; 0 when unknown.
 int displayRefreshRate()
 {
@@ -139,6 +178,7 @@ EditorApp::EditorApp()
     , m_timer()
     , m_framePacer(1.0 / 60.0, WAVE_VIEW_BUDGET, LONGEST_FRAME_INTERVAL)
     , m_channelWatch(0)
+    , m_hostWatch(0)
     , m_finished(false)
 {
 }
@@ -158,8 +198,6 @@ bool EditorApp::parseArguments(int argc, char const* const* argv, Options& optio
             }
             hasPid = true;
             ++i;
-        } else if (argument == "--die-with-parent") {
-            options.dieWithParent = true;
         } else {
             error = "unknown argument \"" + argument + "\"";
             return false;
@@ -188,6 +226,32 @@ bool EditorApp::isChannelSocket(int fd, std::string& error)
         return false;
     }
     return true;
+}
+
+EditorApp::HostProcess EditorApp::checkHostProcess(int fd, long pid, std::string& error)
+{
+    std::string const what = "descriptor " + std::to_string(fd);
+    std::string const link = "/proc/self/fd/" + std::to_string(fd);
+    char target[64] = {};
+    ssize_t const length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0 || std::string(target, static_cast<std::size_t>(length)) != "anon_inode:[pidfd]") {
+        error = what + " is not the host's process descriptor";
+        return HostProcess::kRefused;
+    }
+    long process = 0;
+    if (!processOfDescriptor(fd, process)) {
+        error = what + " does not name its process";
+        return HostProcess::kRefused;
+    }
+    if (process == -1) {
+        return HostProcess::kEnded;
+    }
+    if (process != pid) {
+        error = what + " is the descriptor of process " + std::to_string(process) + ", not of the host " +
+                std::to_string(pid);
+        return HostProcess::kRefused;
+    }
+    return HostProcess::kRunning;
 }
 
 SharedEditorState* EditorApp::mapSharedState(int fd, std::string& error)
@@ -225,13 +289,6 @@ void EditorApp::startOrExit(int argc, char const* const* argv)
     if (!parseArguments(argc, argv, options, error)) {
         refuse(error);
     }
-    if (options.dieWithParent) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // The parent may have ended before the request took effect.
-        if (getppid() != static_cast<pid_t>(options.parentPid)) {
-            std::exit(0);
-        }
-    }
     // Before the toolkit opens anything of its own.
     closeFrom(FIRST_CLOSED_FD);
     if (!isChannelSocket(CHANNEL_FD, error)) {
@@ -241,8 +298,21 @@ void EditorApp::startOrExit(int argc, char const* const* argv)
     if (m_state == nullptr) {
         refuse(error);
     }
+    // This process is not the host's child (the effect starts it through an
+    // intermediate one), and the host may start it from any of its threads:
+    // only the host's process descriptor tells when the host has gone.
+    switch (checkHostProcess(HOST_PROCESS_FD, options.parentPid, error)) {
+    case HostProcess::kRunning:
+        break;
+    case HostProcess::kEnded:
+        // Nothing to show for.
+        std::exit(0);
+    case HostProcess::kRefused:
+        refuse(error);
+    }
     keepFromChildren(CHANNEL_FD);
     keepFromChildren(STATE_FD);
+    keepFromChildren(HOST_PROCESS_FD);
 }
 
 bool EditorApp::Initialize(int& argc, wxChar** argv)
@@ -297,17 +367,30 @@ bool EditorApp::OnInit()
 
     m_channelWatch =
         g_unix_fd_add(CHANNEL_FD, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), channelEvent, this);
+    // A child the host forked may hold the host's end of the socket open
+    // after the host has gone: its process descriptor decides.
+    m_hostWatch = g_unix_fd_add(HOST_PROCESS_FD, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                hostProcessEvent, this);
+    gdk_window_add_filter(nullptr, destroyedWindowFilter, this);
     m_timer.Bind(wxEVT_TIMER, &EditorApp::onTick, this);
     m_timer.Start(TICK_MS);
+    // The watches run once the main loop does: nothing from the effect has
+    // been acted on yet.
+    m_sender->sendReady();
     return true;
 }
 
 int EditorApp::OnExit()
 {
     m_timer.Stop();
+    gdk_window_remove_filter(nullptr, destroyedWindowFilter, this);
     if (m_channelWatch != 0) {
         g_source_remove(m_channelWatch);
         m_channelWatch = 0;
+    }
+    if (m_hostWatch != 0) {
+        g_source_remove(m_hostWatch);
+        m_hostWatch = 0;
     }
     if (m_gui != nullptr && m_gui->isOpen()) {
         closeOut();
@@ -336,9 +419,30 @@ void EditorApp::finish()
     if (m_finished) {
         return;
     }
+    // The toolkit's own teardown would reach the windows the host destroyed.
+    if (isShownInAGoneWindow()) {
+        endForANewProcess();
+    }
     m_finished = true;
     m_timer.Stop();
     ExitMainLoop();
+}
+
+void EditorApp::hostProcessEnded()
+{
+    m_hostWatch = 0;
+    finish();
+}
+
+void EditorApp::windowDestroyed()
+{
+    // The server destroys the windows inside a destroyed window before it,
+    // and tells of each: the first such notice comes before the toolkit has
+    // heard of any of them. Once the toolkit has, it goes on drawing into
+    // the windows it lost and meets an X error, which ends the process.
+    if (!m_finished && isShownInAGoneWindow()) {
+        waitForTheEndWithoutTheToolkit();
+    }
 }
 
 void EditorApp::onTick(wxTimerEvent&)
@@ -353,11 +457,9 @@ void EditorApp::onTick(wxTimerEvent&)
     }
     m_mirror->poll();
     // A host that destroyed its window without closing the editor first took
-    // the toolkit's windows with it: nothing may draw into them (an X error
-    // there ends the process under the host's feet). The editor waits for
-    // the effect's Close, which ends it cleanly.
-    if (m_gui->isOpen() && isHostWindowGone()) {
-        return;
+    // the toolkit's windows with it: nothing may draw into them.
+    if (isShownInAGoneWindow()) {
+        waitForTheEndWithoutTheToolkit();
     }
     // The mirror processes no audio: its waveform tables are rebuilt here,
     // from the same values as the effect's, with the same steps; while the
@@ -394,6 +496,23 @@ bool EditorApp::readMessages()
     if (m_finished) {
         return false;
     }
+    // Everything waiting first: the effect no longer waits for an editor
+    // that is still starting, so an Open may be followed by its Close before
+    // this process reads either.
+    std::vector<EditorMessage> messages;
+    if (!receiveWaiting(messages)) {
+        // The effect closed its end, or its process is gone: nobody hears an
+        // answer any more.
+        m_channelWatch = 0;
+        finish();
+        return false;
+    }
+    actOn(messages);
+    return true;
+}
+
+bool EditorApp::receiveWaiting(std::vector<EditorMessage>& messages)
+{
     for (;;) {
         // One byte more than a message holds, so an overlong record shows.
         unsigned char bytes[EditorMessage::BYTES + 1];
@@ -403,9 +522,6 @@ bool EditorApp::readMessages()
             return true;
         }
         if (result == ChannelSocket::Result::kGone) {
-            // The effect closed its end, or its process is gone.
-            m_channelWatch = 0;
-            finish();
             return false;
         }
         EditorMessage message;
@@ -414,20 +530,44 @@ bool EditorApp::readMessages()
             std::fprintf(stderr, "swivelo-editor: a message from the effect was refused: %s\n", describe(error));
             continue;
         }
-        if (message.type == EditorMessage::kOpen) {
-            openIn(message.window);
-        } else if (message.type == EditorMessage::kClose) {
-            if (isHostWindowGone()) {
-                endForANewProcess();
+        messages.push_back(message);
+    }
+}
+
+void EditorApp::actOn(std::vector<EditorMessage> const& messages)
+{
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (messages[i].type == EditorMessage::kOpen) {
+            // The host may be destroying that window already.
+            bool const takenBack =
+                std::any_of(messages.begin() + static_cast<std::ptrdiff_t>(i) + 1, messages.end(),
+                            [](EditorMessage const& later) { return later.type == EditorMessage::kClose; });
+            if (!takenBack) {
+                openIn(messages[i].window);
             }
-            closeOut();
-            m_sender->sendClosed();
+        } else if (messages[i].type == EditorMessage::kClose) {
+            answerClose(messages[i].sequence);
         }
     }
 }
 
+void EditorApp::answerClose(std::uint32_t close)
+{
+    if (isShownInAGoneWindow()) {
+        endForANewProcess();
+    }
+    // A drag still running ends as the editor leaves the window: its end
+    // goes to the effect before the answer.
+    closeOut();
+    m_sender->sendClosed(close);
+}
+
 void EditorApp::openIn(std::uint64_t window)
 {
+    // The toolkit cannot move its windows out of a window the host destroyed.
+    if (isShownInAGoneWindow()) {
+        endForANewProcess();
+    }
     // The values may have moved since the last tick: shown as they are now.
     m_mirror->poll();
     // The tables rest while the editor is closed: all of them may be due.
@@ -463,15 +603,56 @@ bool EditorApp::isHostWindowGone()
     return host != nullptr && host->IsHostGone();
 }
 
+bool EditorApp::isShownInAGoneWindow()
+{
+    return m_gui != nullptr && m_gui->isOpen() && isHostWindowGone();
+}
+
 void EditorApp::endForANewProcess()
 {
     // The host destroyed its window with the editor inside: the toolkit's
     // windows went with it, and GTK cannot take them back (they never paint
-    // again). The look is kept in the shared state; the effect sees the end
-    // of this process on its close and starts a fresh one on the next open.
+    // again), nor tear them down (the toolkit's objects of the host's window
+    // are freed under its feet). The look is kept in the shared state and the
+    // drags' edits end. No Close is answered: the end of this process is the
+    // answer, so the effect starts a fresh one on the next open rather than
+    // send it to this one.
+    m_gui->endGestures();
     storeLook();
+    m_sender->flush();
     std::fflush(nullptr);
     std::_Exit(0);
+}
+
+void EditorApp::waitForTheEndWithoutTheToolkit()
+{
+    // The drags end and the look is stored now: whatever ends the wait may
+    // be long in coming.
+    m_gui->endGestures();
+    storeLook();
+    for (;;) {
+        m_sender->flush();
+        pollfd watched[] = {{CHANNEL_FD, POLLIN, 0}, {HOST_PROCESS_FD, POLLIN, 0}};
+        int const timeout = m_sender->getQueuedCount() > 0 ? TICK_MS : -1;
+        if (poll(watched, 2, timeout) < 0 && errno != EINTR) {
+            endForANewProcess();
+        }
+        if (watched[1].revents != 0) {
+            endForANewProcess();
+        }
+        if (watched[0].revents == 0) {
+            continue;
+        }
+        std::vector<EditorMessage> messages;
+        bool const open = receiveWaiting(messages);
+        if (open && messages.empty()) {
+            continue;
+        }
+        // Nothing can be shown again in this process: an Open goes unshown
+        // and a Close is answered by the end (the effect starts a fresh
+        // process at its next open).
+        endForANewProcess();
+    }
 }
 
 void EditorApp::closeOut()

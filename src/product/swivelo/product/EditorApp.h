@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hx {
 
@@ -15,15 +16,17 @@ class EditorMirror;
 class Globals;
 class Plugin;
 class VstPluginGui;
+struct EditorMessage;
 struct SharedEditorState;
 
 // The editor process (swivelo-editor): a toolkit application that the effect
-// starts with its end of a private socket on descriptor 3 and the shared
-// state on descriptor 4. It builds the mirror graph and the product editor
-// on it, shows the editor in the host's window on Open and takes it out on
-// Close, keeps the mirror in step with the shared state on a timer and sends
-// the edits made in the editor to the effect. The end of the socket (the
-// effect or its host gone) ends the process with status 0.
+// starts with its end of a private socket on descriptor 3, the shared state
+// on descriptor 4 and a process descriptor of the host's process on 5. It
+// builds the mirror graph and the product editor on it, says Ready, shows the
+// editor in the host's window on Open and takes it out on Close, keeps the
+// mirror in step with the shared state on a timer and sends the edits made in
+// the editor to the effect. The host's process ending, or the end of the
+// socket (the effect gone), ends the process with status 0.
 //
 // Start-up refuses to run, with one line on standard error and status 2,
 // when the arguments, the descriptors or the shared state are not what the
@@ -35,15 +38,25 @@ public:
     struct Options
     {
         long parentPid = 0;
-        bool dieWithParent = false;
+    };
+
+    // What a process descriptor says about the host's process.
+    enum class HostProcess
+    {
+        kRunning,
+        // The descriptor is the host's, but its process has ended already.
+        kEnded,
+        // Not a process descriptor, or one of another process.
+        kRefused,
     };
 
     // The descriptors the effect hands over.
     static constexpr int CHANNEL_FD = 3;
     static constexpr int STATE_FD = 4;
+    static constexpr int HOST_PROCESS_FD = 5;
     // The first descriptor that is closed at start: nothing else the effect's
     // host had open stays open here.
-    static constexpr int FIRST_CLOSED_FD = 5;
+    static constexpr int FIRST_CLOSED_FD = 6;
     // How often the shared state is read and the mirror recomputed.
     static constexpr int TICK_MS = 15;
     // The share of one core the waveform view may take while its curve
@@ -63,19 +76,28 @@ public:
     bool OnInit() override;
     int OnExit() override;
 
-    // The command line: "--parent-pid N" (N > 0) is required,
-    // "--die-with-parent" optional. False, with the reason, on anything else.
+    // The command line: "--parent-pid N" (N > 0, the host's process), and
+    // nothing else. False, with the reason, on anything else.
     static bool parseArguments(int argc, char const* const* argv, Options& options, std::string& error);
     // Maps the shared state from the descriptor after checking its size and
     // header; null, with the reason, when it is not one.
     static SharedEditorState* mapSharedState(int fd, std::string& error);
     // True when the descriptor is a record-keeping (SOCK_SEQPACKET) socket.
     static bool isChannelSocket(int fd, std::string& error);
+    // Whether the descriptor is a process descriptor of process `pid`, and
+    // whether that process still runs; the reason when it is refused.
+    static HostProcess checkHostProcess(int fd, long pid, std::string& error);
 
-    // The socket's watch, on the main loop: reads and handles every message
-    // waiting on the socket. False when the socket ended (the effect is
-    // gone); the main loop is then left.
+    // The socket's watch, on the main loop: reads every message waiting on
+    // the socket, then acts on them in order. False when the socket ended
+    // (the effect is gone); the main loop is then left.
     bool readMessages();
+    // The host process's watch, on the main loop: it ended; the main loop is
+    // left.
+    void hostProcessEnded();
+    // The toolkit's filter of X events, before the toolkit sees the event: an
+    // X window was destroyed (see the definition).
+    void windowDestroyed();
 
 private:
     // Startup without the toolkit: exits the process when refused.
@@ -83,14 +105,30 @@ private:
     void onTick(wxTimerEvent& event);
     // Repaints the waveform view when it changed and its next frame is due.
     void paceWaveView();
+    // The messages of one read, in order; an Open that a later Close of the
+    // same read takes back is not shown.
+    void actOn(std::vector<EditorMessage> const& messages);
     void openIn(std::uint64_t window);
+    // Takes the editor out of the host's window and answers the Close
+    // numbered `close`.
+    void answerClose(std::uint32_t close);
+    // Every message waiting on the socket, in order; false when the socket
+    // ended.
+    bool receiveWaiting(std::vector<EditorMessage>& messages);
     // Toolkit thread, while open: the editor's window keeps the editor's size.
     void keepEditorSize();
     // Toolkit thread, on a Close: whether the host destroyed its window
     // while the editor was in it.
     bool isHostWindowGone();
-    // Ends this process at once, its look stored (see the definition).
+    // True while the editor is shown in a window the host has destroyed.
+    bool isShownInAGoneWindow();
+    // Ends this process at once, its look stored, without touching a toolkit
+    // object and without answering a Close (see the definition).
     [[noreturn]] void endForANewProcess();
+    // After the host destroyed its window under the editor: the toolkit runs
+    // no more; the next message, or the end of the socket or of the host's
+    // process, ends this process.
+    [[noreturn]] void waitForTheEndWithoutTheToolkit();
     void closeOut();
     // The editor's own look to and from the shared state's editor words.
     void storeLook();
@@ -107,6 +145,7 @@ private:
     wxTimer m_timer;
     EditorFramePacer m_framePacer;
     unsigned int m_channelWatch;
+    unsigned int m_hostWatch;
     bool m_finished;
 };
 

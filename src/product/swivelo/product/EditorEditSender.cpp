@@ -39,9 +39,14 @@ void EditorEditSender::onOpcode(OpcodeEvent& event)
     }
 }
 
-void EditorEditSender::sendClosed()
+void EditorEditSender::sendReady()
 {
-    post(EditorMessage::closed(m_sequence + 1), -1);
+    post(EditorMessage::ready(m_sequence + 1), -1);
+}
+
+void EditorEditSender::sendClosed(std::uint32_t answered)
+{
+    post(EditorMessage::closed(m_sequence + 1, answered), -1);
 }
 
 float EditorEditSender::toHostValue(int id, float plain) const

@@ -36,8 +36,12 @@ public:
 
     // The mirror graph's edit events.
     void onOpcode(OpcodeEvent& event) override;
-    // After a Close, once the editor's window is out of the host's.
-    void sendClosed();
+    // Once, when the editor process has started and before it acts on any
+    // message of the effect's.
+    void sendReady();
+    // After the Close numbered `answered`, once the editor's window is out of
+    // the host's.
+    void sendClosed(std::uint32_t answered);
     // Sends what waits in the queue, as much as the socket takes.
     void flush();
 

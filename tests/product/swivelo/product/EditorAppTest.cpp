@@ -1,5 +1,6 @@
 // The editor process's start-up checks, without starting the toolkit: the
-// command line, the socket on descriptor 3 and the shared state on 4.
+// command line, the socket on descriptor 3, the shared state on 4 and the
+// host's process descriptor on 5.
 
 #include "product/swivelo/product/EditorApp.h"
 
@@ -12,6 +13,8 @@
 
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -23,36 +26,90 @@ struct ArgumentCase
     std::vector<char const*> argv;
     bool accepted;
     long parentPid;
-    bool dieWithParent;
 };
 
-TEST(EditorAppStartTest, TheCommandLineNeedsTheParentAndKnowsOnlyItsTwoOptions)
+TEST(EditorAppStartTest, TheCommandLineNeedsTheHostsProcessAndNothingElse)
 {
     ArgumentCase const cases[] = {
-        {{"swivelo-editor", "--parent-pid", "1234"}, true, 1234, false},
-        {{"swivelo-editor", "--parent-pid", "77", "--die-with-parent"}, true, 77, true},
-        {{"swivelo-editor", "--die-with-parent", "--parent-pid", "5"}, true, 5, true},
-        {{"swivelo-editor"}, false, 0, false},
-        {{"swivelo-editor", "--die-with-parent"}, false, 0, false},
-        {{"swivelo-editor", "--parent-pid"}, false, 0, false},
-        {{"swivelo-editor", "--parent-pid", "0"}, false, 0, false},
-        {{"swivelo-editor", "--parent-pid", "-4"}, false, 0, false},
-        {{"swivelo-editor", "--parent-pid", "12x"}, false, 0, false},
-        {{"swivelo-editor", "--parent-pid", "99999999999999999999"}, false, 0, false},
-        {{"swivelo-editor", "--parent-pid", "12", "--verbose"}, false, 0, false},
+        {{"swivelo-editor", "--parent-pid", "1234"}, true, 1234},
+        {{"swivelo-editor", "--parent-pid", "1"}, true, 1},
+        {{"swivelo-editor"}, false, 0},
+        {{"swivelo-editor", "--parent-pid"}, false, 0},
+        {{"swivelo-editor", "--parent-pid", "0"}, false, 0},
+        {{"swivelo-editor", "--parent-pid", "-4"}, false, 0},
+        {{"swivelo-editor", "--parent-pid", "12x"}, false, 0},
+        {{"swivelo-editor", "--parent-pid", "99999999999999999999"}, false, 0},
+        {{"swivelo-editor", "--parent-pid", "12", "--verbose"}, false, 0},
+        // The editor is no longer the host's child: the parent-death signal
+        // would name the intermediate process that started it.
+        {{"swivelo-editor", "--parent-pid", "77", "--die-with-parent"}, false, 0},
+        {{"swivelo-editor", "--die-with-parent"}, false, 0},
     };
     for (ArgumentCase const& c : cases) {
         EditorApp::Options options;
         std::string error;
         bool const accepted = EditorApp::parseArguments(static_cast<int>(c.argv.size()), c.argv.data(), options, error);
-        std::string const line = c.argv.size() > 1 ? c.argv[1] : "(none)";
+        std::string line;
+        for (std::size_t i = 1; i < c.argv.size(); ++i) {
+            line += std::string(" ") + c.argv[i];
+        }
         EXPECT_EQ(accepted, c.accepted) << line;
         if (accepted) {
             EXPECT_EQ(options.parentPid, c.parentPid) << line;
-            EXPECT_EQ(options.dieWithParent, c.dieWithParent) << line;
         } else {
             EXPECT_FALSE(error.empty()) << line;
         }
+    }
+}
+
+int openProcessDescriptor(pid_t pid)
+{
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+TEST(EditorAppStartTest, OnlyTheHostsProcessDescriptorIsTheHost)
+{
+    // A child that ended and was reaped: its descriptor names no process.
+    pid_t const child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int const endedFd = openProcessDescriptor(child);
+    ASSERT_GE(endedFd, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    int const ownFd = openProcessDescriptor(getpid());
+    int const initFd = openProcessDescriptor(1);
+    ASSERT_GE(ownFd, 0);
+    ASSERT_GE(initFd, 0);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+
+    using HostProcess = EditorApp::HostProcess;
+    struct Case
+    {
+        char const* what;
+        int fd;
+        long pid;
+        HostProcess expected;
+    };
+    Case const cases[] = {
+        {"the host's", ownFd, getpid(), HostProcess::kRunning},
+        {"another process's", initFd, getpid(), HostProcess::kRefused},
+        {"the host's, for another host", ownFd, 1, HostProcess::kRefused},
+        {"a pipe", pipeEnds[0], getpid(), HostProcess::kRefused},
+        {"none", -1, getpid(), HostProcess::kRefused},
+        {"of an ended host", endedFd, child, HostProcess::kEnded},
+    };
+    for (Case const& c : cases) {
+        std::string error;
+        EXPECT_EQ(EditorApp::checkHostProcess(c.fd, c.pid, error), c.expected) << c.what;
+        EXPECT_EQ(error.empty(), c.expected != HostProcess::kRefused) << c.what << ": " << error;
+    }
+    for (int fd : {endedFd, ownFd, initFd, pipeEnds[0], pipeEnds[1]}) {
+        close(fd);
     }
 }
 

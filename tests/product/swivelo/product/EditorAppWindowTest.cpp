@@ -1,9 +1,12 @@
 // The real swivelo-editor executable, started as the effect starts it, on a
 // stand-in host window made with a connection of the test's own: the editor
-// shows in the window at its size, leaves it on Close before it answers
-// Closed, comes back after any number of closes as it was left (also after
-// a restart of the process), ends with status 0 when the effect's end of
-// the socket closes, and refuses to start on what is not the effect's.
+// says Ready once, shows in the window at its size, leaves it on Close (its
+// drags ended) before it answers Closed, never shows an Open that a Close
+// read with it takes back, comes back after any number of closes as it was
+// left (also after a restart of the process), ends with status 0 when the
+// effect's end of the socket closes or the host's process ends, ends cleanly
+// after the host destroyed its window under it, and refuses to start on
+// what is not the effect's.
 
 // Before the X11 headers, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -29,7 +33,9 @@
 
 namespace {
 
+using hx::EditorMessage;
 using hxtest::EditorProcess;
+using hxtest::HelperHost;
 using hxtest::SharedStateFile;
 
 constexpr int kEditorWidth = 499;
@@ -40,6 +46,12 @@ constexpr int kHostY = 30;
 // A painted editor or about screen shows at least this many colours; an
 // unpainted window a handful.
 constexpr int kPaintedColours = 64;
+// The knob (Speed, parameter 5): its middle in the editor. It shows while
+// the LFO type (parameter 4) is "Fixed" (1).
+constexpr int kSpeedId = 5;
+constexpr int kLfoTypeId = 4;
+constexpr int kKnobX = 365 + 16;
+constexpr int kKnobY = 328 + 16;
 
 bool waitUntil(std::function<bool()> const& done, int timeoutMs = 20000)
 {
@@ -90,12 +102,22 @@ public:
     ~StandInHostWindow()
     {
         if (display != nullptr) {
-            XDestroyWindow(display, window);
+            destroyWindow();
             XCloseDisplay(display);
         }
     }
     StandInHostWindow(StandInHostWindow const&) = delete;
     StandInHostWindow& operator=(StandInHostWindow const&) = delete;
+
+    // As a host that destroys its window with the editor still inside.
+    void destroyWindow()
+    {
+        if (window != 0) {
+            XDestroyWindow(display, window);
+            XSync(display, False);
+            window = 0;
+        }
+    }
 
     std::vector<Window> children()
     {
@@ -171,14 +193,42 @@ public:
     // A left click at (x, y) of the window, through the real pointer.
     void click(int x, int y)
     {
+        pointTo(x, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        leftButton(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        leftButton(false);
+    }
+    // The real pointer to (x, y) of the window.
+    void pointTo(int x, int y)
+    {
         XTestFakeMotionEvent(display, DefaultScreen(display), kHostX + x, kHostY + y, 0);
         XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        XTestFakeButtonEvent(display, 1, True, 0);
+    }
+    void leftButton(bool down)
+    {
+        XTestFakeButtonEvent(display, 1, down ? True : False, 0);
         XSync(display, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        XTestFakeButtonEvent(display, 1, False, 0);
+    }
+
+    // From now on, notes every window that the server puts into this one.
+    void watchArrivals()
+    {
+        XSelectInput(display, window, SubstructureNotifyMask);
         XSync(display, False);
+    }
+    // How many windows were made in, moved into or mapped in this one since
+    // watchArrivals().
+    int arrivals()
+    {
+        XSync(display, False);
+        int count = 0;
+        XEvent event;
+        while (XCheckWindowEvent(display, window, SubstructureNotifyMask, &event)) {
+            bool const into = event.type == ReparentNotify && event.xreparent.parent == window;
+            count += into || event.type == CreateNotify || event.type == MapNotify ? 1 : 0;
+        }
+        return count;
     }
 
     Display* display;
@@ -205,12 +255,41 @@ std::uint32_t word(SharedStateFile const& file, int index)
     return file.state->editorState[index].load();
 }
 
+int count(std::vector<EditorMessage> const& messages, EditorMessage::Type type)
+{
+    return static_cast<int>(std::count_if(messages.begin(), messages.end(),
+                                          [type](EditorMessage const& message) { return message.type == type; }));
+}
+
+// A knob drag through the real pointer: the press at the knob and `steps`
+// moves of 10 pixels up, each waited for as the value it sends.
+void beginKnobDrag(StandInHostWindow& host, EditorProcess& editor, int steps)
+{
+    host.pointTo(kKnobX, kKnobY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    host.leftButton(true);
+    ASSERT_TRUE(editor.waitFor(EditorMessage::kBeginEdit)) << editor.errorOutput();
+    for (int step = 0; step < steps; ++step) {
+        // The editor warps the pointer back to where the drag began after
+        // each move it reads.
+        host.pointTo(kKnobX, kKnobY - 10);
+        ASSERT_TRUE(editor.waitFor(EditorMessage::kSetValue)) << step << editor.errorOutput();
+    }
+}
+
 struct EditorAppWindowTest : ::testing::Test
 {
     void SetUp() override
     {
         ASSERT_NE(host.display, nullptr) << "no display";
         ASSERT_NE(file.state, nullptr);
+    }
+
+    // The editor opens on its controls, the knob among them.
+    void showTheKnob()
+    {
+        file.state->editorState[hx::kEditorStateAboutScreenDismissed].store(1);
+        file.state->storeValue(kLfoTypeId, 1.0f);
     }
 
     SharedStateFile file;
@@ -222,6 +301,11 @@ TEST_F(EditorAppWindowTest, ShowsInTheHostWindowLeavesItOnCloseAndEndsWithTheSoc
     // A descriptor a careless host leaves open must not reach the editor.
     int leaked[2];
     ASSERT_EQ(pipe2(leaked, O_CLOEXEC), 0);
+    // Above the descriptors the effect hands over.
+    int const leakedHigh = fcntl(leaked[0], F_DUPFD_CLOEXEC, 20);
+    ASSERT_GE(leakedHigh, 20);
+    close(leaked[0]);
+    leaked[0] = leakedHigh;
     EditorProcess::Start start = normalStart(file);
     start.leakedFd = leaked[0];
     EditorProcess editor(start);
@@ -255,6 +339,15 @@ TEST_F(EditorAppWindowTest, ShowsInTheHostWindowLeavesItOnCloseAndEndsWithTheSoc
     ASSERT_TRUE(editor.waitForClosed()) << editor.errorOutput();
     // Out of the host's window by the time Closed arrives.
     EXPECT_TRUE(host.children().empty());
+    std::string const fd5 = "/proc/" + std::to_string(editor.pid) + "/fdinfo/5";
+    std::FILE* const info = std::fopen(fd5.c_str(), "r");
+    ASSERT_NE(info, nullptr);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, info), nullptr);
+    ASSERT_NE(std::fgets(line, sizeof line, info), nullptr);
+    std::fclose(info);
+    // Kept from the children it may start (a browser): "flags:" has O_CLOEXEC.
+    EXPECT_NE(std::strtol(line + std::strlen("flags:"), nullptr, 8) & O_CLOEXEC, 0) << line;
 
     editor.closeEffectEnd();
     EXPECT_EQ(editor.waitForExit(), 0) << editor.errorOutput();
@@ -301,6 +394,12 @@ TEST_F(EditorAppWindowTest, OpensAgainAfterEveryCloseAsLeftAlsoAfterARestart)
             ASSERT_TRUE(waitUntil([&] { return shows(host, edited); })) << cycle << editor.errorOutput();
         }
         EXPECT_EQ(word(file, hx::kEditorStateZoomMargin), zoomAfter);
+        // Ready came first, once, whatever followed.
+        ASSERT_FALSE(editor.received.empty());
+        EXPECT_EQ(editor.received.front().type, EditorMessage::kReady);
+        EXPECT_EQ(editor.received.front().sequence, 1u);
+        EXPECT_EQ(count(editor.received, EditorMessage::kReady), 1);
+        EXPECT_EQ(count(editor.received, EditorMessage::kClosed), 20);
         EXPECT_EQ(editor.errorOutput(), "");
         // A crash: the process ends without a word.
         editor.killHard();
@@ -333,6 +432,8 @@ TEST_F(EditorAppWindowTest, RefusesToStartOnWhatIsNotTheEffects)
     badHeader.state->magic = 0;
     int pipeEnds[2];
     ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
+    int const initProcess = hxtest::openProcessDescriptor(1);
+    ASSERT_GE(initProcess, 0);
 
     struct Case
     {
@@ -341,6 +442,8 @@ TEST_F(EditorAppWindowTest, RefusesToStartOnWhatIsNotTheEffects)
     };
     EditorProcess::Start noArguments = normalStart(file);
     noArguments.arguments.clear();
+    EditorProcess::Start oldArgument = normalStart(file);
+    oldArgument.arguments.push_back("--die-with-parent");
     EditorProcess::Start noState = normalStart(file);
     noState.stateFd = -1;
     EditorProcess::Start wrongState = normalStart(badHeader);
@@ -349,12 +452,22 @@ TEST_F(EditorAppWindowTest, RefusesToStartOnWhatIsNotTheEffects)
     pipeChannel.channelFd = pipeEnds[0];
     EditorProcess::Start noChannel = normalStart(file);
     noChannel.withSocket = false;
+    EditorProcess::Start noHost = normalStart(file);
+    noHost.hostFd = -1;
+    EditorProcess::Start pipeHost = normalStart(file);
+    pipeHost.hostFd = pipeEnds[1];
+    EditorProcess::Start anotherHost = normalStart(file);
+    anotherHost.hostFd = initProcess;
     Case const cases[] = {
         {"no arguments", noArguments},
+        {"the parent-death option", oldArgument},
         {"no shared state", noState},
         {"a shared state of another layout", wrongState},
         {"a pipe for the socket", pipeChannel},
         {"no socket", noChannel},
+        {"no host process descriptor", noHost},
+        {"a pipe for the host process descriptor", pipeHost},
+        {"the process descriptor of another process", anotherHost},
     };
     for (Case const& c : cases) {
         EditorProcess editor(c.start);
@@ -363,16 +476,207 @@ TEST_F(EditorAppWindowTest, RefusesToStartOnWhatIsNotTheEffects)
         std::string const said = editor.errorOutput();
         EXPECT_EQ(countLines(said), 1) << c.what << ": " << said;
         EXPECT_EQ(said.rfind("swivelo-editor: ", 0), 0u) << c.what << ": " << said;
+        EXPECT_TRUE(editor.received.empty()) << c.what;
     }
     close(pipeEnds[0]);
     close(pipeEnds[1]);
+    close(initProcess);
 
-    // Started for a parent that is not its parent (it ended, and the process
-    // was handed to another): nothing to show for, it ends at once.
-    EditorProcess::Start orphan = normalStart(file);
-    orphan.arguments = {"--parent-pid", "1", "--die-with-parent"};
-    EditorProcess editor(orphan);
+    // Started for a host that has ended meanwhile: nothing to show for, it
+    // ends at once and quietly.
+    HelperHost ended;
+    ASSERT_GT(ended.pid, 0);
+    ended.end();
+    EditorProcess::Start late = normalStart(file);
+    late.arguments = {"--parent-pid", std::to_string(ended.pid)};
+    late.hostFd = ended.processFd;
+    EditorProcess editor(late);
     EXPECT_EQ(editor.waitForExit(), 0);
+    EXPECT_EQ(editor.errorOutput(), "");
+}
+
+TEST_F(EditorAppWindowTest, EndsWhenTheHostsProcessEndsThoughTheSocketStaysOpen)
+{
+    // A child the host forked would hold the host's end of the socket; here
+    // the test holds it, and a helper process is the host.
+    HelperHost helper;
+    ASSERT_GT(helper.pid, 0);
+    ASSERT_GE(helper.processFd, 0);
+    EditorProcess::Start start = normalStart(file);
+    start.arguments = {"--parent-pid", std::to_string(helper.pid)};
+    start.hostFd = helper.processFd;
+    EditorProcess editor(start);
+    ASSERT_TRUE(editor.waitFor(EditorMessage::kReady)) << editor.errorOutput();
+    ASSERT_TRUE(editor.open(host.window));
+    ASSERT_TRUE(waitUntil([&] { return host.showsOneEditorSizedChild(); })) << editor.errorOutput();
+
+    helper.end();
+    EXPECT_EQ(editor.waitForExit(), 0) << editor.errorOutput();
+    EXPECT_TRUE(waitUntil([&] { return host.children().empty(); }));
+    EXPECT_GE(editor.effectEnd, 0);
+    EXPECT_EQ(editor.errorOutput(), "");
+}
+
+TEST_F(EditorAppWindowTest, AnOpenThatACloseReadWithItTakesBackIsNeverShown)
+{
+    StandInHostWindow second;
+    ASSERT_NE(second.display, nullptr);
+    enum Step
+    {
+        kOpenFirst,
+        kOpenSecond,
+        kClose,
+    };
+    struct Case
+    {
+        char const* what;
+        std::vector<Step> steps;
+        bool shownInSecond;
+    };
+    Case const cases[] = {
+        {"open, close", {kOpenFirst, kClose}, false},
+        {"open, close, open elsewhere", {kOpenFirst, kClose, kOpenSecond}, true},
+        {"open, open elsewhere, close", {kOpenFirst, kOpenSecond, kClose}, false},
+    };
+    for (Case const& c : cases) {
+        host.watchArrivals();
+        second.watchArrivals();
+        // Sent while the editor still starts: it reads them all at once.
+        EditorProcess editor(normalStart(file));
+        std::uint32_t close = 0;
+        for (Step step : c.steps) {
+            if (step == kClose) {
+                ASSERT_TRUE(editor.closeEditor()) << c.what;
+                close = editor.lastSent();
+            } else {
+                ASSERT_TRUE(editor.open(step == kOpenFirst ? host.window : second.window)) << c.what;
+            }
+        }
+        EditorMessage closed;
+        ASSERT_TRUE(editor.waitFor(EditorMessage::kClosed, &closed)) << c.what << editor.errorOutput();
+        EXPECT_EQ(closed.answered, close) << c.what;
+        if (c.shownInSecond) {
+            EXPECT_TRUE(waitUntil([&] { return second.showsOneEditorSizedChild(); })) << c.what;
+        }
+        // Ready first, then the answer, and nothing else.
+        ASSERT_EQ(editor.received.size(), 2u) << c.what;
+        EXPECT_EQ(editor.received[0].type, EditorMessage::kReady) << c.what;
+        EXPECT_EQ(editor.received[1].sequence, 2u) << c.what;
+        EXPECT_EQ(host.arrivals(), 0) << c.what;
+        EXPECT_EQ(second.arrivals() > 0, c.shownInSecond) << c.what;
+        EXPECT_TRUE(host.children().empty()) << c.what;
+        editor.closeEffectEnd();
+        EXPECT_EQ(editor.waitForExit(), 0) << c.what;
+        EXPECT_EQ(editor.errorOutput(), "") << c.what;
+        EXPECT_TRUE(waitUntil([&] { return second.children().empty(); })) << c.what;
+    }
+}
+
+TEST_F(EditorAppWindowTest, ACloseDuringAKnobDragEndsItsEditBeforeTheAnswer)
+{
+    showTheKnob();
+    EditorProcess editor(normalStart(file));
+    ASSERT_TRUE(editor.open(host.window));
+    ASSERT_GE(host.settledPicture().distinctColours, kPaintedColours) << editor.errorOutput();
+
+    ASSERT_NO_FATAL_FAILURE(beginKnobDrag(host, editor, 2));
+    // The button stays down while the host closes the editor.
+    std::size_t const closeAt = editor.received.size();
+    ASSERT_TRUE(editor.closeEditor());
+    ASSERT_TRUE(editor.waitForClosed()) << editor.errorOutput();
+    host.leftButton(false);
+    std::vector<EditorMessage> const atClose(editor.received.begin() + static_cast<long>(closeAt),
+                                             editor.received.end());
+    ASSERT_GE(atClose.size(), 2u);
+    EXPECT_EQ(atClose[atClose.size() - 2].type, EditorMessage::kEndEdit);
+    EXPECT_EQ(atClose[atClose.size() - 2].id, kSpeedId);
+    EXPECT_EQ(count(editor.received, EditorMessage::kBeginEdit), 1);
+    EXPECT_EQ(count(editor.received, EditorMessage::kEndEdit), 1);
+
+    // After the reopen a drag is a whole gesture again.
+    ASSERT_TRUE(editor.open(host.window));
+    ASSERT_TRUE(waitUntil([&] { return host.showsOneEditorSizedChild(); }));
+    ASSERT_GE(host.settledPicture().distinctColours, kPaintedColours) << editor.errorOutput();
+    std::size_t const reopenedAt = editor.received.size();
+    ASSERT_NO_FATAL_FAILURE(beginKnobDrag(host, editor, 2));
+    host.leftButton(false);
+    ASSERT_TRUE(editor.waitFor(EditorMessage::kEndEdit)) << editor.errorOutput();
+    std::vector<EditorMessage> const drag(editor.received.begin() + static_cast<long>(reopenedAt),
+                                          editor.received.end());
+    ASSERT_GE(drag.size(), 4u);
+    EXPECT_EQ(drag.front().type, EditorMessage::kBeginEdit);
+    EXPECT_EQ(drag.back().type, EditorMessage::kEndEdit);
+    for (std::size_t i = 0; i < drag.size(); ++i) {
+        EXPECT_EQ(drag[i].id, kSpeedId) << i;
+        if (i > 0 && i + 1 < drag.size()) {
+            EXPECT_EQ(drag[i].type, EditorMessage::kSetValue) << i;
+        }
+    }
+    editor.closeEffectEnd();
+    EXPECT_EQ(editor.waitForExit(), 0);
+    EXPECT_EQ(editor.errorOutput(), "");
+}
+
+TEST_F(EditorAppWindowTest, AfterTheHostDestroyedItsWindowTheEditorEndsWithoutTouchingTheToolkit)
+{
+    showTheKnob();
+    enum Ending
+    {
+        kByClose,
+        kBySocketEnd,
+        kByHostProcessEnd,
+    };
+    struct Case
+    {
+        char const* what;
+        Ending ending;
+    };
+    Case const cases[] = {
+        {"the effect's Close", kByClose},
+        {"the end of the socket", kBySocketEnd},
+        {"the end of the host's process", kByHostProcessEnd},
+    };
+    for (Case const& c : cases) {
+        StandInHostWindow doomed;
+        HelperHost helper;
+        ASSERT_GT(helper.pid, 0) << c.what;
+        EditorProcess::Start start = normalStart(file);
+        start.arguments = {"--parent-pid", std::to_string(helper.pid)};
+        start.hostFd = helper.processFd;
+        EditorProcess editor(start);
+        ASSERT_TRUE(editor.open(doomed.window)) << c.what;
+        ASSERT_GE(doomed.settledPicture().distinctColours, kPaintedColours) << c.what << editor.errorOutput();
+        ASSERT_NO_FATAL_FAILURE(beginKnobDrag(doomed, editor, 1)) << c.what;
+
+        // Once the editor is idle: a request of its own under way when the
+        // window goes fails with an X error, and the toolkit ends the
+        // process on one.
+        doomed.settledPicture();
+        // The drag ends with the window, before anything else happens.
+        doomed.destroyWindow();
+        EXPECT_TRUE(editor.waitFor(EditorMessage::kEndEdit)) << c.what << editor.errorOutput();
+        doomed.leftButton(false);
+        switch (c.ending) {
+        case kByClose:
+            // Answered by the end of the process, not by a Closed: the
+            // effect starts a fresh one at its next open.
+            ASSERT_TRUE(editor.closeEditor()) << c.what;
+            break;
+        case kBySocketEnd:
+            editor.closeEffectEnd();
+            break;
+        case kByHostProcessEnd:
+            helper.end();
+            break;
+        }
+        EXPECT_EQ(editor.waitForExit(), 0) << c.what;
+        EXPECT_EQ(editor.errorOutput(), "") << c.what;
+        EXPECT_EQ(count(editor.received, EditorMessage::kBeginEdit), 1) << c.what;
+        EXPECT_EQ(count(editor.received, EditorMessage::kEndEdit), 1) << c.what;
+        EXPECT_EQ(count(editor.received, EditorMessage::kClosed), 0) << c.what;
+    }
+    // The look was kept for the next process.
+    EXPECT_EQ(word(file, hx::kEditorStateAboutScreenDismissed), 1u);
 }
 
 } // namespace

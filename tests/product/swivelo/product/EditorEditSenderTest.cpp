@@ -59,12 +59,18 @@ TEST_F(EditorEditSenderTest, EditsBecomeBeginValueEndRecordsWithIncreasingSequen
     EXPECT_EQ(sender->getPendingSequence(-1), 0u);
     EXPECT_EQ(sender->getPendingSequence(EditorMessage::PARAMETER_COUNT), 0u);
 
-    // Closed carries the next number and changes no id's pending number.
-    sender->sendClosed();
-    std::vector<EditorMessage> const closed = receiveAll();
-    ASSERT_EQ(closed.size(), 1u);
-    EXPECT_EQ(closed[0].type, EditorMessage::kClosed);
-    EXPECT_EQ(closed[0].sequence, expected + 1);
+    // Ready and Closed take the next numbers and change no id's pending
+    // number; Closed names the Close it answers.
+    sender->sendReady();
+    sender->sendClosed(41);
+    std::vector<EditorMessage> const notices = receiveAll();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].type, EditorMessage::kReady);
+    EXPECT_EQ(notices[0].sequence, expected + 1);
+    EXPECT_EQ(notices[1].type, EditorMessage::kClosed);
+    EXPECT_EQ(notices[1].sequence, expected + 2);
+    EXPECT_EQ(notices[1].answered, 41u);
+    EXPECT_EQ(sender->getLastSequence(), expected + 2);
     EXPECT_EQ(sender->getPendingSequence(0), 3u);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // The editor process started as the effect starts it: its end of a packet
-// socket on descriptor 3, the shared state (a memory file) on 4, the
-// effect's arguments, and here also its standard error on a pipe, so a test
-// can read what it says.
+// socket on descriptor 3, the shared state (a memory file) on 4, the host's
+// process descriptor on 5 (the test stands in for the host, or a helper
+// child of the test does), the effect's arguments, and here also its
+// standard error on a pipe, so a test can read what it says.
 
 #include "wrapper/channel/EditorMessage.h"
 #include "wrapper/channel/SharedEditorState.h"
@@ -21,6 +22,7 @@
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,11 +61,67 @@ public:
     hx::SharedEditorState* state = nullptr;
 };
 
+// A process descriptor (close-on-exec); -1 when the kernel has none.
+inline int openProcessDescriptor(pid_t pid)
+{
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+// A stand-in host process: a child of the test that only waits, so that the
+// test can end it while it keeps the effect's end of the socket itself. Made
+// before the editor process, it holds none of the channel's descriptors.
+class HelperHost
+{
+public:
+    HelperHost()
+    {
+        pid = fork();
+        if (pid == 0) {
+            for (;;) {
+                pause();
+            }
+        }
+        if (pid > 0) {
+            processFd = openProcessDescriptor(pid);
+        }
+    }
+    ~HelperHost()
+    {
+        end();
+        if (processFd >= 0) {
+            close(processFd);
+        }
+    }
+    HelperHost(HelperHost const&) = delete;
+    HelperHost& operator=(HelperHost const&) = delete;
+
+    // Ends the process and reaps it.
+    void end()
+    {
+        if (pid > 0 && !m_ended) {
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            m_ended = true;
+        }
+    }
+
+    pid_t pid = -1;
+    int processFd = -1;
+
+private:
+    bool m_ended = false;
+};
+
 class EditorProcess
 {
 public:
-    // Which descriptors the child gets: the socket on 3 and the state on 4
-    // (or what the test hands instead, -1 for none).
+    // For Start::hostFd: a process descriptor of the test's own process.
+    static constexpr int kThisProcess = -2;
+
+    // Which descriptors the child gets: the socket on 3, the state on 4 and
+    // the host's process descriptor on 5 (or what the test hands instead, -1
+    // for none).
     struct Start
     {
         std::vector<std::string> arguments;
@@ -71,6 +129,7 @@ public:
         bool withSocket = true;
         // Instead of the socket on 3 (when not -1).
         int channelFd = -1;
+        int hostFd = kThisProcess;
         // A descriptor left open (not close-on-exec) at its own number, as a
         // careless host would.
         int leakedFd = -1;
@@ -98,6 +157,9 @@ public:
         int const high = 100;
         int const channelHigh = channel >= 0 ? fcntl(channel, F_DUPFD_CLOEXEC, high) : -1;
         int const stateHigh = start.stateFd >= 0 ? fcntl(start.stateFd, F_DUPFD_CLOEXEC, high) : -1;
+        int const ownProcess = start.hostFd == kThisProcess ? openProcessDescriptor(getpid()) : -1;
+        int const host = start.hostFd == kThisProcess ? ownProcess : start.hostFd;
+        int const hostHigh = host >= 0 ? fcntl(host, F_DUPFD_CLOEXEC, high) : -1;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, errorPipe[1], 2);
@@ -110,6 +172,11 @@ public:
             posix_spawn_file_actions_adddup2(&actions, stateHigh, 4);
         } else {
             posix_spawn_file_actions_addclose(&actions, 4);
+        }
+        if (hostHigh >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, hostHigh, 5);
+        } else {
+            posix_spawn_file_actions_addclose(&actions, 5);
         }
         if (start.leakedFd >= 0) {
             int const flags = fcntl(start.leakedFd, F_GETFD);
@@ -132,6 +199,11 @@ public:
         }
         if (stateHigh >= 0) {
             close(stateHigh);
+        }
+        for (int fd : {hostHigh, ownProcess}) {
+            if (fd >= 0) {
+                close(fd);
+            }
         }
         if (start.withSocket) {
             close(channel);
@@ -165,9 +237,11 @@ public:
     }
     bool open(std::uint64_t window) { return send(hx::EditorMessage::open(++m_sequence, window)); }
     bool closeEditor() { return send(hx::EditorMessage::close(++m_sequence)); }
+    // The sequence number of the last record sent.
+    std::uint32_t lastSent() const { return m_sequence; }
 
-    // The next message from the editor within the bound; false on none, or
-    // on a record the effect would refuse.
+    // The next message from the editor within the bound, also kept in
+    // `received`; false on none, or on a record the effect would refuse.
     bool receive(hx::EditorMessage& message, int timeoutMs = 20000)
     {
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -183,24 +257,35 @@ public:
             }
         }
         unsigned char bytes[64];
-        ssize_t const received = recv(effectEnd, bytes, sizeof bytes, 0);
-        if (received <= 0) {
+        ssize_t const length = recv(effectEnd, bytes, sizeof bytes, 0);
+        if (length <= 0 || hx::decodeFromEditor(bytes, static_cast<std::size_t>(length), message) !=
+                               hx::EditorMessageError::kAccepted) {
             return false;
         }
-        return hx::decodeFromEditor(bytes, static_cast<std::size_t>(received), message) ==
-               hx::EditorMessageError::kAccepted;
+        received.push_back(message);
+        return true;
     }
 
-    // Waits for a Closed, skipping edits; false when none comes.
-    bool waitForClosed()
+    // Waits for a record of the type, skipping others; false when none comes.
+    bool waitFor(hx::EditorMessage::Type type, hx::EditorMessage* found = nullptr)
     {
         hx::EditorMessage message;
         while (receive(message)) {
-            if (message.type == hx::EditorMessage::kClosed) {
+            if (message.type == type) {
+                if (found != nullptr) {
+                    *found = message;
+                }
                 return true;
             }
         }
         return false;
+    }
+    // Waits for the Closed that answers the last Close sent, skipping other
+    // records; false when none comes.
+    bool waitForClosed()
+    {
+        hx::EditorMessage closed;
+        return waitFor(hx::EditorMessage::kClosed, &closed) && closed.answered == m_sequence;
     }
 
     void closeEffectEnd()
@@ -264,6 +349,8 @@ public:
 
     pid_t pid = -1;
     int effectEnd = -1;
+    // Every record received from the editor, in order.
+    std::vector<hx::EditorMessage> received;
 
 private:
     int m_errorRead = -1;
