@@ -5,10 +5,11 @@ The editor runs in a process of its own (swivelo-editor, started by the
 effect when the host opens the editor) and puts an X window of its own into
 the window that the host handed over. So the editor, seen from outside, is
 a window below the host's window whose owning client is a swivelo-editor
-process that the host's process started: its _NET_WM_PID, which the
+process that serves the host's process: its _NET_WM_PID, which the
 editor's toolkit sets on its windows, names it; where that is missing, the
-window's class does, and the editor process is then found among the host's
-children.
+window's class does. The effect starts the editor detached (it is not the
+host's child), and names the host on the editor's command line
+(--parent-pid), so the editor process is found by that.
 
 As a program (for the shell trials):
     editor_window.py WINDOW HOST_PID [SHOT.png]
@@ -73,11 +74,24 @@ def descendants(pid, table=None):
     return below
 
 
+def served_host(pid):
+    """The host process an editor process serves (its --parent-pid), or None."""
+    try:
+        arguments = open("/proc/%d/cmdline" % pid, "rb").read().split(b"\0")
+    except OSError:
+        return None
+    for i, argument in enumerate(arguments[:-1]):
+        if argument == b"--parent-pid" and arguments[i + 1].isdigit():
+            return int(arguments[i + 1])
+    return None
+
+
 def editor_processes(host_pid):
-    """The pids of the editor processes that the host's process (or one of
-    its own children) started."""
+    """The pids of the editor processes that serve the host's process (or
+    one of its own children, such as a plug-in bridge)."""
     table = processes()
-    return sorted(p for p in descendants(host_pid, table) if table[p][0] == EDITOR_PROGRAM)
+    hosts = descendants(host_pid, table) | {host_pid}
+    return sorted(p for p, (name, _) in table.items() if name == EDITOR_PROGRAM and served_host(p) in hosts)
 
 
 def editor_state(pid):
