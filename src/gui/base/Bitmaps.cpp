@@ -1,6 +1,7 @@
 #include "gui/base/Bitmaps.h"
 
 #include "gui/base/BitmapsDestroyer.h"
+#include "gui/base/SkinImages.h"
 
 #include <cstdint>
 
@@ -34,7 +35,8 @@ wxBitmap* Bitmaps::getBitmap(char const* const* xpm)
     auto found = m_bitmapsByKey.find(key);
     if (found != m_bitmapsByKey.end())
         return found->second;
-    wxBitmap* bitmap = new wxBitmap(xpm);
+    SkinPixels const* prepared = preparedSkinPixels(xpm);
+    wxBitmap* bitmap = prepared != nullptr ? new wxBitmap(prepared->toBitmap()) : new wxBitmap(xpm);
     m_bitmapsByKey.emplace(key, bitmap);
     return bitmap;
 }

@@ -10,9 +10,10 @@ namespace hx {
 
 class BitmapsDestroyer;
 
-// The process-wide cache of skin bitmaps: each compiled-in XPM image is
-// decoded once, and each piece of one cut once, however many controls and
-// plug-in instances ask for them. The cache owns every bitmap it hands out;
+// The process-wide cache of skin bitmaps: each XPM image is made once (from
+// the pixels the build prepared for the compiled-in skins, by decoding the
+// text for any other), and each piece of one cut once, however many controls
+// and plug-in instances ask for them. The cache owns every bitmap it hands out;
 // the pointers stay valid until the module is unloaded.
 //
 // Not locked: only the toolkit's thread (the host's user-interface thread)
