@@ -6,6 +6,7 @@
 add_library(swivelo_editor_process STATIC
   product/swivelo/product/EditorApp.cpp
   product/swivelo/product/EditorEditSender.cpp
+  product/swivelo/product/EditorEnvironment.cpp
   product/swivelo/product/EditorFramePacer.cpp
   product/swivelo/product/EditorMirror.cpp)
 target_link_libraries(swivelo_editor_process PUBLIC

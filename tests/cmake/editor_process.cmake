@@ -3,6 +3,7 @@
 add_executable(swivelo_editor_process_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/product/swivelo/product/EditorAppTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/product/swivelo/product/EditorEditSenderTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/product/swivelo/product/EditorEnvironmentTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/product/swivelo/product/EditorFramePacerTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/product/swivelo/product/EditorMirrorTest.cpp)
 target_include_directories(swivelo_editor_process_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -11,7 +11,6 @@ Node::Node(Globals* globals, Node* parent)
     : GlobalsProvider(globals)
     , m_parent(parent)
     , m_children()
-    , m_nextParameterId(0)
     , m_parameters()
     , m_propertyListeners()
     , m_ports()
@@ -27,12 +26,9 @@ Node::~Node()
         delete port;
         port = nullptr;
     }
-    for (int id = 0; id < m_nextParameterId; ++id) {
-        auto it = m_parameters.find(id);
-        if (it != m_parameters.end()) {
-            delete it->second;
-            it->second = nullptr;
-        }
+    for (Parameter*& parameter : m_parameters) {
+        delete parameter;
+        parameter = nullptr;
     }
     m_ports.clear();
     m_parameters.clear();
@@ -72,16 +68,9 @@ void Node::addParameter(Parameter* parameter)
 {
     hxassert(parameter != 0);
     Node* root = getRoot();
-    int const id = root->m_nextParameterId;
-    root->m_parameters[id] = parameter;
+    int const id = static_cast<int>(root->m_parameters.size());
+    root->m_parameters.push_back(parameter);
     parameter->getPort()->setId(id);
-    ++root->m_nextParameterId;
-}
-
-Parameter* Node::getParameter(int id) const
-{
-    auto it = m_parameters.find(id);
-    return it == m_parameters.end() ? nullptr : it->second;
 }
 
 void Node::setParameter(int id, float value)

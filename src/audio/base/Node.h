@@ -4,6 +4,7 @@
 #include "audio/base/PropertyListener.h"
 #include "shared/GlobalsProvider.h"
 
+#include <cstddef>
 #include <list>
 #include <map>
 #include <vector>
@@ -35,8 +36,14 @@ public:
 
     // Registers at the root under the next free id, whichever node it is called on.
     void addParameter(Parameter* parameter);
-    // Null for an id that is not registered here.
-    Parameter* getParameter(int id) const;
+    // Null for an id that is not registered here. Constant time: the
+    // editor's mirror and host automation look ids up on every change.
+    Parameter* getParameter(int id) const
+    {
+        return id >= 0 && static_cast<std::size_t>(id) < m_parameters.size()
+                   ? m_parameters[static_cast<std::size_t>(id)]
+                   : nullptr;
+    }
     int getRegisteredParameterCount() const { return static_cast<int>(m_parameters.size()); }
 
     virtual void setParameter(int id, float value);
@@ -51,8 +58,8 @@ public:
 protected:
     Node* m_parent;
     std::list<Node*> m_children;
-    int m_nextParameterId;
-    std::map<int, Parameter*> m_parameters;
+    // Indexed by id: ids are handed out densely from 0 at the root.
+    std::vector<Parameter*> m_parameters;
     std::map<int, std::list<PropertyListener*>> m_propertyListeners;
     std::vector<Port<float>*> m_ports;
 };

@@ -36,7 +36,7 @@ float commandStep(bool precise)
 
 WaveControl::WaveControl(Globals* globals, AudioEditor* audioEditor, wxWindow* parent, int parameterIdBase, int x,
                          int y, int width, int height, bool drawCenterLine, float valueMin, float valueMax,
-                         bool rotated, bool spectrograph, WaveControlGlCanvasFactory* canvasFactory)
+                         bool rotated, bool spectrograph, WaveControlGlCanvasFactory* canvasFactory, bool viewAtStart)
     : AudioControl(globals, audioEditor, parent, parameterIdBase, wxPoint(x, y))
     , m_visibleWaveNumber(0)
     , m_width(width)
@@ -94,7 +94,9 @@ WaveControl::WaveControl(Globals* globals, AudioEditor* audioEditor, wxWindow* p
     }
     SetBackgroundColour(wxColour(255, 0, 0));
     SetForegroundColour(wxColour(255, 0, 0));
-    initOpenGLCanvas();
+    if (viewAtStart) {
+        initOpenGLCanvas();
+    }
 }
 
 WaveControl::~WaveControl()

@@ -31,9 +31,11 @@ public:
     static constexpr int GRID_STEPS = 8192;
 
     // Toolkit thread. The factory makes the view; null takes the default one.
+    // Without viewAtStart the view is made by the first ShowOpenGL(true): an
+    // editor that opens on its about screen then loads no OpenGL driver.
     WaveControl(Globals* globals, AudioEditor* audioEditor, wxWindow* parent, int parameterIdBase, int x, int y,
                 int width, int height, bool drawCenterLine, float valueMin, float valueMax, bool rotated,
-                bool spectrograph, WaveControlGlCanvasFactory* canvasFactory = nullptr);
+                bool spectrograph, WaveControlGlCanvasFactory* canvasFactory = nullptr, bool viewAtStart = true);
     ~WaveControl() override;
 
     // Toolkit event thread.

@@ -5,6 +5,7 @@
 #include "gui/control/WaveControlGlCanvas.h"
 #include "presets/DialogPresetUserInterface.h"
 #include "product/swivelo/product/EditorEditSender.h"
+#include "product/swivelo/product/EditorEnvironment.h"
 #include "product/swivelo/product/EditorFramePacer.h"
 #include "product/swivelo/product/EditorMirror.h"
 #include "product/swivelo/product/EditorStateWord.h"
@@ -118,10 +119,31 @@ gboolean hostProcessEvent(gint, GIOCondition, gpointer app)
 
 GdkFilterReturn destroyedWindowFilter(GdkXEvent* xevent, GdkEvent*, gpointer app)
 {
-    if (static_cast<XEvent*>(xevent)->type == DestroyNotify) {
+    switch (static_cast<XEvent*>(xevent)->type) {
+    case DestroyNotify:
         static_cast<EditorApp*>(app)->windowDestroyed();
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+    case KeyPress:
+    case KeyRelease:
+    case EnterNotify:
+    case LeaveNotify:
+    case ConfigureNotify:
+        // The user is at work in the editor, or its window changes: its
+        // edits, frames and size follow on the quick tick.
+        static_cast<EditorApp*>(app)->hurryTick();
+        break;
+    default:
+        break;
     }
     return GDK_FILTER_CONTINUE;
+}
+
+gboolean tickEvent(gpointer app)
+{
+    return static_cast<EditorApp*>(app)->tickSource() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
 // The process a process descriptor stands for, from its "Pid:" line: -1 once
@@ -175,7 +197,9 @@ EditorApp::EditorApp()
     , m_gui(nullptr)
     , m_sender(nullptr)
     , m_mirror(nullptr)
-    , m_timer()
+    , m_tickSource(0)
+    , m_tickIntervalMs(0)
+    , m_quietTicks(0)
     , m_framePacer(1.0 / 60.0, WAVE_VIEW_BUDGET, LONGEST_FRAME_INTERVAL)
     , m_channelWatch(0)
     , m_hostWatch(0)
@@ -315,6 +339,21 @@ void EditorApp::startOrExit(int argc, char const* const* argv)
     keepFromChildren(HOST_PROCESS_FD);
 }
 
+namespace {
+
+std::vector<std::string>& toolkitEnvironment()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+} // namespace
+
+void EditorApp::setToolkitEnvironment(std::vector<std::string> names)
+{
+    toolkitEnvironment() = std::move(names);
+}
+
 bool EditorApp::Initialize(int& argc, wxChar** argv)
 {
     std::vector<std::string> arguments;
@@ -330,6 +369,7 @@ bool EditorApp::Initialize(int& argc, wxChar** argv)
     if (!wxApp::Initialize(argc, argv)) {
         refuse("the toolkit cannot start (no usable X11 display)");
     }
+    EditorEnvironment::forget(toolkitEnvironment());
     return true;
 }
 
@@ -372,8 +412,9 @@ bool EditorApp::OnInit()
     m_hostWatch = g_unix_fd_add(HOST_PROCESS_FD, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                                 hostProcessEvent, this);
     gdk_window_add_filter(nullptr, destroyedWindowFilter, this);
-    m_timer.Bind(wxEVT_TIMER, &EditorApp::onTick, this);
-    m_timer.Start(TICK_MS);
+    // A source of the main loop's own, not a toolkit timer: the toolkit runs
+    // its idle pass over every window after each of its timer events.
+    scheduleTick(TICK_MS);
     // The watches run once the main loop does: nothing from the effect has
     // been acted on yet.
     m_sender->sendReady();
@@ -382,7 +423,7 @@ bool EditorApp::OnInit()
 
 int EditorApp::OnExit()
 {
-    m_timer.Stop();
+    scheduleTick(0);
     gdk_window_remove_filter(nullptr, destroyedWindowFilter, this);
     if (m_channelWatch != 0) {
         g_source_remove(m_channelWatch);
@@ -424,7 +465,7 @@ void EditorApp::finish()
         endForANewProcess();
     }
     m_finished = true;
-    m_timer.Stop();
+    scheduleTick(0);
     ExitMainLoop();
 }
 
@@ -445,50 +486,88 @@ void EditorApp::windowDestroyed()
     }
 }
 
-void EditorApp::onTick(wxTimerEvent&)
+bool EditorApp::tickSource()
 {
+    unsigned int const self = m_tickSource;
     if (m_finished) {
-        return;
+        return false;
     }
+    bool const moved = onTick();
+    m_quietTicks = moved ? 0 : std::min(m_quietTicks + 1, QUIET_AFTER_TICKS);
+    if (!m_finished) {
+        int interval = TICK_MS;
+        if (m_quietTicks >= QUIET_AFTER_TICKS) {
+            interval = m_gui->isOpen() ? QUIET_TICK_MS : 0;
+        }
+        if (interval != m_tickIntervalMs) {
+            scheduleTick(interval);
+        }
+    }
+    // This source goes once it was removed or replaced, here or inside the
+    // tick.
+    return !m_finished && m_tickSource == self;
+}
+
+void EditorApp::scheduleTick(int intervalMs)
+{
+    if (m_tickSource != 0) {
+        g_source_remove(m_tickSource);
+        m_tickSource = 0;
+    }
+    m_tickIntervalMs = intervalMs;
+    if (intervalMs > 0) {
+        m_tickSource = g_timeout_add(static_cast<guint>(intervalMs), tickEvent, this);
+    }
+}
+
+void EditorApp::hurryTick()
+{
+    m_quietTicks = 0;
+    if (!m_finished && m_tickIntervalMs != TICK_MS) {
+        scheduleTick(TICK_MS);
+    }
+}
+
+bool EditorApp::onTick()
+{
     m_sender->flush();
     if (m_sender->isPeerGone()) {
         finish();
-        return;
+        return false;
     }
-    m_mirror->poll();
-    // A host that destroyed its window without closing the editor first took
-    // the toolkit's windows with it: nothing may draw into them.
-    if (isShownInAGoneWindow()) {
-        waitForTheEndWithoutTheToolkit();
-    }
+    bool moved = m_mirror->poll();
     // The mirror processes no audio: its waveform tables are rebuilt here,
     // from the same values as the effect's, with the same steps; while the
     // editor is closed, once at the next open.
     if (m_gui->isOpen()) {
-        m_plugin->recomputeWhenIdle();
+        moved = m_plugin->recomputeWhenIdle() || moved;
         keepEditorSize();
     }
     // What changed asks for a repaint; the toolkit paints at its own pace.
     m_gui->applyPendingUpdates();
-    paceWaveView();
+    moved = paceWaveView() || moved;
     storeLook();
+    return moved || m_sender->getQueuedCount() > 0;
 }
 
-void EditorApp::paceWaveView()
+bool EditorApp::paceWaveView()
 {
     WaveControl* const waveControl = m_gui->getWaveControl();
     // While the user holds a point in the view, it follows the pointer at
     // the display's rate.
     bool const interactive = waveControl != nullptr && waveControl->m_pointIsClicked;
+    // A frame the pacer holds back waits for a later tick.
+    bool const waiting = m_gui->isWaveRepaintPending() || (waveControl != nullptr && waveControl->isRepaintRequested());
     double const now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (!interactive && !m_framePacer.isDue(now)) {
-        return;
+        return waiting;
     }
     if (!m_gui->repaintWaveView()) {
-        return;
+        return interactive;
     }
     WaveControlGlCanvas* const view = waveControl != nullptr ? waveControl->getGlCanvas() : nullptr;
     m_framePacer.frameRequested(now, view != nullptr ? view->getLastPaintCpuSeconds() : 0.0, interactive);
+    return true;
 }
 
 bool EditorApp::readMessages()
@@ -508,6 +587,7 @@ bool EditorApp::readMessages()
         return false;
     }
     actOn(messages);
+    hurryTick();
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "product/swivelo/product/EditorFramePacer.h"
 
 #include <wx/app.h>
-#include <wx/timer.h>
 
 #include <cstdint>
 #include <string>
@@ -57,8 +56,15 @@ public:
     // The first descriptor that is closed at start: nothing else the effect's
     // host had open stays open here.
     static constexpr int FIRST_CLOSED_FD = 6;
-    // How often the shared state is read and the mirror recomputed.
+    // How often the shared state is read and the mirror recomputed while
+    // anything moves: values, the text, the editor's own edits, frames.
     static constexpr int TICK_MS = 15;
+    // While nothing has moved for QUIET_AFTER_TICKS ticks, an open editor
+    // looks at the shared state this often, and a closed one not at all: a
+    // wake-up costs more than what it reads. The pointer, the keyboard and
+    // the effect's records bring the quick tick back at once.
+    static constexpr int QUIET_TICK_MS = 200;
+    static constexpr int QUIET_AFTER_TICKS = 20;
     // The share of one core the waveform view may take while its curve
     // keeps changing, and the longest wait for its next frame meanwhile.
     static constexpr double WAVE_VIEW_BUDGET = 0.08;
@@ -69,6 +75,10 @@ public:
 
     EditorApp();
     ~EditorApp() override;
+
+    // Before the toolkit starts: the variables set for it alone, unset again
+    // once it has started (see EditorEnvironment).
+    static void setToolkitEnvironment(std::vector<std::string> names);
 
     // Before the toolkit starts: the start-up contract (arguments, parent,
     // descriptors, shared state), then the toolkit.
@@ -98,13 +108,22 @@ public:
     // The toolkit's filter of X events, before the toolkit sees the event: an
     // X window was destroyed (see the definition).
     void windowDestroyed();
+    // The tick's source on the main loop: false when it is to end (another
+    // one, at another interval, has replaced it, or the loop is left).
+    bool tickSource();
+    // Toolkit thread: the quick tick from now on (something moved).
+    void hurryTick();
 
 private:
     // Startup without the toolkit: exits the process when refused.
     void startOrExit(int argc, char const* const* argv);
-    void onTick(wxTimerEvent& event);
-    // Repaints the waveform view when it changed and its next frame is due.
-    void paceWaveView();
+    // One tick; true when anything moved or waits for a later tick.
+    bool onTick();
+    // The tick's source at `intervalMs` (0: none) from now on.
+    void scheduleTick(int intervalMs);
+    // Repaints the waveform view when it changed and its next frame is due;
+    // true while a frame is requested, held back or being drawn.
+    bool paceWaveView();
     // The messages of one read, in order; an Open that a later Close of the
     // same read takes back is not shown.
     void actOn(std::vector<EditorMessage> const& messages);
@@ -142,7 +161,9 @@ private:
     VstPluginGui* m_gui;
     EditorEditSender* m_sender;
     EditorMirror* m_mirror;
-    wxTimer m_timer;
+    unsigned int m_tickSource;
+    int m_tickIntervalMs;
+    int m_quietTicks;
     EditorFramePacer m_framePacer;
     unsigned int m_channelWatch;
     unsigned int m_hostWatch;

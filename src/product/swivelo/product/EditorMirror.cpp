@@ -21,6 +21,7 @@ EditorMirror::EditorMirror(SharedEditorState const& state, AudioGraph& graph, Pa
                            InfoLabelListener* textTarget)
     : m_state(state)
     , m_graph(graph)
+    , m_ports()
     , m_conversions(std::move(conversions))
     , m_edits(edits)
     , m_bypassTarget(bypassTarget)
@@ -31,6 +32,11 @@ EditorMirror::EditorMirror(SharedEditorState const& state, AudioGraph& graph, Pa
     , m_bypassed(false)
     , m_refusedCount(0)
 {
+    int const count = std::min(m_graph.getParameterCount(), SharedEditorState::PARAMETER_COUNT);
+    m_ports.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int id = 0; id < count; ++id) {
+        m_ports.push_back(m_graph.getParameter(id)->getPort());
+    }
 }
 
 bool EditorMirror::boundValue(int id, float shared, float& bounded) const
@@ -84,7 +90,7 @@ bool EditorMirror::poll()
 bool EditorMirror::copyValues(bool all, std::uint32_t applied)
 {
     bool changed = false;
-    int const count = std::min(m_graph.getParameterCount(), SharedEditorState::PARAMETER_COUNT);
+    int const count = static_cast<int>(m_ports.size());
     for (int id = 0; id < count; ++id) {
         if (!all && m_edits.getPendingSequence(id) > applied) {
             continue; // the editor's own value is newer
@@ -97,8 +103,8 @@ bool EditorMirror::copyValues(bool all, std::uint32_t applied)
             }
             continue;
         }
-        Parameter* const parameter = m_graph.getParameter(id);
-        if (!all && SharedEditorState::bitsOf(parameter->getPort()->getValue()) == SharedEditorState::bitsOf(value)) {
+        float const mirrored = m_ports[static_cast<std::size_t>(id)]->getValue();
+        if (!all && SharedEditorState::bitsOf(mirrored) == SharedEditorState::bitsOf(value)) {
             continue;
         }
         m_graph.setParameter(id, value);

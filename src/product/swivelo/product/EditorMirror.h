@@ -3,6 +3,7 @@
 #include "product/swivelo/product/ParameterConversions.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace hx {
 
@@ -11,6 +12,8 @@ class EditorEditSender;
 class InfoLabelListener;
 class WaveControlListener;
 struct SharedEditorState;
+template <typename T>
+class Port;
 
 // Keeps the editor process's mirror graph in step with what the effect
 // shares: every parameter value, the bypass state and the information line's
@@ -21,6 +24,12 @@ struct SharedEditorState;
 // the effect has not applied yet (its pending sequence is above the effect's
 // appliedEditSequence), the shared value is older than the editor's and is
 // left alone; once the effect has caught up, the shared value wins again.
+//
+// A poll reads no value while the effect's change count and its applied-edit
+// sequence stand where the last poll saw them: an open editor whose values do
+// not change costs a few loads per tick. The count is compared for
+// inequality only: the effect stores its own count, which two of its threads
+// racing may leave lower than before.
 //
 // Everything the effect shares is bounded before it reaches the mirror: a
 // value that is not finite is refused (the mirror keeps its own), a menu's
@@ -58,6 +67,9 @@ private:
 
     SharedEditorState const& m_state;
     AudioGraph& m_graph;
+    // The mirror's port of every shared id, found once: a scan compares with
+    // the mirror's value without a look-up.
+    std::vector<Port<float>*> m_ports;
     ParameterConversions m_conversions;
     EditorEditSender const& m_edits;
     WaveControlListener* m_bypassTarget;

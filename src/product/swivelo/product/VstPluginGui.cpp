@@ -131,9 +131,11 @@ void VstPluginGui::buildPanel()
     addKnob(m_plugin->m_parameterSpeed, "Speed", 365, 328, convertLfoSpeed, nullptr);
 
     // The waveform editor: rotated, so its time axis (610) runs downwards and
-    // it is 272 wide on screen.
+    // it is 272 wide on screen. Its view is made when the editor first shows
+    // it (every open makes it anew in the host's window anyway).
     int const base = m_plugin->m_waveParameterX[0][0]->getPort()->getId();
-    m_waveControl = new WaveControl(globals, this, m_appPanel, base, 20, 24, 610, 272, false, 0.0f, 1.0f, true, false);
+    m_waveControl = new WaveControl(globals, this, m_appPanel, base, 20, 24, 610, 272, false, 0.0f, 1.0f, true, false,
+                                    nullptr, false);
     for (int w = 0; w < Plugin::WAVE_COUNT; ++w) {
         m_waveControl->setSignal(w, m_plugin->getWaveSignalForGui(w), m_plugin->getWaveSignalForGuiSamples(w));
     }

@@ -5,6 +5,7 @@
 #include "EditorChannelFixture.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -61,6 +62,61 @@ TEST_F(EditorMirrorTest, SharedValuesReachTheMirrorBoundedAndNothingIsSentBack)
     EXPECT_TRUE(receiveAll().empty());
     EXPECT_EQ(sender->getLastSequence(), 0u);
     EXPECT_EQ(mirror->getRefusedCount(), 0);
+}
+
+// How the effect's change count may move between two polls: it is the
+// effect's own count, stored, so it may also go back (two effect threads
+// racing) or wrap.
+struct CountMove
+{
+    char const* what;
+    std::uint32_t (*next)(std::uint32_t seen);
+};
+
+TEST_F(EditorMirrorTest, APollReadsNoValueUntilTheChangeCountMovesThenTakesEveryChangedValue)
+{
+    mirror->loadAll();
+    CountMove const moves[] = {
+        {"one on", [](std::uint32_t seen) { return seen + 1u; }},
+        {"many on", [](std::uint32_t seen) { return seen + 5000u; }},
+        {"back", [](std::uint32_t seen) { return seen - 1u; }},
+        {"to the top", [](std::uint32_t) { return 0xFFFFFFFFu; }},
+        {"over the top to 0", [](std::uint32_t seen) { return seen + 1u; }},
+    };
+    // Every point's Y, the speed and the last id: a change anywhere is found.
+    std::vector<int> ids = {5, pointId(9, 19, 2)};
+    for (int w = 0; w < Plugin::WAVE_COUNT; ++w) {
+        for (int p = 0; p < Plugin::POINT_COUNT; ++p) {
+            ids.push_back(pointId(w, p, 1));
+        }
+    }
+    float round = 0.0f;
+    for (CountMove const& move : moves) {
+        round += 1.0f;
+        auto valueOf = [round](int id) { return 0.125f * round + 0.0001f * static_cast<float>(id % 100); };
+        std::uint32_t const seen = state->valueChanges.load();
+        std::vector<float> before;
+        for (int id : ids) {
+            before.push_back(mirrorValue(id));
+            // Into the memory as the effect stores it, the count left alone.
+            state->values[id].store(hx::SharedEditorState::bitsOf(valueOf(id)));
+        }
+        shown.values.clear();
+        EXPECT_FALSE(mirror->poll()) << move.what;
+        EXPECT_TRUE(shown.values.empty()) << move.what;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            ASSERT_EQ(mirrorValue(ids[i]), before[i]) << move.what << ", id " << ids[i];
+        }
+
+        state->valueChanges.store(move.next(seen));
+        EXPECT_TRUE(mirror->poll()) << move.what;
+        EXPECT_EQ(shown.values.size(), ids.size()) << move.what;
+        for (int id : ids) {
+            ASSERT_EQ(mirrorValue(id), valueOf(id)) << move.what << ", id " << id;
+        }
+        EXPECT_FALSE(mirror->poll()) << move.what;
+    }
+    EXPECT_TRUE(receiveAll().empty());
 }
 
 TEST_F(EditorMirrorTest, ValuesThatAreNotNumbersAreRefusedAndTheMirrorKeepsItsOwn)

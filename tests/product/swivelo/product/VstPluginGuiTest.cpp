@@ -427,6 +427,8 @@ TEST_F(VstPluginGuiOpenTest, HostAdoptsTheEditorAndSurvivesCloseAndItsOwnDestruc
     ASSERT_NE(host.display, nullptr);
     VstPluginGui& gui = *instance.gui;
     EXPECT_FALSE(gui.isOpen());
+    // Built, never shown: no waveform view yet, so no OpenGL driver loaded.
+    EXPECT_EQ(instance.wave()->getGlCanvas(), nullptr);
     ASSERT_TRUE(gui.open(asNative(slot)));
     EXPECT_TRUE(gui.isOpen());
     Window own = hxtest::xidOf(gui.getHostWindow());
