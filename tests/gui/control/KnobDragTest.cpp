@@ -20,6 +20,11 @@ constexpr int kFrameHeight = hxtest::kKnobFrameHeight;
 // Single-precision sums of a value and a few steps: a few ulps of 1.
 constexpr float kValueTolerance = 1e-6f;
 
+wxString threeDecimals(float value)
+{
+    return wxString::Format("%.3f", value);
+}
+
 class KnobDragTest : public hxtest::ControlTest
 {
 protected:
@@ -60,12 +65,20 @@ protected:
     hx::PointerLayer* previousLayer;
     wxBitmap* strip = nullptr;
     hx::Knob* knob = nullptr;
-};
 
-wxString threeDecimals(float value)
-{
-    return wxString::Format("%.3f", value);
-}
+    // A drag-edited value display for the same parameter, registered with
+    // the editor (which owns it).
+    hx::ParamDisplay* makeDisplay()
+    {
+        static hxtest::TestImage const background(100, 60, {wxColour(10, 20, 30)}, [](int, int) { return 0; });
+        auto* display =
+            new hx::ParamDisplay(&globals, editor.get(), frame, kParameterId, 50, 10, 60, 16, background.xpm(), 11,
+                                 static_cast<wxAlignment>(0), *wxWHITE, wxNullColour, wxNullColour, wxNullColour);
+        display->setStringConverter(threeDecimals);
+        editor->registerAudioControl(display);
+        return display;
+    }
+};
 
 struct DragCase
 {
@@ -200,12 +213,7 @@ TEST_F(KnobDragTest, APressDuringADragIsIgnored)
 
 TEST_F(KnobDragTest, EndingTheGesturesMidDragEndsTheEditAndTheNextPressBeginsAnother)
 {
-    static hxtest::TestImage const background(100, 60, {wxColour(10, 20, 30)}, [](int, int) { return 0; });
-    auto* display =
-        new hx::ParamDisplay(&globals, editor.get(), frame, kParameterId, 50, 10, 60, 16, background.xpm(), 11,
-                             static_cast<wxAlignment>(0), *wxWHITE, wxNullColour, wxNullColour, wxNullColour);
-    display->setStringConverter(threeDecimals);
-    editor->registerAudioControl(display);
+    hx::ParamDisplay* const display = makeDisplay();
     struct Case
     {
         char const* what;
@@ -275,12 +283,7 @@ TEST_F(KnobDragTest, AKnobDeletedDuringADragShowsThePointer)
 
 TEST_F(KnobDragTest, DraggingTheDisplayMovesTheKnobThroughTheGraphAndBack)
 {
-    static hxtest::TestImage const background(100, 60, {wxColour(10, 20, 30)}, [](int, int) { return 0; });
-    auto* display =
-        new hx::ParamDisplay(&globals, editor.get(), frame, kParameterId, 50, 10, 60, 16, background.xpm(), 11,
-                             static_cast<wxAlignment>(0), *wxWHITE, wxNullColour, wxNullColour, wxNullColour);
-    display->setStringConverter(threeDecimals);
-    editor->registerAudioControl(display);
+    hx::ParamDisplay* const display = makeDisplay();
     EXPECT_EQ(display->GetLabel(), "--");
     editor->setParameter(kParameterId, 0.5f);
     EXPECT_EQ(display->GetLabel(), "0.500");
