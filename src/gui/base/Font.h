@@ -16,8 +16,14 @@ public:
     explicit Font(int size);
     ~Font() override;
 
-    // The largest point size, in quarter points, whose line height is at most
-    // `linePixels`. Measured once per height, then remembered. Toolkit thread.
+    // Line sizes asked of the editor lie far inside this; values beyond are
+    // bounded rather than measured.
+    static constexpr int kMinLinePixels = 4;
+    static constexpr int kMaxLinePixels = 200;
+
+    // The largest point size, in quarter points and at most 0.75 linePixels,
+    // whose line height is at most `linePixels`; 1 if none is. Worked out
+    // once per height, then remembered. Toolkit thread.
     static double pointSizeForLineHeight(int linePixels);
 };
 

@@ -8,6 +8,8 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 
+#include <cmath>
+
 namespace hx {
 namespace {
 
@@ -80,6 +82,49 @@ TEST(Font, WidestSpeedTextFitsTheValueDisplay)
     EXPECT_LT(right, 42);
     EXPECT_GT(right - left, 25) << "a legible width, not a sliver";
     EXPECT_GE(bottom - top + 1, 7) << "digits at least 7 pixels tall";
+}
+
+// The sizes as first worked out: from 0.75 h points down, one quarter point
+// at a time, each size probed on a fresh font, until one fits.
+double pointSizeByDownwardScan(int linePixels)
+{
+    wxBitmap scratch(1, 1);
+    wxMemoryDC dc(scratch);
+    double size = 0.25 * std::ceil(4.0 * 0.75 * linePixels);
+    while (size > 1.0) {
+        wxFont probe(wxFontInfo(static_cast<float>(size))
+                         .Family(wxFONTFAMILY_DEFAULT)
+                         .Style(wxFONTSTYLE_NORMAL)
+                         .Weight(wxFONTWEIGHT_NORMAL)
+                         .Underlined(false)
+                         .FaceName("Arial")
+                         .Encoding(wxFONTENCODING_DEFAULT));
+        dc.SetFont(probe);
+        if (dc.GetCharHeight() <= linePixels)
+            break;
+        size -= 0.25;
+    }
+    return size;
+}
+
+// Any other size would move or clip rendered text.
+TEST(Font, EveryLineHeightGetsTheSizeOfTheDownwardScan)
+{
+    for (int linePixels = Font::kMinLinePixels; linePixels <= Font::kMaxLinePixels; ++linePixels) {
+        EXPECT_EQ(Font::pointSizeForLineHeight(linePixels), pointSizeByDownwardScan(linePixels))
+            << linePixels << " pixels";
+    }
+    struct Bounded
+    {
+        int linePixels;
+        int asIf;
+    };
+    for (Bounded const row :
+         {Bounded{0, Font::kMinLinePixels}, Bounded{Font::kMinLinePixels - 1, Font::kMinLinePixels},
+          Bounded{Font::kMaxLinePixels + 1, Font::kMaxLinePixels}, Bounded{10000, Font::kMaxLinePixels}}) {
+        EXPECT_EQ(Font::pointSizeForLineHeight(row.linePixels), pointSizeByDownwardScan(row.asIf))
+            << row.linePixels << " pixels";
+    }
 }
 
 } // namespace
