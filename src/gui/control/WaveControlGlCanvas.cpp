@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -341,7 +342,6 @@ void WaveControlGlCanvas::eventOnPaint(wxPaintEvent&)
     // Errors left by earlier users of the context are not this frame's.
     drainGlErrors();
     wxSize const size = m_waveControl->getRealSize();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glEnable(GL_POINT_SMOOTH);
     glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
@@ -354,7 +354,8 @@ void WaveControlGlCanvas::eventOnPaint(wxPaintEvent&)
     glOrtho(0, size.x, size.y, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Once, and the colour only: nothing tests depth.
+    glClear(GL_COLOR_BUFFER_BIT);
     drawElements();
     unsigned int const error = drainGlErrors();
     if (error != GL_NO_ERROR) {
@@ -412,6 +413,36 @@ void WaveControlGlCanvas::updateCanGlLineSmooth()
     m_canGlLineSmooth = lower.find("nvidia") != std::string::npos;
 }
 
+void WaveControlGlCanvas::appendVertex(std::vector<float>& to, float x, float y)
+{
+    to.push_back(x);
+    to.push_back(y);
+}
+
+void WaveControlGlCanvas::drawPointCloud()
+{
+    // A software renderer walks every vertex of a draw each time its
+    // primitive queue fills: one draw of thousands of smoothed points costs
+    // the square of their number. Draws of a few hundred, in the same order,
+    // give the same pixels at a fraction of the cost.
+    constexpr int kPointsPerDraw = 256;
+    drawVertexArray(m_pointCloud, GL_POINTS, kPointsPerDraw);
+}
+
+void WaveControlGlCanvas::drawVertexArray(std::vector<float> const& vertices, unsigned int mode, int perDraw)
+{
+    GLsizei const count = static_cast<GLsizei>(vertices.size() / 2);
+    if (count == 0 || perDraw <= 0) {
+        return;
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+    for (GLsizei first = 0; first < count; first += perDraw) {
+        glDrawArrays(mode, first, std::min<GLsizei>(perDraw, count - first));
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 void WaveControlGlCanvas::drawLine(int x1, int y1, int x2, int y2)
 {
     glBegin(GL_LINE_STRIP);
@@ -428,7 +459,8 @@ void WaveControlGlCanvas::drawTimeLines(float start, float step, int first, int 
     for (int i = 0; i <= last; ++i) {
         if (i >= first) {
             int const x = WaveControl::toIntSaturated(position);
-            drawLine(x, top, x, bottom);
+            appendVertex(m_lines, static_cast<float>(x), static_cast<float>(top));
+            appendVertex(m_lines, static_cast<float>(x), static_cast<float>(bottom));
         }
         position += step;
     }
@@ -441,10 +473,19 @@ void WaveControlGlCanvas::drawLevelLines(float start, float step, int first, int
     for (int i = 0; i <= last; ++i) {
         if (i >= first) {
             int const y = WaveControl::toIntSaturated(position);
-            drawLine(0, y, width, y);
+            appendVertex(m_lines, 0.0f, static_cast<float>(y));
+            appendVertex(m_lines, static_cast<float>(width), static_cast<float>(y));
         }
         position += step;
     }
+}
+
+void WaveControlGlCanvas::drawLines()
+{
+    // One draw per colour: the grid's hundred lines, each a draw of its own,
+    // cost a software renderer more than their pixels do.
+    drawVertexArray(m_lines, GL_LINES, static_cast<int>(m_lines.size() / 2));
+    m_lines.clear();
 }
 
 void WaveControlGlCanvas::drawGrid()
@@ -457,18 +498,23 @@ void WaveControlGlCanvas::drawGrid()
     float const left = static_cast<float>(mx);
     float const top = static_cast<float>(my);
     glLineWidth(1.0f);
+    m_lines.clear();
     glColor3ub(248, 248, 248);
     drawTimeLines(left, period * 0.015625f, 1, 63);
     drawLevelLines(top, range / 20.0f, 1, 19);
+    drawLines();
     glColor3ub(236, 236, 236);
     drawTimeLines(left, period * 0.0625f, 1, 15);
     drawLevelLines(top, range * 0.25f, 1, 3);
+    drawLines();
     glColor3ub(205, 205, 205);
     drawTimeLines(left, period * 0.25f, 1, 3);
     drawLevelLines(top, range * 0.5f, 0, 2);
+    drawLines();
     if (mx > 0) {
         glColor3ub(120, 120, 120);
         drawTimeLines(left, period, 0, 1);
+        drawLines();
     }
     if (model->m_drawCenterLine) {
         glColor3ub(180, 180, 180);
@@ -587,15 +633,15 @@ void WaveControlGlCanvas::drawTrace(int wave)
             glEnd();
         }
         glColor4ub(red, green, blue, 64);
-        glBegin(GL_POINTS);
+        m_pointCloud.clear();
         float x = static_cast<float>(mx) + 0.5f;
-        drawGlVertex2f(x, level(0));
+        appendVertex(m_pointCloud, x, level(0));
         float const end = static_cast<float>(width - mx);
         for (int i = 1; i < n && x < end; ++i) {
             x += inv;
-            drawGlVertex2f(x, level(i));
+            appendVertex(m_pointCloud, x, level(i));
         }
-        glEnd();
+        drawPointCloud();
         glColor3ub(210, 210, 210);
         // The next period begins beyond the right border...
         glBegin(GL_LINE_STRIP);

@@ -35,6 +35,8 @@ public:
     virtual void drawElements();
     virtual void drawGlVertex2f(float x, float y);
     virtual void drawGlVertex2i(int x, int y);
+    // Appends the vertex (x, y) to a vertex array, in screen order.
+    virtual void appendVertex(std::vector<float>& to, float x, float y);
     // The pointer position in model coordinates.
     virtual wxPoint getMousePosition();
     // Moves the pointer to the model position (x, y).
@@ -102,6 +104,12 @@ private:
     void drawTimeLines(float start, float step, int first, int last);
     void drawLevelLines(float start, float step, int first, int last);
     void drawBrackets(float gx, float gy, float distance);
+    // The trace's translucent sample points, from m_pointCloud.
+    void drawPointCloud();
+    // The segments gathered in m_lines, in the current colour; empties it.
+    void drawLines();
+    // Two floats a vertex, in draws of at most `perDraw` vertices.
+    void drawVertexArray(std::vector<float> const& vertices, unsigned int mode, int perDraw);
     // Lets go of a held point without touching the pointer position.
     void abandonDrag(bool windowsGone);
     // Clears the pending error flags and returns the first (0 when none). A
@@ -113,6 +121,10 @@ private:
     wxString m_shownCrosshairText;
     bool m_readBackEnabled;
     std::vector<unsigned char> m_readBack;
+    // Kept between frames: the trace's sample points, two floats each.
+    std::vector<float> m_pointCloud;
+    // The grid's segments of one colour, two vertices each.
+    std::vector<float> m_lines;
     int m_readBackWidth;
     int m_readBackHeight;
     int m_paintCount;

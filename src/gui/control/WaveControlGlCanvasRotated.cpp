@@ -23,6 +23,11 @@ void WaveControlGlCanvasRotated::drawGlVertex2i(int x, int y)
     glVertex2i(y, x);
 }
 
+void WaveControlGlCanvasRotated::appendVertex(std::vector<float>& to, float x, float y)
+{
+    WaveControlGlCanvas::appendVertex(to, y, x);
+}
+
 wxPoint WaveControlGlCanvasRotated::getMousePosition()
 {
     wxPoint const screen = WaveControlGlCanvas::getMousePosition();

@@ -18,6 +18,7 @@ public:
     // Toolkit event thread: the screen operations with x and y exchanged.
     void drawGlVertex2f(float x, float y) override;
     void drawGlVertex2i(int x, int y) override;
+    void appendVertex(std::vector<float>& to, float x, float y) override;
     wxPoint getMousePosition() override;
     void warpPointer(int x, int y) override;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -204,6 +206,157 @@ TEST_P(WaveControlDrawingTest, LineSmoothingFollowsTheVendor)
 
 INSTANTIATE_TEST_SUITE_P(Vendors, WaveControlDrawingTest,
                          ::testing::Values("Mesa/X.org", "NVIDIA Corporation", "nViDiA"));
+
+// The view draws its grid and its cloud of sample points in batches; one
+// primitive per begin/end pair, as drawn here, must give the same pixels.
+class WaveControlBatchedDrawingTest : public hxtest::WaveControlFixture, public ::testing::WithParamInterface<bool>
+{
+protected:
+    WaveControlBatchedDrawingTest()
+        : hxtest::WaveControlFixture(GetParam())
+        , signal(kSamples)
+    {
+        for (int i = 0; i < kSamples; ++i) {
+            double const t = static_cast<double>(i) / kSamples;
+            signal[i] = static_cast<float>(0.7 * std::sin(6.283185307 * t) + 0.25 * std::sin(6.283185307 * 7.0 * t) +
+                                           0.04 * std::sin(6.283185307 * 301.0 * t));
+        }
+        control->setSignal(0, signal.data(), kSamples);
+        for (float& type : control->m_pointType[0]) {
+            type = 0.0f;
+        }
+        // The renderer's own branch: no smoothed lines, only points.
+        script.vendor = "Mesa";
+        showFrame();
+        view()->setReadBackEnabled(true);
+    }
+
+    std::vector<wxColour> frame(bool reference)
+    {
+        if (reference) {
+            script.drawInstead = [this] { drawReference(); };
+        }
+        int const before = view()->getPaintCount();
+        view()->Refresh();
+        view()->Update();
+        EXPECT_TRUE(hxtest::pumpUntil([&] { return view()->getPaintCount() > before; }));
+        script.drawInstead = nullptr;
+        wxSize const size = control->getRealSize();
+        std::vector<wxColour> pixels;
+        for (int y = 0; y < size.y; ++y) {
+            for (int x = 0; x < size.x; ++x) {
+                pixels.push_back(view()->getReadBackPixel(x, y));
+            }
+        }
+        return pixels;
+    }
+
+    void line(int x1, int y1, int x2, int y2)
+    {
+        glBegin(GL_LINE_STRIP);
+        view()->drawGlVertex2i(x1, y1);
+        view()->drawGlVertex2i(x2, y2);
+        glEnd();
+    }
+    void lines(bool time, float start, float step, int first, int last)
+    {
+        float position = start;
+        for (int i = 0; i <= last; ++i) {
+            if (i >= first) {
+                int const at = hx::WaveControl::toIntSaturated(position);
+                if (time) {
+                    line(at, control->m_marginY, at, control->m_height - control->m_marginY);
+                } else {
+                    line(0, at, control->m_width, at);
+                }
+            }
+            position += step;
+        }
+    }
+
+    void drawReference()
+    {
+        int const mx = control->m_marginX;
+        int const my = control->m_marginY;
+        int const width = control->m_width;
+        int const height = control->m_height;
+        int const period = width - 2 * mx;
+        float const range = static_cast<float>(height - 2 * my);
+        view()->updateCanGlLineSmooth();
+        glDisable(GL_LINE_SMOOTH);
+        glLineWidth(1.0f);
+        glColor3ub(248, 248, 248);
+        lines(true, mx, period * 0.015625f, 1, 63);
+        lines(false, my, range / 20.0f, 1, 19);
+        glColor3ub(236, 236, 236);
+        lines(true, mx, period * 0.0625f, 1, 15);
+        lines(false, my, range * 0.25f, 1, 3);
+        glColor3ub(205, 205, 205);
+        lines(true, mx, period * 0.25f, 1, 3);
+        lines(false, my, range * 0.5f, 0, 2);
+        if (mx > 0) {
+            glColor3ub(120, 120, 120);
+            lines(true, mx, static_cast<float>(period), 0, 1);
+        }
+        float const step = static_cast<float>(kSamples - 1) / static_cast<float>(period);
+        auto level = [&](int index) {
+            index %= kSamples;
+            return static_cast<float>(height / 2) -
+                   static_cast<float>((height - 2 * my) / 2) * signal[index < 0 ? index + kSamples : index];
+        };
+        glLineWidth(1.8f);
+        glPointSize(1.8f);
+        glColor4ub(100, 122, 155, 64);
+        glBegin(GL_POINTS);
+        float x = static_cast<float>(mx) + 0.5f;
+        view()->drawGlVertex2f(x, level(0));
+        for (int i = 1; i < kSamples && x < static_cast<float>(width - mx); ++i) {
+            x += 1.0f / step;
+            view()->drawGlVertex2f(x, level(i));
+        }
+        glEnd();
+        glColor3ub(210, 210, 210);
+        glBegin(GL_LINE_STRIP);
+        view()->drawGlVertex2f(static_cast<float>(width - mx), level(0));
+        float a = 0.0f;
+        for (int i = 1; i <= mx; ++i) {
+            a += step;
+            view()->drawGlVertex2f(static_cast<float>(width - mx + i), level(hx::WaveControl::toIntSaturated(a)));
+        }
+        glEnd();
+        glBegin(GL_LINE_STRIP);
+        view()->drawGlVertex2f(static_cast<float>(mx), level(0));
+        float b = static_cast<float>(kSamples);
+        for (int i = 1; i <= mx - 1; ++i) {
+            b -= step;
+            view()->drawGlVertex2f(static_cast<float>(mx - i), level(hx::WaveControl::toIntSaturated(b)));
+        }
+        glEnd();
+        glLineWidth(1.0f);
+    }
+
+    std::vector<float> signal;
+};
+
+TEST_P(WaveControlBatchedDrawingTest, SamePixelsAsOnePrimitivePerDrawAtEveryZoom)
+{
+    for (int zoom = 0; zoom < 4; ++zoom) {
+        SCOPED_TRACE(control->m_marginX);
+        std::vector<wxColour> const batched = frame(false);
+        std::vector<wxColour> const reference = frame(true);
+        ASSERT_EQ(batched.size(), reference.size());
+        // The frame is not blank: the trace and the grid are in it.
+        EXPECT_NE(std::count(batched.begin(), batched.end(), kWhite), static_cast<long>(batched.size()));
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < batched.size(); ++i) {
+            differing += batched[i] != reference[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u);
+        control->zoomWidth();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, WaveControlBatchedDrawingTest, ::testing::Values(true, false));
 
 class WaveControlPaintFailureTest : public hxtest::WaveControlFixture
 {

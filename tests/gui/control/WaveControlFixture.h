@@ -20,6 +20,7 @@
 
 #include <GL/gl.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,6 +42,8 @@ struct ViewScript
     // Every error read reports this flag (a lost context); 0 reads the real one.
     unsigned int stickyGlError = 0;
     int glErrorReads = 0;
+    // When set, drawn in place of the view's own drawing order.
+    std::function<void()> drawInstead;
 };
 
 // A view whose pointer position comes from the script and whose warps are
@@ -63,7 +66,11 @@ public:
     }
     void drawElements() override
     {
-        Base::drawElements();
+        if (m_script->drawInstead) {
+            m_script->drawInstead();
+        } else {
+            Base::drawElements();
+        }
         if (m_script->injectGlError) {
             glEnable(0x7fff);
         }
