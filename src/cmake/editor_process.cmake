@@ -8,7 +8,8 @@ add_library(swivelo_editor_process STATIC
   product/swivelo/product/EditorEditSender.cpp
   product/swivelo/product/EditorEnvironment.cpp
   product/swivelo/product/EditorFramePacer.cpp
-  product/swivelo/product/EditorMirror.cpp)
+  product/swivelo/product/EditorMirror.cpp
+  product/swivelo/product/EditorSession.cpp)
 target_link_libraries(swivelo_editor_process PUBLIC
   swivelo_product_editor swivelo_editor_channel swivelo_presets_ui swivelo_presets)
 

@@ -13,7 +13,9 @@ add_library(swivelo_shell STATIC
   wrapper/vst/EditGestures.cpp
   wrapper/vst/EffectLog.cpp
   wrapper/vst/EditorProcess.cpp
+  wrapper/vst/EditorSocket.cpp
   wrapper/vst/EditorStateWriter.cpp
+  wrapper/vst/SharedEditorProcess.cpp
   wrapper/vst/VstEditor.cpp
   wrapper/vst/VstPlugin.cpp
   wrapper/vst/VstPluginFactory.cpp)

@@ -2,6 +2,7 @@
 # and the shared-memory layout. Standard C++ and POSIX only: no display, no
 # engine. The `engine` label puts the thread test under ThreadSanitizer in CI.
 add_executable(swivelo_channel_tests
+  wrapper/channel/ChannelSocketTest.cpp
   wrapper/channel/EditorMessageTest.cpp
   wrapper/channel/SharedEditorStateTest.cpp)
 target_link_libraries(swivelo_channel_tests PRIVATE swivelo_editor_channel GTest::gtest_main Threads::Threads)

@@ -69,6 +69,7 @@ add_custom_command(TARGET swivelo_standin_module POST_BUILD
 
 # The effect's side runs no toolkit: these tests start none either.
 add_executable(swivelo_shell_tests
+  ${SWIVELO_SHELL_TEST_DIR}/SharedEditorProcessTest.cpp
   ${SWIVELO_SHELL_TEST_DIR}/VstPluginTest.cpp
   ${SWIVELO_SHELL_TEST_DIR}/VstPluginEditorProcessTest.cpp)
 target_link_libraries(swivelo_shell_tests PRIVATE swivelo_shell swivelo_host_test_support swivelo_vst_test_support

@@ -95,6 +95,12 @@ void checkEffectMessage(EditorMessage const& message)
     FUZZ_CHECK(message.id == 0 && bitsOf(message.value) == 0);
 }
 
+void checkAttachMessage(EditorMessage const& message)
+{
+    FUZZ_CHECK(message.type == EditorMessage::kAttach);
+    FUZZ_CHECK(message.id == 0 && bitsOf(message.value) == 0 && message.window == 0 && message.answered == 0);
+}
+
 // libFuzzer follows integer comparisons but not float ones, so a value one
 // step past a bound is as hard to hit as any other, and records with values
 // of different classes look alike to it. Each class of the value field gets a
@@ -171,5 +177,6 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     classifyValue(data, size);
     decode(hx::decodeFromEditor, checkEditorMessage, data, size);
     decode(hx::decodeFromEffect, checkEffectMessage, data, size);
+    decode(hx::decodeAttach, checkAttachMessage, data, size);
     return 0;
 }

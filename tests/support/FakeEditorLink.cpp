@@ -17,6 +17,10 @@ namespace {
 
 std::atomic<int> s_links(0);
 
+// One fake editor connects once per session, and blocks every session of
+// its own while the queue is full: room for every instance a test makes.
+constexpr int BACKLOG = 128;
+
 sockaddr_un abstractAddress(std::string const& name, socklen_t& size)
 {
     sockaddr_un address{};
@@ -54,24 +58,35 @@ constexpr std::chrono::milliseconds FakeEditorLink::BOUND;
 FakeEditorLink::FakeEditorLink()
     : m_name("swivelo-fake-editor-" + std::to_string(getpid()) + "-" + std::to_string(s_links++))
     , m_listener(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0))
+    , m_ownsListener(true)
     , m_connection(-1)
 {
     socklen_t size = 0;
     sockaddr_un const address = abstractAddress(m_name, size);
     if (m_listener >= 0 && bind(m_listener, reinterpret_cast<sockaddr const*>(&address), size) == 0 &&
-        listen(m_listener, 8) == 0) {
+        listen(m_listener, BACKLOG) == 0) {
         setenv("SWIVELO_FAKE_EDITOR_CONTROL", m_name.c_str(), 1);
     }
 }
 
+FakeEditorLink::FakeEditorLink(FakeEditorLink& listening)
+    : m_name(listening.m_name)
+    , m_listener(listening.m_listener)
+    , m_ownsListener(false)
+    , m_connection(-1)
+{
+}
+
 FakeEditorLink::~FakeEditorLink()
 {
-    unsetenv("SWIVELO_FAKE_EDITOR_CONTROL");
     if (m_connection >= 0) {
         close(m_connection);
     }
-    if (m_listener >= 0) {
-        close(m_listener);
+    if (m_ownsListener) {
+        unsetenv("SWIVELO_FAKE_EDITOR_CONTROL");
+        if (m_listener >= 0) {
+            close(m_listener);
+        }
     }
 }
 
@@ -104,6 +119,7 @@ bool FakeEditorLink::accept()
     m_hello.blockedSignals = field(line, "sigblk");
     m_hello.ignoredSignals = field(line, "sigign");
     m_hello.stateValid = field(line, "state") == "valid";
+    m_hello.session = std::atoi(field(line, "session").c_str());
     return true;
 }
 

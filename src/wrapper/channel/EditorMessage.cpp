@@ -49,7 +49,7 @@ bool isEditorType(int type)
 
 bool isEffectType(int type)
 {
-    return type == EditorMessage::kOpen || type == EditorMessage::kClose;
+    return type == EditorMessage::kOpen || type == EditorMessage::kClose || type == EditorMessage::kAttach;
 }
 
 // Common checks of both directions: length, a known type of the expected
@@ -136,6 +136,14 @@ EditorMessage EditorMessage::close(std::uint32_t sequence)
     return message;
 }
 
+EditorMessage EditorMessage::attach(std::uint32_t sequence)
+{
+    EditorMessage message;
+    message.type = kAttach;
+    message.sequence = sequence;
+    return message;
+}
+
 void EditorMessage::encode(unsigned char (&bytes)[BYTES]) const
 {
     std::memset(bytes, 0, BYTES);
@@ -180,6 +188,8 @@ char const* describe(EditorMessageError error)
         return "value outside 0..1";
     case EditorMessageError::kWindowMissing:
         return "no window";
+    case EditorMessageError::kWrongSocket:
+        return "message type of the other socket";
     }
     return "unknown error";
 }
@@ -234,6 +244,9 @@ EditorMessageError decodeFromEffect(void const* data, std::size_t length, Editor
     if (header != EditorMessageError::kAccepted) {
         return header;
     }
+    if (message.type == EditorMessage::kAttach) {
+        return EditorMessageError::kWrongSocket;
+    }
     unsigned char const* const bytes = static_cast<unsigned char const*>(data);
     if (message.type == EditorMessage::kOpen) {
         message.window = get<std::uint64_t>(bytes, kWindowOffset);
@@ -241,6 +254,23 @@ EditorMessageError decodeFromEffect(void const* data, std::size_t length, Editor
             return EditorMessageError::kWindowMissing;
         }
     } else if (!isZero(bytes, kWindowOffset, kPayloadBytes)) {
+        return EditorMessageError::kPaddingNotZero;
+    }
+    out = message;
+    return EditorMessageError::kAccepted;
+}
+
+EditorMessageError decodeAttach(void const* data, std::size_t length, EditorMessage& out)
+{
+    EditorMessage message;
+    EditorMessageError const header = decodeHeader(data, length, false, message);
+    if (header != EditorMessageError::kAccepted) {
+        return header;
+    }
+    if (message.type != EditorMessage::kAttach) {
+        return EditorMessageError::kWrongSocket;
+    }
+    if (!isZero(static_cast<unsigned char const*>(data), kWindowOffset, kPayloadBytes)) {
         return EditorMessageError::kPaddingNotZero;
     }
     out = message;

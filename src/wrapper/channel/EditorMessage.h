@@ -15,7 +15,13 @@ namespace hx {
 //   bytes 8..15  edits: parameter id (int32) then value (float, 0..1, the
 //                host's normalised value); Open: the host's X11 window id
 //                (uint64); Closed: the sequence number of the Close it
-//                answers (uint32), then zero; Close, Ready: zero
+//                answers (uint32), then zero; Close, Ready, Attach: zero
+//
+// The editor process serves every instance of one module in one host: its
+// control socket carries only Attach records, each with two descriptors
+// (SCM_RIGHTS): a socket of the same kind for one instance's records, and
+// that instance's shared state. Every other record goes over an instance's
+// own socket.
 //
 // Both ends run on one machine, so the fields are in native byte order.
 struct EditorMessage
@@ -34,6 +40,9 @@ struct EditorMessage
         // Effect -> editor process.
         kOpen = 16,
         kClose = 17,
+        // Effect -> editor process, on the control socket only: a new
+        // instance, with its socket and shared state as descriptors.
+        kAttach = 18,
     };
 
     static constexpr std::size_t BYTES = 16;
@@ -54,6 +63,7 @@ struct EditorMessage
     static EditorMessage ready(std::uint32_t sequence);
     static EditorMessage open(std::uint32_t sequence, std::uint64_t window);
     static EditorMessage close(std::uint32_t sequence);
+    static EditorMessage attach(std::uint32_t sequence);
 
     // The 16 bytes on the wire.
     void encode(unsigned char (&bytes)[BYTES]) const;
@@ -71,6 +81,9 @@ enum class EditorMessageError
     kValueNotFinite,
     kValueOutOfRange,
     kWindowMissing,
+    // An Attach on an instance's socket, or anything else on the control
+    // socket.
+    kWrongSocket,
 };
 
 // A short English phrase for the one line a refused message prints.
@@ -82,7 +95,11 @@ char const* describe(EditorMessageError error);
 EditorMessageError decodeFromEditor(void const* bytes, std::size_t length, EditorMessage& out);
 
 // The editor process's side: a record from the effect (Open with a non-zero
-// window, Close).
+// window, Close) on an instance's socket.
 EditorMessageError decodeFromEffect(void const* bytes, std::size_t length, EditorMessage& out);
+
+// The editor process's side: a record on its control socket (Attach, with a
+// zero payload).
+EditorMessageError decodeAttach(void const* bytes, std::size_t length, EditorMessage& out);
 
 } // namespace hx

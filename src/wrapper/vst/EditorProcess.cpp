@@ -51,6 +51,24 @@ int openPidFd(pid_t pid)
 #endif
 }
 
+// A record-keeping socket pair, close-on-exec; our end (the first)
+// non-blocking: the host's threads never wait for the editor.
+bool makeSocketPair(int (&sockets)[2], std::string* why)
+{
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) {
+        *why = std::string("no socket pair: ") + std::strerror(errno);
+        return false;
+    }
+    int const flags = fcntl(sockets[0], F_GETFL);
+    if (flags < 0 || fcntl(sockets[0], F_SETFL, flags | O_NONBLOCK) != 0) {
+        *why = std::string("no socket pair: ") + std::strerror(errno);
+        close(sockets[0]);
+        close(sockets[1]);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 EditorProcess::~EditorProcess()
@@ -58,7 +76,7 @@ EditorProcess::~EditorProcess()
     stop();
 }
 
-bool EditorProcess::start(std::string const& executable, int stateFd, std::string* why)
+bool EditorProcess::start(std::string const& executable, std::string* why)
 {
     stop();
     char const* const display = std::getenv("DISPLAY");
@@ -78,20 +96,17 @@ bool EditorProcess::start(std::string const& executable, int stateFd, std::strin
         return false;
     }
     int sockets[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) {
-        *why = std::string("no socket pair: ") + std::strerror(errno);
+    if (!makeSocketPair(sockets, why)) {
         close(host);
         return false;
     }
-    // Non-blocking on our side: the host's threads never wait for the editor.
-    fcntl(sockets[0], F_SETFL, fcntl(sockets[0], F_GETFL) | O_NONBLOCK);
 
     std::string const parent = std::to_string(getpid());
     char const* argv[] = {executable.c_str(), "--parent-pid", parent.c_str(), nullptr};
-    int const descriptors[] = {sockets[1], stateFd, host};
-    static_assert(SOCKET_FD == 3 && STATE_FD == 4 && HOST_FD == 5, "the editor's descriptors, in order from 3");
+    int const descriptors[] = {sockets[1], host};
+    static_assert(CONTROL_FD == 3 && HOST_FD == 4, "the editor's descriptors, in order from 3");
     DetachedSpawn::Result const started =
-        DetachedSpawn::start(executable.c_str(), const_cast<char* const*>(argv), hostEnvironment(), descriptors, 3);
+        DetachedSpawn::start(executable.c_str(), const_cast<char* const*>(argv), hostEnvironment(), descriptors, 2);
     close(sockets[1]);
     close(host);
     if (started.pidFd < 0) {
@@ -101,7 +116,8 @@ bool EditorProcess::start(std::string const& executable, int stateFd, std::strin
     }
     m_pid = started.pid;
     m_pidFd = started.pidFd;
-    m_socket = sockets[0];
+    m_control = sockets[0];
+    m_attachSequence = 0;
     return true;
 }
 
@@ -129,11 +145,17 @@ void EditorProcess::stop()
     closeDescriptors();
 }
 
+void EditorProcess::forget()
+{
+    m_pid = -1;
+    closeDescriptors();
+}
+
 void EditorProcess::closeDescriptors()
 {
-    if (m_socket >= 0) {
-        close(m_socket);
-        m_socket = -1;
+    if (m_control >= 0) {
+        close(m_control);
+        m_control = -1;
     }
     if (m_pidFd >= 0) {
         close(m_pidFd);
@@ -141,38 +163,29 @@ void EditorProcess::closeDescriptors()
     }
 }
 
-bool EditorProcess::send(EditorMessage const& message)
+int EditorProcess::attach(int stateFd, std::string* why)
 {
+    if (m_control < 0) {
+        *why = "no editor process";
+        return -1;
+    }
+    int sockets[2];
+    if (!makeSocketPair(sockets, why)) {
+        return -1;
+    }
     unsigned char bytes[EditorMessage::BYTES];
-    message.encode(bytes);
-    return ChannelSocket::send(m_socket, bytes, sizeof bytes) == ChannelSocket::Result::kDone;
-}
-
-long EditorProcess::receive(unsigned char* bytes, std::size_t capacity)
-{
-    std::size_t length = 0;
-    switch (ChannelSocket::receive(m_socket, bytes, capacity, &length)) {
-    case ChannelSocket::Result::kDone:
-        return static_cast<long>(length);
-    case ChannelSocket::Result::kWouldBlock:
-        return 0;
-    case ChannelSocket::Result::kGone:
-        break;
+    EditorMessage::attach(++m_attachSequence).encode(bytes);
+    int const passed[] = {sockets[1], stateFd};
+    ChannelSocket::Result const sent = ChannelSocket::sendWithDescriptors(m_control, bytes, sizeof bytes, passed, 2);
+    // The process holds its own copy now, or never will.
+    close(sockets[1]);
+    if (sent != ChannelSocket::Result::kDone) {
+        *why = sent == ChannelSocket::Result::kWouldBlock ? "the editor process does not read its control socket"
+                                                          : "the editor process has gone";
+        close(sockets[0]);
+        return -1;
     }
-    return -1;
-}
-
-bool EditorProcess::waitReadable(std::chrono::milliseconds timeout)
-{
-    if (m_socket < 0) {
-        return false;
-    }
-    pollfd readable{m_socket, POLLIN, 0};
-    int result;
-    do {
-        result = poll(&readable, 1, static_cast<int>(timeout.count()));
-    } while (result < 0 && errno == EINTR);
-    return result > 0;
+    return sockets[0];
 }
 
 } // namespace hx

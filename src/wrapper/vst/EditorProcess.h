@@ -2,14 +2,15 @@
 
 #include "wrapper/channel/EditorMessage.h"
 
-#include <chrono>
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 
 namespace hx {
 
-// One editor process as the effect sees it: its end of the private socket
-// and a process file descriptor (pidfd).
+// The editor process as the effect sees it: its end of the control socket,
+// over which each instance's editor is attached, and a process file
+// descriptor (pidfd).
 //
 // The editor is not the host's child. It is started through a short-lived
 // intermediate process that ends as soon as the editor runs, so the editor
@@ -24,12 +25,11 @@ namespace hx {
 class EditorProcess
 {
 public:
-    // The file descriptors the editor process finds its channel on: its
-    // socket, the shared state and a process descriptor of the host, which
-    // it watches so that it ends with the host whichever thread started it.
-    static constexpr int SOCKET_FD = 3;
-    static constexpr int STATE_FD = 4;
-    static constexpr int HOST_FD = 5;
+    // The file descriptors the editor process finds at start: the control
+    // socket and a process descriptor of the host, which it watches so that
+    // it ends with the host whichever thread started it.
+    static constexpr int CONTROL_FD = 3;
+    static constexpr int HOST_FD = 4;
 
     EditorProcess() = default;
     // Ends the process, if any.
@@ -37,27 +37,24 @@ public:
     EditorProcess(EditorProcess const&) = delete;
     EditorProcess& operator=(EditorProcess const&) = delete;
 
-    // Starts the executable with the shared state's file descriptor; any
-    // process of this object's is ended first. False, with the reason in
-    // *why, when it cannot start (no display, no executable, the system
-    // refused).
-    bool start(std::string const& executable, int stateFd, std::string* why);
-    // True while the process runs and its socket is open. Does not wait.
+    // Starts the executable; any process of this object's is ended first.
+    // False, with the reason in *why, when it cannot start (no display, no
+    // executable, the system refused).
+    bool start(std::string const& executable, std::string* why);
+    // True while the process runs. Does not wait.
     bool isRunning();
     // Kills the process (it holds nothing of the host's) and lets it go:
     // the system reaps it. Does not wait.
     void stop();
+    // In a child the host forked: lets go of the descriptors without a
+    // signal, as the process is the parent's.
+    void forget();
 
-    // Sends one message without waiting; false when the process is gone or
-    // its socket is full.
-    bool send(EditorMessage const& message);
-    // Receives one record without waiting into bytes (at most capacity);
-    // its length, 0 when none is waiting, -1 when the process has gone (end
-    // of file or an error). A record longer than capacity is cut and reported
-    // with its full length.
-    long receive(unsigned char* bytes, std::size_t capacity);
-    // Waits up to timeout for a record to arrive; true when one is waiting.
-    bool waitReadable(std::chrono::milliseconds timeout);
+    // Gives the process one instance's editor: a new socket pair for its
+    // records and the instance's shared state go over the control socket.
+    // The effect's end of the new socket (non-blocking, close-on-exec), or
+    // -1 with the reason in *why.
+    int attach(int stateFd, std::string* why);
 
     // The process id, for tests and messages only (never signalled); -1
     // when none runs.
@@ -67,8 +64,9 @@ private:
     void closeDescriptors();
 
     pid_t m_pid = -1;
-    int m_socket = -1;
+    int m_control = -1;
     int m_pidFd = -1;
+    std::uint32_t m_attachSequence = 0;
 };
 
 } // namespace hx

@@ -29,10 +29,13 @@ VstEditor::VstEditor(VstPlugin* plugin, EditorStateWriter* state, std::string ed
     , m_plugin(plugin)
     , m_state(state)
     , m_editorProgram(std::move(editorProgram))
+    , m_generation(0)
+    , m_pid(-1)
     , m_rect{0, 0, HEIGHT, WIDTH}
     , m_sequence(0)
     , m_started(false)
     , m_ready(false)
+    , m_shown(false)
     , m_awaitedClose(0)
     , m_answered(false)
     , m_inClose(false)
@@ -43,13 +46,17 @@ VstEditor::VstEditor(VstPlugin* plugin, EditorStateWriter* state, std::string ed
     , m_droppedAtClose(0)
 {
     m_pending.reserve(BATCH_RECORDS);
+    SharedEditorProcess::instance().join();
 }
 
 VstEditor::~VstEditor()
 {
-    // The editor process holds nothing of the host's: it is killed, never
-    // waited for. The effect's close has ended its gestures already.
-    m_process.stop();
+    // The effect's close has ended the editor's gestures already; what it
+    // still sends is not applied. Its socket's end ends the editor in the
+    // process, and the last instance's end ends the process.
+    leaveAtTheEnd();
+    m_socket.close();
+    SharedEditorProcess::instance().leave();
 }
 
 AudioEffect* VstEditor::getEffect()
@@ -68,7 +75,7 @@ bool VstEditor::getRect(ERect** rect)
 
 bool VstEditor::checkProcess()
 {
-    if (m_process.isRunning()) {
+    if (m_socket.isOpen() && SharedEditorProcess::instance().isRunning(m_generation)) {
         return true;
     }
     if (m_started) {
@@ -77,7 +84,7 @@ bool VstEditor::checkProcess()
     return false;
 }
 
-bool VstEditor::ensureProcess()
+bool VstEditor::ensureSession()
 {
     if (checkProcess()) {
         return true;
@@ -86,15 +93,21 @@ bool VstEditor::ensureProcess()
         EffectLog::line("no editor: no shared memory for it.");
         return false;
     }
-    // A new editor process numbers its edits from 1 again.
+    // A new editor numbers its edits from 1 again.
     m_state->state().appliedEditSequence.store(0, std::memory_order_release);
     std::string why;
-    if (!m_process.start(m_editorProgram, m_state->fileDescriptor(), &why)) {
+    SharedEditorProcess::Session const session =
+        SharedEditorProcess::instance().attach(m_editorProgram, m_state->fileDescriptor(), &why);
+    if (session.socket < 0) {
         EffectLog::line("no editor: %s.", why.c_str());
         return false;
     }
+    m_socket.adopt(session.socket);
+    m_generation = session.generation;
+    m_pid = session.pid;
     m_started = true;
     m_ready = false;
+    m_shown = false;
     m_sequence = 0;
     m_awaitedClose = 0;
     m_answered = false;
@@ -104,16 +117,17 @@ bool VstEditor::ensureProcess()
 
 bool VstEditor::open(void* ptr)
 {
-    if (ptr == nullptr || !ensureProcess()) {
+    if (ptr == nullptr || !ensureSession()) {
         return false;
     }
     std::uint64_t const window = reinterpret_cast<std::uintptr_t>(ptr);
-    if (!m_process.send(EditorMessage::open(++m_sequence, window))) {
+    if (!m_socket.send(EditorMessage::open(++m_sequence, window))) {
         EffectLog::line("no editor: the editor process does not answer.");
         stopEditor();
         return false;
     }
     m_systemWindow = ptr;
+    m_shown = true;
     return true;
 }
 
@@ -128,7 +142,7 @@ void VstEditor::close()
     // confirm in time is ended, which takes its window out at once.
     m_awaitedClose = ++m_sequence;
     m_answered = false;
-    if (!m_process.send(EditorMessage::close(m_awaitedClose))) {
+    if (!m_socket.send(EditorMessage::close(m_awaitedClose))) {
         EffectLog::line("the editor does not read its messages; it was ended.");
         stopEditor();
         return;
@@ -159,13 +173,14 @@ void VstEditor::close()
             timedOut = true;
             break;
         }
-        if (end == PumpEnd::kNothingWaiting && !m_process.waitReadable(left)) {
+        if (end == PumpEnd::kNothingWaiting && !m_socket.waitReadable(left)) {
             timedOut = true;
             break;
         }
     }
     m_awaitedClose = 0;
     m_answered = false;
+    m_shown = timedOut;
     if (timedOut) {
         EffectLog::line("the editor did not leave the host's window in time; it was ended.");
         stopEditor();
@@ -231,7 +246,7 @@ bool VstEditor::readBatch(PumpEnd* stop)
     // One record more than a message holds, so an overlong one shows.
     unsigned char bytes[EditorMessage::BYTES + 1];
     while (m_pending.size() < BATCH_RECORDS) {
-        long const length = m_process.receive(bytes, sizeof bytes);
+        long const length = m_socket.receive(bytes, sizeof bytes);
         if (length == 0) {
             break;
         }
@@ -246,6 +261,7 @@ bool VstEditor::readBatch(PumpEnd* stop)
             // last is not applied: its gestures have ended.
             // An editor whose host window was destroyed under it ends at the
             // close instead of answering: no news.
+            noticeSocketEnd();
             editorEnded(!m_inClose);
             *stop = PumpEnd::kEnded;
             return false;
@@ -323,19 +339,95 @@ void VstEditor::editorEnded(bool unexpected)
     if (unexpected && m_started && !m_ready) {
         EffectLog::line("the editor ended before it showed its window; the next open starts a new one.");
     }
-    m_process.stop();
+    m_socket.close();
+    m_pid = -1;
     m_systemWindow = nullptr;
     m_started = false;
     m_ready = false;
+    m_shown = false;
     m_pending.clear();
     m_pendingAt = 0;
     m_plugin->endEditorGestures();
     reportCounts();
 }
 
+void VstEditor::noticeSocketEnd()
+{
+    // The process ends a started editor's socket only as it ends itself, and
+    // the system may tell the socket's end before the process's (it releases
+    // a dying process's descriptors in no set order): the process is taken
+    // for gone at once, so that the next open does not attach to it.
+    if (m_ready) {
+        SharedEditorProcess::instance().stop(m_generation);
+    }
+}
+
 void VstEditor::stopEditor()
 {
+    SharedEditorProcess::instance().stop(m_generation);
     editorEnded(false);
+}
+
+void VstEditor::leaveAtTheEnd()
+{
+    // A host may close the effect with the editor open, or close it while
+    // the editor's close is still unanswered, and destroy its window right
+    // after: the editor leaves it first, as at a close. The process serves
+    // other instances, so it is ended only when the editor does not answer
+    // in time. Nothing is applied: the host is closing the effect.
+    if (!m_socket.isOpen() || !m_shown || !checkProcess()) {
+        return;
+    }
+    if (m_awaitedClose == 0) {
+        m_awaitedClose = ++m_sequence;
+        if (!m_socket.send(EditorMessage::close(m_awaitedClose))) {
+            stopEditor();
+            return;
+        }
+    }
+    Clock::time_point const deadline = Clock::now() + CLOSE_TIMEOUT;
+    std::size_t next = m_pendingAt;
+    while (Clock::now() < deadline) {
+        // What was read and not handled yet comes first.
+        EditorMessage message;
+        bool got = false;
+        if (next < m_pending.size()) {
+            message = m_pending[next++].message;
+            got = true;
+        } else {
+            unsigned char bytes[EditorMessage::BYTES + 1];
+            long const length = m_socket.receive(bytes, sizeof bytes);
+            if (length < 0) {
+                // It has gone, and its window with it.
+                noticeSocketEnd();
+                return;
+            }
+            got = length > 0 &&
+                  decodeFromEditor(bytes, static_cast<std::size_t>(length), message) == EditorMessageError::kAccepted;
+            if (length == 0) {
+                if (!m_ready) {
+                    // Still starting: it reads the Close and the socket's
+                    // end together and never shows itself.
+                    return;
+                }
+                auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                if (left.count() <= 0 || !m_socket.waitReadable(left)) {
+                    break;
+                }
+                continue;
+            }
+        }
+        if (!got) {
+            continue;
+        }
+        if (message.type == EditorMessage::kReady) {
+            m_ready = true;
+        } else if (message.type == EditorMessage::kClosed && message.answered == m_awaitedClose) {
+            return;
+        }
+    }
+    EffectLog::line("the editor did not leave the host's window in time; it was ended.");
+    stopEditor();
 }
 
 void VstEditor::reportRefused(unsigned int reason, char const* format, ...)

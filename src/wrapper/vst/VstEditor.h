@@ -3,7 +3,8 @@
 #include "platform/vst/AEffEditor.h"
 #include "platform/vst/ERect.h"
 #include "wrapper/channel/EditorMessage.h"
-#include "wrapper/vst/EditorProcess.h"
+#include "wrapper/vst/EditorSocket.h"
+#include "wrapper/vst/SharedEditorProcess.h"
 
 #include <chrono>
 #include <cstddef>
@@ -16,12 +17,13 @@ namespace hx {
 class EditorStateWriter;
 class VstPlugin;
 
-// The editor as the host sees it. The editor itself runs in a process of its
-// own (the host's process gets no toolkit, no OpenGL and no thread of ours):
-// this bridge starts that process on the first open, tells it which host
+// The editor as the host sees it. The editor itself runs in the module's
+// editor process (the host's process gets no toolkit, no OpenGL and no thread
+// of ours), one for all the instances (SharedEditorProcess): this bridge
+// attaches the instance's editor to it on the first open, tells it which host
 // window to go into and when to leave it, and on the host's idle applies the
-// edits the editor sent. The process stays between a close and the next open,
-// so the editor reopens at once and as it was left; it ends with the effect.
+// edits the editor sent. The editor stays between a close and the next open,
+// so it reopens at once and as it was left; it goes with the effect.
 //
 // Every call is bounded in time whatever the editor does: the editor's
 // records are applied within APPLY_BUDGET per call, a close waits at most
@@ -69,8 +71,9 @@ public:
     bool isOpen() override;
     void idle() override;
 
-    // For tests: the editor process, -1 when none runs.
-    long getEditorProcessId() const { return m_process.pid(); }
+    // For tests: the editor process this instance's editor is in, -1 when
+    // none.
+    long getEditorProcessId() const { return m_socket.isOpen() ? m_pid : -1; }
 
 private:
     struct Pending
@@ -90,9 +93,9 @@ private:
         kEffectClosing,
     };
 
-    // Whether the process runs; notices (once) that it ended.
+    // Whether the editor's process runs; notices (once) that it ended.
     bool checkProcess();
-    bool ensureProcess();
+    bool ensureSession();
     // Reads and handles records: edits applied until applyUntil, dropped
     // after it; returns at readUntil at the latest.
     PumpEnd pump(Clock::time_point applyUntil, Clock::time_point readUntil);
@@ -100,10 +103,16 @@ private:
     // why in *stop, when none came.
     bool readBatch(PumpEnd* stop);
     void handle(Pending const& pending, bool apply);
-    // The process ended or was ended: its gestures end, its leftovers go.
+    // The editor ended or was ended: its gestures end, its leftovers go.
     // unexpected: one line says so.
     void editorEnded(bool unexpected);
+    // The editor failed: its process ends, and every editor in it.
     void stopEditor();
+    // The editor's socket ended (see the definition).
+    void noticeSocketEnd();
+    // At the effect's end, with the editor possibly still in the host's
+    // window: it leaves it, or its process is ended (see the definition).
+    void leaveAtTheEnd();
     // One line for the first record refused for a reason; the rest counted.
     void reportRefused(unsigned int reason, char const* format, ...) __attribute__((format(printf, 3, 4)));
     void reportCounts();
@@ -111,13 +120,18 @@ private:
     VstPlugin* m_plugin;
     EditorStateWriter* m_state;
     std::string m_editorProgram;
-    EditorProcess m_process;
+    EditorSocket m_socket;
+    SharedEditorProcess::Generation m_generation;
+    long m_pid;
     ERect m_rect;
     std::uint32_t m_sequence;
-    // A process of ours was started and not yet noticed as ended.
+    // The editor was attached and not yet noticed as ended.
     bool m_started;
-    // The process has said it reads its messages.
+    // The editor has said it reads its messages.
     bool m_ready;
+    // An Open went out that no Closed has answered yet: the editor may be in
+    // the host's window.
+    bool m_shown;
     // The Close whose answer a close waits for, and whether it came.
     std::uint32_t m_awaitedClose;
     bool m_answered;

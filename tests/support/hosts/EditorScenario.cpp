@@ -668,40 +668,60 @@ void EditorScenario::dragWaveform(Instance& instance, int milliseconds)
     m_loop.runFor(300);
 }
 
-// The editor process ends under the host (a crash): the host goes on
-// processing and idling, and the next close and open start a new editor
-// process that looks as the old one was left.
-bool EditorScenario::killEditor(Instance& instance)
+// The editor process ends under the host (a crash) with every editor of the
+// host in it: the host goes on processing and idling, and the next close and
+// open of each start one new editor process, each editor looking as the old
+// one was left.
+bool EditorScenario::killEditor(std::vector<Instance*> const& instances)
 {
     std::vector<ProcessTable::Process> const editors = ProcessTable::editorsOf(getpid());
     if (!m_log.check(editors.size() == 1, "a killed editor: there is one editor process to kill",
                      ProcessTable::describe(editors))) {
         return false;
     }
-    waitStill(instance, kEditor, kReactionMilliseconds);
-    ScreenProbe::Image const left = picture(instance);
+    std::vector<ScreenProbe::Image> left;
+    for (Instance* instance : instances) {
+        waitStill(*instance, kEditor, kReactionMilliseconds);
+        left.push_back(picture(*instance));
+    }
     pid_t const killed = editors.front().pid;
-    long const blocks = instance.audio->blocks();
+    std::vector<long> blocks;
+    for (Instance* instance : instances) {
+        blocks.push_back(instance->audio->blocks());
+    }
     long const idles = m_idles;
     kill(killed, SIGKILL);
     m_loop.runFor(1000);
-    long const processed = instance.audio->blocks() - blocks;
     long const idled = m_idles - idles;
-    // In 1 s: about 100 blocks of 10 ms and 30 idles; a tenth of either
-    // shows the host was not held up.
-    m_log.check(processed >= 10 && idled >= 3 && instance.audio->badBlocks() == 0,
-                "a killed editor: the host keeps processing and idling",
-                std::to_string(processed) + " blocks and " + std::to_string(idled) + " idles in 1 s after the kill, " +
-                    std::to_string(instance.audio->badBlocks()) + " blocks not finite");
+    // One instance's checks keep their plain names.
+    auto named = [&instances](Instance const& instance) {
+        return instances.size() > 1 ? instance.label + ": " : std::string();
+    };
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        Instance& instance = *instances[i];
+        long const processed = instance.audio->blocks() - blocks[i];
+        // In 1 s: about 100 blocks of 10 ms and 30 idles; a tenth of either
+        // shows the host was not held up.
+        m_log.check(processed >= 10 && idled >= 3 && instance.audio->badBlocks() == 0,
+                    named(instance) + "a killed editor: the host keeps processing and idling",
+                    std::to_string(processed) + " blocks and " + std::to_string(idled) +
+                        " idles in 1 s after the kill, " + std::to_string(instance.audio->badBlocks()) +
+                        " blocks not finite");
+    }
 
-    bool const painted = reopenEditor(instance, "a killed editor", "reopened after a kill");
+    bool painted = true;
+    for (Instance* instance : instances) {
+        painted =
+            reopenEditor(*instance, named(*instance) + "a killed editor", named(*instance) + "reopened after a kill") &&
+            painted;
+    }
     std::vector<ProcessTable::Process> const now = ProcessTable::editorsOf(getpid());
     m_log.check(now.size() == 1 && now.front().pid != killed, "a killed editor: reopening starts a new editor process",
                 "killed pid " + std::to_string(killed) + "; editors now: " + ProcessTable::describe(now));
-    if (painted) {
-        waitStill(instance, kEditor, kReactionMilliseconds);
-        double const share = picture(instance).changedShare(left, kEditor);
-        m_log.check(share < 0.05, "a restarted editor looks as the killed one was left",
+    for (std::size_t i = 0; i < instances.size() && painted; ++i) {
+        waitStill(*instances[i], kEditor, kReactionMilliseconds);
+        double const share = picture(*instances[i]).changedShare(left[i], kEditor);
+        m_log.check(share < 0.05, named(*instances[i]) + "a restarted editor looks as the killed one was left",
                     percent(share) + " of the editor differs");
     }
     return painted;
@@ -777,7 +797,7 @@ void EditorScenario::runEditor()
     }
     // Each needs an editor to close with the effect; the effect is closed
     // with whatever is open, painted or not.
-    if (killEditor(*instance)) {
+    if (killEditor({instance})) {
         destroyWindowUnderEditor(*instance);
     }
     closeWithEditorOpen(*instance);
@@ -793,7 +813,7 @@ void EditorScenario::runTwoInstances()
         return;
     }
     std::vector<ProcessTable::Process> const editors = ProcessTable::editorsOf(getpid());
-    m_log.check(editors.size() == 2, "two instances: one editor process each", ProcessTable::describe(editors));
+    m_log.check(editors.size() == 1, "two instances: one editor process for both", ProcessTable::describe(editors));
     if (!clickPastBoth(*a, *b, both)) {
         return;
     }
@@ -856,11 +876,31 @@ void EditorScenario::runTwoInstances()
     m_log.check(unpainted.empty(), cycles + ": every open paints at 499 x 669", ProcessTable::join(unpainted));
     m_log.check(leftInside.empty(), cycles + ": every effEditClose leaves the host's window empty",
                 ProcessTable::join(leftInside));
-    m_log.check(newProcesses.empty(), cycles + ": each instance keeps its one editor process",
+    m_log.check(newProcesses.empty(), cycles + ": the host keeps its one editor process",
                 "first " + ProcessTable::describe(kept) + "; " + ProcessTable::join(newProcesses));
-    closeEffect(*a);
-    closeEffect(*b);
+
+    // One failure takes both editors; both come back, as they were left.
+    bool const open = openEditor(*a, "A: opened again") && openEditor(*b, "B: opened again");
+    if (open && killEditor({a, b})) {
+        // One instance goes while the other's editor is open: the other's
+        // editor lives on in the same process.
+        pid_t const before =
+            ProcessTable::editorsOf(getpid()).empty() ? -1 : ProcessTable::editorsOf(getpid()).front().pid;
+        closeEditorAndWindow(*a, "A: closed before its effect");
+        closeEffect(*a);
+        changeProgram(*b, "B: with A's effect closed, a program change repaints B's editor");
+        std::vector<ProcessTable::Process> const after = ProcessTable::editorsOf(getpid());
+        m_log.check(after.size() == 1 && after.front().pid == before, "B's editor stays in the same process",
+                    "before " + std::to_string(before) + "; now " + ProcessTable::describe(after));
+        closeWithEditorOpen(*b);
+    } else {
+        closeEffect(*a);
+        closeEffect(*b);
+    }
     checkNoChildLeft("closing both effects leaves no child process");
+    bool const ended = waitUntil([]() { return ProcessTable::editorsOf(getpid()).empty(); }, 2000);
+    m_log.check(ended, "the last instance closed leaves no editor process",
+                ProcessTable::describe(ProcessTable::editorsOf(getpid())));
 }
 
 void EditorScenario::runTwoBundles()

@@ -112,7 +112,8 @@ private:
     bool automate(Instance& instance);
     bool changeProgram(Instance& instance, std::string const& check, Instance* untouched = nullptr);
     void dragWaveform(Instance& instance, int milliseconds);
-    bool killEditor(Instance& instance);
+    // Kills the one editor process while the instances' editors are open.
+    bool killEditor(std::vector<Instance*> const& instances);
     bool destroyWindowUnderEditor(Instance& instance);
     void closeWithEditorOpen(Instance& instance);
     void checkNoChildLeft(std::string const& check);

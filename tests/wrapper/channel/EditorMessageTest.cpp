@@ -160,6 +160,7 @@ TEST(EditorMessageTest, EveryKindEncodesToTheDocumentedLayoutAndDecodesBack)
         {"Open", EditorMessage::open(1, 0x3A00007u), windowRecord(16, 1, 0x3A00007u), hx::decodeFromEffect},
         {"Open far window", EditorMessage::open(5, farWindow), windowRecord(16, 5, farWindow), hx::decodeFromEffect},
         {"Close", EditorMessage::close(2), windowRecord(17, 2, 0), hx::decodeFromEffect},
+        {"Attach", EditorMessage::attach(3), windowRecord(18, 3, 0), hx::decodeAttach},
     };
     for (Kind const& kind : kinds) {
         SCOPED_TRACE(kind.label);
@@ -216,7 +217,8 @@ TEST(EditorMessageTest, DecodeFromEditorTable)
         {"type 0", withByte(valid, 0, 0), EditorMessageError::kUnknownType},
         {"type 6", withByte(valid, 0, 6), EditorMessageError::kUnknownType},
         {"type 15", withByte(valid, 0, 15), EditorMessageError::kUnknownType},
-        {"type 18", withByte(valid, 0, 18), EditorMessageError::kUnknownType},
+        {"type 19", withByte(valid, 0, 19), EditorMessageError::kUnknownType},
+        {"Attach to the effect", withByte(valid, 0, 18), EditorMessageError::kWrongDirection},
         {"type 255", withByte(valid, 0, 255), EditorMessageError::kUnknownType},
         {"Open from the editor", windowRecord(16, 1, 0x3A00007u), EditorMessageError::kWrongDirection},
         {"Close from the editor", windowRecord(17, 1, 0), EditorMessageError::kWrongDirection},
@@ -290,8 +292,9 @@ TEST(EditorMessageTest, DecodeFromEffectTable)
         {"type 0", withByte(open, 0, 0), EditorMessageError::kUnknownType},
         {"type 6", withByte(open, 0, 6), EditorMessageError::kUnknownType},
         {"type 15", withByte(open, 0, 15), EditorMessageError::kUnknownType},
-        {"type 18", withByte(open, 0, 18), EditorMessageError::kUnknownType},
+        {"type 19", withByte(open, 0, 19), EditorMessageError::kUnknownType},
         {"type 255", withByte(open, 0, 255), EditorMessageError::kUnknownType},
+        {"Attach on an instance's socket", windowRecord(18, 1, 0), EditorMessageError::kWrongSocket},
         {"BeginEdit to the editor", editRecord(1, 1, 17, 0), EditorMessageError::kWrongDirection},
         {"SetValue to the editor", editRecord(2, 1, 17, bitsOf(0.5f)), EditorMessageError::kWrongDirection},
         {"EndEdit to the editor", editRecord(3, 1, 17, 0), EditorMessageError::kWrongDirection},
@@ -314,6 +317,26 @@ TEST(EditorMessageTest, DecodeFromEffectTable)
     checkTable(hx::decodeFromEffect, rows);
 }
 
+// The control socket carries Attach records only, with nothing in them but
+// their number: the descriptors that come with them are the payload.
+TEST(EditorMessageTest, DecodeAttachTable)
+{
+    Bytes const attach = windowRecord(18, 7, 0);
+    std::vector<Row> const rows = {
+        {"empty", Bytes{}, EditorMessageError::kWrongLength},
+        {"17 bytes", resized(attach, 17), EditorMessageError::kWrongLength},
+        {"type 19", withByte(attach, 0, 19), EditorMessageError::kUnknownType},
+        {"Open on the control socket", windowRecord(16, 1, 0x3A00007u), EditorMessageError::kWrongSocket},
+        {"Close on the control socket", windowRecord(17, 1, 0), EditorMessageError::kWrongSocket},
+        {"Ready to the editor", editRecord(5, 1, 0, 0), EditorMessageError::kWrongDirection},
+        {"Attach with byte 2 set", withByte(attach, 2, 1), EditorMessageError::kPaddingNotZero},
+        {"Attach with byte 8 set", withByte(attach, 8, 1), EditorMessageError::kPaddingNotZero},
+        {"Attach with byte 15 set", withByte(attach, 15, 0x80), EditorMessageError::kPaddingNotZero},
+        {"Attach", attach, EditorMessageError::kAccepted},
+    };
+    checkTable(hx::decodeAttach, rows);
+}
+
 TEST(EditorMessageTest, NoRecordIsReadThroughANullPointer)
 {
     EditorMessage out = sentinel();
@@ -321,6 +344,8 @@ TEST(EditorMessageTest, NoRecordIsReadThroughANullPointer)
               static_cast<int>(hx::decodeFromEditor(nullptr, EditorMessage::BYTES, out)));
     EXPECT_EQ(static_cast<int>(EditorMessageError::kWrongLength),
               static_cast<int>(hx::decodeFromEffect(nullptr, EditorMessage::BYTES, out)));
+    EXPECT_EQ(static_cast<int>(EditorMessageError::kWrongLength),
+              static_cast<int>(hx::decodeAttach(nullptr, EditorMessage::BYTES, out)));
     expectSameFields(sentinel(), out);
 }
 
@@ -331,6 +356,7 @@ TEST(EditorMessageTest, EveryErrorHasItsOwnPhrase)
         EditorMessageError::kAccepted,       EditorMessageError::kWrongLength,     EditorMessageError::kUnknownType,
         EditorMessageError::kWrongDirection, EditorMessageError::kPaddingNotZero,  EditorMessageError::kIdOutOfRange,
         EditorMessageError::kValueNotFinite, EditorMessageError::kValueOutOfRange, EditorMessageError::kWindowMissing,
+        EditorMessageError::kWrongSocket,
     };
     std::set<std::string> phrases;
     for (EditorMessageError error : errors) {

@@ -236,15 +236,18 @@ TEST_P(EditorHostTest, EditorScenario)
     expectPassed(runHost(command), plus(expected, hostChecks(kind)));
 }
 
-// Two effects with their editors open at once, each in its own window and
-// process, then 20 open/close cycles with a new host window each time.
+// Two effects with their editors open at once, each in its own window, both
+// in the host's one editor process; 20 open/close cycles with a new host
+// window each time; the process killed under both editors, both reopened as
+// they were left; one effect closed while the other's editor is open; the
+// last one closed leaves no editor process.
 TEST_P(EditorHostTest, TwoInstancesAndTwentyCycles)
 {
     int const kind = GetParam();
     std::string const cycles = "20 open/close cycles of two instances";
     std::vector<std::string> expected = {
         "the module loads",
-        "two instances: one editor process each",
+        "two instances: one editor process for both",
         "A: a program change repaints A's editor",
         "B stays as it was when A changes program",
         "A: first close: effEditClose leaves the host's window empty",
@@ -252,10 +255,25 @@ TEST_P(EditorHostTest, TwoInstancesAndTwentyCycles)
         cycles + ": every effEditOpen answers 1",
         cycles + ": every open paints at 499 x 669",
         cycles + ": every effEditClose leaves the host's window empty",
-        cycles + ": each instance keeps its one editor process",
+        cycles + ": the host keeps its one editor process",
+        "a killed editor: there is one editor process to kill",
+        "A: a killed editor: the host keeps processing and idling",
+        "B: a killed editor: the host keeps processing and idling",
+        "a killed editor: reopening starts a new editor process",
+        "A: a restarted editor looks as the killed one was left",
+        "B: a restarted editor looks as the killed one was left",
+        "A: closed before its effect: effEditClose leaves the host's window empty",
+        "B: with A's effect closed, a program change repaints B's editor",
+        "B's editor stays in the same process",
+        "effClose with the editor open leaves no child process",
         "closing both effects leaves no child process",
+        "the last instance closed leaves no editor process",
     };
     expected = plus(expected, twoEffectChecks());
+    for (char const* when :
+         {"A: opened again", "B: opened again", "A: reopened after a kill", "B: reopened after a kill"}) {
+        expected = plus(expected, openChecks(when));
+    }
     expectPassed(runHost(hostCommand(kind, "two-instances")), plus(expected, hostChecks(kind)));
 }
 

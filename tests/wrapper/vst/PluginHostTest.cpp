@@ -7,6 +7,7 @@
 #include "platform/vst/VstPinProperties.h"
 #include "support/FakeEditorLink.h"
 #include "support/ProcessCensus.h"
+#include "support/ScratchFolder.h"
 #include "support/TestHost.h"
 #include "support/VstModule.h"
 
@@ -36,6 +37,7 @@ namespace fs = std::filesystem;
 
 using hxtest::FakeEditorLink;
 using hxtest::ProcessCensus;
+using hxtest::ScratchFolder;
 using hxtest::TestHost;
 using hxtest::VstModule;
 
@@ -644,9 +646,10 @@ protected:
 };
 
 // Loading, starting and processing start no thread and no process; the
-// first open starts one editor process per instance, none the host's child,
-// and still no thread; closing the effect ends it.
-TEST_F(StandInPluginHostTest, OnlyTheOpenStartsAProcessOnePerInstanceAndNoThreadStarts)
+// first open starts the module's one editor process, none the host's child,
+// and still no thread; the second instance's editor is a session in it; the
+// process outlives the first instance's close and ends with the last.
+TEST_F(StandInPluginHostTest, OnlyTheOpenStartsOneProcessForTheInstancesAndNoThreadStarts)
 {
     int const threads = ProcessCensus::threadCount();
     ASSERT_TRUE(ProcessCensus::children().empty());
@@ -665,31 +668,66 @@ TEST_F(StandInPluginHostTest, OnlyTheOpenStartsAProcessOnePerInstanceAndNoThread
 
     ASSERT_EQ(a->dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
     ASSERT_TRUE(link.accept());
-    pid_t const first = link.hello().pid;
+    EXPECT_EQ(link.nextEvent(), "open " + std::to_string(kWindow) + " 1");
+    pid_t const editor = link.hello().pid;
     EXPECT_EQ(link.hello().argv.at(0), (fs::path(SWIVELO_STANDIN_MODULE).parent_path() / "swivelo-editor").string())
         << "the editor program beside the effect's own file";
+    FakeEditorLink other(link);
     ASSERT_EQ(b->dispatch(hx::effEditOpen, 0, 0, window(kWindow + 1)), 1);
-    ASSERT_TRUE(link.accept());
-    pid_t const second = link.hello().pid;
-    EXPECT_NE(first, second);
-    // Running, and not as the host's children: the system reaps them.
+    ASSERT_TRUE(other.accept());
+    EXPECT_EQ(other.hello().pid, editor);
+    EXPECT_EQ(other.hello().session, 2);
+    // Running, and not as the host's child: the system reaps it.
     auto running = [](pid_t pid) {
         char const state = ProcessCensus::processState(pid);
         return state != 0 && state != 'Z';
     };
-    EXPECT_TRUE(running(first));
-    EXPECT_TRUE(running(second));
+    EXPECT_TRUE(running(editor));
     EXPECT_TRUE(ProcessCensus::children().empty());
     a->dispatch(hx::effEditClose);
+    EXPECT_EQ(link.nextEvent(), "close 2");
     ASSERT_EQ(a->dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
-    EXPECT_TRUE(running(first)) << "a reopen uses the instance's process";
+    EXPECT_EQ(link.nextEvent(), "open " + std::to_string(kWindow) + " 3") << "a reopen uses the instance's session";
     EXPECT_EQ(ProcessCensus::threadCount(), threads);
 
     a->close();
-    EXPECT_TRUE(ProcessCensus::waitUntilEnded(first));
-    EXPECT_TRUE(running(second));
+    EXPECT_EQ(other.command("edit 5 0.5"), "ok 4") << "B's editor lives on";
+    b->dispatch(hx::effEditIdle);
+    EXPECT_EQ(b->countOf(hx::audioMasterAutomate), 1);
+    EXPECT_TRUE(running(editor));
     b->close();
+    EXPECT_TRUE(ProcessCensus::waitUntilEnded(editor)) << "the last instance's close ends the process";
     EXPECT_TRUE(ProcessCensus::children().empty());
+}
+
+// Two copies of the bundle in one host are two modules: each starts the
+// editor beside its own file, in a process of its own.
+TEST_F(StandInPluginHostTest, TwoCopiesOfTheBundleGetAnEditorProcessEach)
+{
+    ScratchFolder scratch("bundle-copy");
+    fs::path const bundle = fs::path(SWIVELO_STANDIN_MODULE).parent_path().parent_path().parent_path();
+    fs::path const copy = scratch.path() / "StandIn.vst";
+    fs::copy(bundle, copy, fs::copy_options::recursive);
+    fs::path const copiedModule = copy / fs::path(SWIVELO_STANDIN_MODULE).lexically_relative(bundle);
+    VstModule second(copiedModule.string());
+    ASSERT_TRUE(second.isLoaded()) << second.error();
+    auto a = std::make_unique<TestHost>(*module);
+    auto b = std::make_unique<TestHost>(second);
+    ASSERT_EQ(a->dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+    ASSERT_TRUE(link.accept());
+    FakeEditorLink other(link);
+    ASSERT_EQ(b->dispatch(hx::effEditOpen, 0, 0, window(kWindow + 1)), 1);
+    ASSERT_TRUE(other.accept());
+    EXPECT_NE(other.hello().pid, link.hello().pid);
+    EXPECT_EQ(other.hello().session, 1);
+    EXPECT_EQ(other.hello().argv.at(0), (copiedModule.parent_path() / "swivelo-editor").string());
+    pid_t const first = link.hello().pid;
+    pid_t const copied = other.hello().pid;
+    b->close();
+    EXPECT_TRUE(ProcessCensus::waitUntilEnded(copied));
+    EXPECT_NE(ProcessCensus::processState(first), 0) << "the first copy's editor runs on";
+    a->close();
+    EXPECT_TRUE(ProcessCensus::waitUntilEnded(first));
 }
 
 // Through the entry: the editor's edits reach the host on the thread that

@@ -223,7 +223,7 @@ TEST_F(PluginTeardownTest, EditorCallsFromAWorkerThreadWhileAnotherEditorIdles)
     pid_t const keeperProcess = editor();
     for (int round = 0; round < 10; ++round) {
         auto host = makeOpenHost();
-        pid_t const process = editor();
+        EXPECT_EQ(editor(), keeperProcess) << "one editor process serves the module's instances";
         std::atomic<bool> done(false);
         std::thread worker([&]() {
             host->dispatch(hx::effMainsChanged, 0, 0);
@@ -235,7 +235,8 @@ TEST_F(PluginTeardownTest, EditorCallsFromAWorkerThreadWhileAnotherEditorIdles)
             keeper->dispatch(hx::effEditIdle);
         }
         worker.join();
-        expectGone(process);
+        EXPECT_EQ(link.nextEvent(), "close 2");
+        EXPECT_EQ(link.nextEvent(), "eof") << "the closed instance's editor ends in the process";
     }
     char const keeperState = ProcessCensus::processState(keeperProcess);
     EXPECT_TRUE(keeperState != 0 && keeperState != 'Z') << "the other instance's editor runs on";

@@ -261,11 +261,11 @@ TEST_F(VstPluginEditorProcessTest, NothingStartsBeforeTheFirstOpenAndTheOpenStar
     EXPECT_EQ(ProcessCensus::threadCount(), threads);
 }
 
-// The start-up contract: descriptors 0 to 5 only, whatever the host holds
-// open (close-on-exec or not), 5 a process descriptor of the host; the
+// The start-up contract: descriptors 0 to 4 only, whatever the host holds
+// open (close-on-exec or not), 4 a process descriptor of the host; the
 // arguments; no blocked and no ignored signal whatever the host's thread
 // has, nor a handler of the host's; the shared state already valid.
-TEST_F(VstPluginEditorProcessTest, TheEditorProcessStartsWithDescriptorsZeroToFiveAndDefaultSignals)
+TEST_F(VstPluginEditorProcessTest, TheEditorProcessStartsWithDescriptorsZeroToFourAndDefaultSignals)
 {
     int plainPipe[2];
     ASSERT_EQ(pipe(plainPipe), 0);
@@ -293,7 +293,7 @@ TEST_F(VstPluginEditorProcessTest, TheEditorProcessStartsWithDescriptorsZeroToFi
     }
 
     FakeEditorLink::Hello const& hello = link.hello();
-    EXPECT_EQ(hello.fds, "0,1,2,3,4,5") << "the host's own descriptors reached the editor process";
+    EXPECT_EQ(hello.fds, "0,1,2,3,4") << "the host's own descriptors reached the editor process";
     EXPECT_EQ(hello.host, getpid());
     EXPECT_EQ(hello.argv, (std::vector<std::string>{SWIVELO_FAKE_EDITOR, "--parent-pid", std::to_string(getpid())}));
     EXPECT_EQ(hello.blockedSignals, "0000000000000000");
@@ -789,9 +789,9 @@ TEST_F(VstPluginEditorProcessTest, IdleProcessingAndHostWritesOnThreeThreads)
 }
 
 // The host holds only 0 to 2 when it creates the effect, so the shared
-// memory gets descriptor 3, the very number the editor finds its socket on:
-// the editor still gets the socket on 3, the memory on 4 and the host's
-// process descriptor on 5.
+// memory gets descriptor 3, the very number the editor finds its control
+// socket on: the editor still gets the control socket on 3 and the host's
+// process descriptor on 4, and the memory with its instance's socket.
 TEST_F(VstPluginEditorProcessTest, TheEditorGetsItsDescriptorsWhateverNumbersTheHostHeld)
 {
     closeEffect();
@@ -809,10 +809,10 @@ TEST_F(VstPluginEditorProcessTest, TheEditorGetsItsDescriptorsWhateverNumbersThe
         FakeEditorLink own;
         ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
         ASSERT_TRUE(own.accept());
-        EXPECT_EQ(own.hello().fds, "0,1,2,3,4,5");
-        EXPECT_TRUE(own.hello().stateValid) << "descriptor 4 is the shared state";
+        EXPECT_EQ(own.hello().fds, "0,1,2,3,4");
+        EXPECT_TRUE(own.hello().stateValid) << "the attached state is the shared state";
         EXPECT_EQ(own.hello().host, getpid());
-        EXPECT_EQ(own.nextEvent(), "open " + std::to_string(kWindow) + " 1") << "descriptor 3 is the socket";
+        EXPECT_EQ(own.nextEvent(), "open " + std::to_string(kWindow) + " 1") << "descriptor 3 is the control socket";
         EXPECT_EQ(own.command("edit 5 0.5"), "ok 4");
         dispatch(hx::effEditIdle);
         EXPECT_EQ(plain(5), 0.5f);
@@ -1094,8 +1094,9 @@ TEST_F(VstPluginEditorProcessTest, ACloseWaitsOnlyForAStartedEditorAndOnlyForIts
 }
 
 // effClose from inside the automate call that effEditClose makes: the
-// close leaves at once (no wait, no line, the editor not ended for it), and
-// the effect goes once the host's calls have returned.
+// close leaves at once, without applying more, and the effect goes once the
+// host's calls have returned, having seen the editor answer its Close (no
+// line, the editor not ended for it).
 TEST_F(VstPluginEditorProcessTest, EffCloseInsideTheAutomateCallOfAnEditorCloseLeavesAtOnce)
 {
     openEditor();
@@ -1106,7 +1107,6 @@ TEST_F(VstPluginEditorProcessTest, EffCloseInsideTheAutomateCallOfAnEditorCloseL
             closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f);
         }
     };
-    EXPECT_EQ(link.command("answer-close 0"), "ok");
     link.command("begin 5");
     link.command("set 5 0.5");
     ::testing::internal::CaptureStderr();

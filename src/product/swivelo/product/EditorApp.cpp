@@ -1,18 +1,8 @@
 #include "product/swivelo/product/EditorApp.h"
 
-#include "gui/base/WxWindow.h"
-#include "gui/control/WaveControl.h"
-#include "gui/control/WaveControlGlCanvas.h"
-#include "presets/DialogPresetUserInterface.h"
-#include "product/swivelo/product/EditorEditSender.h"
 #include "product/swivelo/product/EditorEnvironment.h"
 #include "product/swivelo/product/EditorFramePacer.h"
-#include "product/swivelo/product/EditorMirror.h"
-#include "product/swivelo/product/EditorStateWord.h"
-#include "product/swivelo/product/ParameterConversions.h"
-#include "product/swivelo/product/Plugin.h"
-#include "product/swivelo/product/VstPluginGui.h"
-#include "shared/Globals.h"
+#include "product/swivelo/product/EditorSession.h"
 #include "wrapper/channel/ChannelSocket.h"
 #include "wrapper/channel/EditorMessage.h"
 #include "wrapper/channel/SharedEditorState.h"
@@ -27,7 +17,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +25,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -98,17 +86,18 @@ bool parsePid(char const* text, long& pid)
 
 void keepFromChildren(int fd)
 {
-    // A browser the about screen starts must not hold the socket open after
-    // this process ends: the effect would never see its end.
+    // A browser an about screen starts must not hold the socket open after
+    // this process ends: the effect would never see its end. (The sessions'
+    // sockets come close-on-exec.)
     int const flags = fcntl(fd, F_GETFD);
     if (flags >= 0) {
         fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
     }
 }
 
-gboolean channelEvent(gint, GIOCondition, gpointer app)
+gboolean controlEvent(gint, GIOCondition, gpointer app)
 {
-    return static_cast<EditorApp*>(app)->readMessages() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    return static_cast<EditorApp*>(app)->readControl() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
 gboolean hostProcessEvent(gint, GIOCondition, gpointer app)
@@ -179,29 +168,14 @@ int displayRefreshRate()
     return monitor != nullptr ? gdk_monitor_get_refresh_rate(monitor) : 0;
 }
 
-Display* toolkitDisplay()
-{
-    GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) {
-        return nullptr;
-    }
-    return GDK_DISPLAY_XDISPLAY(display);
-}
-
 } // namespace
 
 EditorApp::EditorApp()
-    : m_state(nullptr)
-    , m_globals(nullptr)
-    , m_plugin(nullptr)
-    , m_gui(nullptr)
-    , m_sender(nullptr)
-    , m_mirror(nullptr)
+    : m_frameInterval(1.0 / 60.0)
     , m_tickSource(0)
     , m_tickIntervalMs(0)
     , m_quietTicks(0)
-    , m_framePacer(1.0 / 60.0, WAVE_VIEW_BUDGET, LONGEST_FRAME_INTERVAL)
-    , m_channelWatch(0)
+    , m_controlWatch(0)
     , m_hostWatch(0)
     , m_finished(false)
 {
@@ -315,11 +289,7 @@ void EditorApp::startOrExit(int argc, char const* const* argv)
     }
     // Before the toolkit opens anything of its own.
     closeFrom(FIRST_CLOSED_FD);
-    if (!isChannelSocket(CHANNEL_FD, error)) {
-        refuse(error);
-    }
-    m_state = mapSharedState(STATE_FD, error);
-    if (m_state == nullptr) {
+    if (!isChannelSocket(CONTROL_FD, error)) {
         refuse(error);
     }
     // This process is not the host's child (the effect starts it through an
@@ -334,8 +304,7 @@ void EditorApp::startOrExit(int argc, char const* const* argv)
     case HostProcess::kRefused:
         refuse(error);
     }
-    keepFromChildren(CHANNEL_FD);
-    keepFromChildren(STATE_FD);
+    keepFromChildren(CONTROL_FD);
     keepFromChildren(HOST_PROCESS_FD);
 }
 
@@ -377,47 +346,19 @@ bool EditorApp::OnInit()
 {
     // Messages go to standard error, never to a dialog.
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    // The sessions' hidden frames come and go; only the effect ends this
+    // process.
     SetExitOnFrameDelete(false);
+    m_frameInterval = EditorFramePacer::frameIntervalForRefreshRate(displayRefreshRate());
 
-    m_globals = new Globals();
-    m_plugin = new Plugin(m_globals);
-    m_gui = new VstPluginGui(m_globals, m_plugin);
-    if (m_gui->getRootPanel() == nullptr) {
-        refuse("the editor's windows cannot be made");
-    }
-    ParameterConversions const conversions(*m_plugin);
-    m_sender = new EditorEditSender(CHANNEL_FD, conversions);
-    // As the effect wires its graph and editor, less the host: the edits go
-    // to the socket, the waveform notices straight to the editor (all on
-    // this thread).
-    m_plugin->addOpcodeListener(m_sender);
-    m_plugin->setWaveControlListener(m_gui);
-    m_plugin->setAudioEditor(m_gui);
-    m_gui->setAudioGraph(m_plugin);
-
-    // The view's frames follow the ticks, at the pace the view can afford.
-    m_gui->setWaveRepaintPaced(true);
-    m_framePacer = EditorFramePacer(EditorFramePacer::frameIntervalForRefreshRate(displayRefreshRate()),
-                                    WAVE_VIEW_BUDGET, LONGEST_FRAME_INTERVAL);
-
-    m_mirror = new EditorMirror(*m_state, *m_plugin, conversions, *m_sender, m_gui, m_gui);
-    m_mirror->loadAll();
-    m_plugin->recomputeWhenIdle();
-    restoreLook();
-
-    m_channelWatch =
-        g_unix_fd_add(CHANNEL_FD, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), channelEvent, this);
-    // A child the host forked may hold the host's end of the socket open
-    // after the host has gone: its process descriptor decides.
+    m_controlWatch =
+        g_unix_fd_add(CONTROL_FD, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), controlEvent, this);
+    // A child the host forked may hold the host's end of the control socket
+    // open after the host has gone: its process descriptor decides.
     m_hostWatch = g_unix_fd_add(HOST_PROCESS_FD, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
                                 hostProcessEvent, this);
     gdk_window_add_filter(nullptr, destroyedWindowFilter, this);
-    // A source of the main loop's own, not a toolkit timer: the toolkit runs
-    // its idle pass over every window after each of its timer events.
-    scheduleTick(TICK_MS);
-    // The watches run once the main loop does: nothing from the effect has
-    // been acted on yet.
-    m_sender->sendReady();
+    // No tick yet: it starts with the first session.
     return true;
 }
 
@@ -425,34 +366,105 @@ int EditorApp::OnExit()
 {
     scheduleTick(0);
     gdk_window_remove_filter(nullptr, destroyedWindowFilter, this);
-    if (m_channelWatch != 0) {
-        g_source_remove(m_channelWatch);
-        m_channelWatch = 0;
+    if (m_controlWatch != 0) {
+        g_source_remove(m_controlWatch);
+        m_controlWatch = 0;
     }
     if (m_hostWatch != 0) {
         g_source_remove(m_hostWatch);
         m_hostWatch = 0;
     }
-    if (m_gui != nullptr && m_gui->isOpen()) {
-        closeOut();
-    }
-    delete m_mirror;
-    m_mirror = nullptr;
-    // The graph goes before the editor, as in the effect: nothing mirrors a
-    // value into a half-deleted editor.
-    delete m_plugin;
-    m_plugin = nullptr;
-    delete m_gui;
-    m_gui = nullptr;
-    delete m_sender;
-    m_sender = nullptr;
-    delete m_globals;
-    m_globals = nullptr;
-    if (m_state != nullptr) {
-        munmap(m_state, sizeof(SharedEditorState));
-        m_state = nullptr;
-    }
+    // Each takes its editor out of the host's window and closes its socket.
+    m_sessions.clear();
     return wxApp::OnExit();
+}
+
+bool EditorApp::readControl()
+{
+    if (m_finished) {
+        m_controlWatch = 0;
+        return false;
+    }
+    for (;;) {
+        // One byte more than a record holds, so an overlong one shows.
+        unsigned char bytes[EditorMessage::BYTES + 1];
+        std::size_t received = 0;
+        int fds[ChannelSocket::MAX_DESCRIPTORS];
+        int fdCount = 0;
+        ChannelSocket::Result const result =
+            ChannelSocket::receiveWithDescriptors(CONTROL_FD, bytes, sizeof bytes, &received, fds, &fdCount);
+        if (result == ChannelSocket::Result::kWouldBlock) {
+            break;
+        }
+        if (result == ChannelSocket::Result::kGone) {
+            // The effect closed its end, or the host's process is gone:
+            // nothing more will attach, nor hear an answer.
+            m_controlWatch = 0;
+            finish();
+            return false;
+        }
+        attach(bytes, received, fds, fdCount);
+    }
+    hurryTick();
+    return true;
+}
+
+void EditorApp::attach(unsigned char const* bytes, std::size_t length, int const* fds, int fdCount)
+{
+    std::string error;
+    EditorMessage message;
+    EditorMessageError const decoded = decodeAttach(bytes, length, message);
+    SharedEditorState* state = nullptr;
+    if (decoded != EditorMessageError::kAccepted) {
+        error = std::string("a record on the control socket was refused: ") + describe(decoded);
+    } else if (fdCount < 0) {
+        error = "an instance's descriptors came cut or too many";
+    } else if (fdCount != 2) {
+        error = "an instance came with " + std::to_string(fdCount) + " descriptors, not its socket and state";
+    } else if (isChannelSocket(fds[0], error)) {
+        state = mapSharedState(fds[1], error);
+    }
+    // The mapping stays without the descriptor; the socket goes with the
+    // session, or now when the instance is refused (its effect then sees
+    // the end of the socket).
+    int const kept = state != nullptr ? 1 : 0;
+    for (int i = kept; i < fdCount; ++i) {
+        close(fds[i]);
+    }
+    if (state == nullptr) {
+        std::fprintf(stderr, "swivelo-editor: an instance was refused: %s\n", error.c_str());
+        return;
+    }
+    std::unique_ptr<EditorSession> session(new EditorSession(*this, fds[0], state, m_frameInterval));
+    if (!session->start(error)) {
+        std::fprintf(stderr, "swivelo-editor: an instance was refused: %s\n", error.c_str());
+        return;
+    }
+    m_sessions.push_back(std::move(session));
+}
+
+void EditorApp::removeEndedSessions()
+{
+    // A window's own event loop (a dialog, a menu) may be running inside one
+    // session's event handler further up the stack: its session stays until
+    // the loop has returned.
+    if (gtk_main_level() > 1) {
+        return;
+    }
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        if (!(*it)->hasEnded()) {
+            ++it;
+            continue;
+        }
+        // The toolkit cannot take its windows back from a destroyed one.
+        if ((*it)->isShownInAGoneWindow()) {
+            endForANewProcess();
+        }
+        // Out of the list before it goes: the list is whole while its
+        // editor is taken down.
+        std::unique_ptr<EditorSession> const ended = std::move(*it);
+        it = m_sessions.erase(it);
+    }
 }
 
 void EditorApp::finish()
@@ -461,7 +473,7 @@ void EditorApp::finish()
         return;
     }
     // The toolkit's own teardown would reach the windows the host destroyed.
-    if (isShownInAGoneWindow()) {
+    if (isAnyShownInAGoneWindow()) {
         endForANewProcess();
     }
     m_finished = true;
@@ -481,9 +493,31 @@ void EditorApp::windowDestroyed()
     // and tells of each: the first such notice comes before the toolkit has
     // heard of any of them. Once the toolkit has, it goes on drawing into
     // the windows it lost and meets an X error, which ends the process.
-    if (!m_finished && isShownInAGoneWindow()) {
-        waitForTheEndWithoutTheToolkit();
+    if (!m_finished && isAnyShownInAGoneWindow()) {
+        endForANewProcess();
     }
+}
+
+bool EditorApp::isAnyShownInAGoneWindow()
+{
+    return std::any_of(m_sessions.begin(), m_sessions.end(),
+                       [](std::unique_ptr<EditorSession> const& session) { return session->isShownInAGoneWindow(); });
+}
+
+void EditorApp::endForANewProcess()
+{
+    // The host destroyed a window with an editor inside: the toolkit's
+    // windows went with it, and GTK cannot take them back (they never paint
+    // again), nor tear them down (the toolkit's objects of the host's window
+    // are freed under its feet), nor go on long without meeting them. Every
+    // session keeps its look in its shared state and ends its drags' edits.
+    // No Close is answered: the end of this process is the answer, so every
+    // effect starts a fresh one at its next open rather than send it here.
+    for (std::unique_ptr<EditorSession> const& session : m_sessions) {
+        session->prepareForTheEnd();
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 bool EditorApp::tickSource()
@@ -492,12 +526,24 @@ bool EditorApp::tickSource()
     if (m_finished) {
         return false;
     }
-    bool const moved = onTick();
+    removeEndedSessions();
+    bool moved = false;
+    for (std::unique_ptr<EditorSession> const& session : m_sessions) {
+        moved = session->onTick() || moved;
+    }
+    // Those whose socket refused their records.
+    removeEndedSessions();
     m_quietTicks = moved ? 0 : std::min(m_quietTicks + 1, QUIET_AFTER_TICKS);
+    // An ended session a window's own loop holds back goes at a later tick.
+    bool const waiting = std::any_of(m_sessions.begin(), m_sessions.end(),
+                                     [](std::unique_ptr<EditorSession> const& session) { return session->hasEnded(); });
     if (!m_finished) {
         int interval = TICK_MS;
-        if (m_quietTicks >= QUIET_AFTER_TICKS) {
-            interval = m_gui->isOpen() ? QUIET_TICK_MS : 0;
+        if (m_quietTicks >= QUIET_AFTER_TICKS && !waiting) {
+            bool const anyOpen =
+                std::any_of(m_sessions.begin(), m_sessions.end(),
+                            [](std::unique_ptr<EditorSession> const& session) { return session->isOpen(); });
+            interval = anyOpen ? QUIET_TICK_MS : 0;
         }
         if (interval != m_tickIntervalMs) {
             scheduleTick(interval);
@@ -528,246 +574,9 @@ void EditorApp::hurryTick()
     }
 }
 
-bool EditorApp::onTick()
+void EditorApp::sessionBusy()
 {
-    m_sender->flush();
-    if (m_sender->isPeerGone()) {
-        finish();
-        return false;
-    }
-    bool moved = m_mirror->poll();
-    // The mirror processes no audio: its waveform tables are rebuilt here,
-    // from the same values as the effect's, with the same steps; while the
-    // editor is closed, once at the next open.
-    if (m_gui->isOpen()) {
-        moved = m_plugin->recomputeWhenIdle() || moved;
-        keepEditorSize();
-    }
-    // What changed asks for a repaint; the toolkit paints at its own pace.
-    m_gui->applyPendingUpdates();
-    moved = paceWaveView() || moved;
-    storeLook();
-    return moved || m_sender->getQueuedCount() > 0;
-}
-
-bool EditorApp::paceWaveView()
-{
-    WaveControl* const waveControl = m_gui->getWaveControl();
-    // While the user holds a point in the view, it follows the pointer at
-    // the display's rate.
-    bool const interactive = waveControl != nullptr && waveControl->m_pointIsClicked;
-    // A frame the pacer holds back waits for a later tick.
-    bool const waiting = m_gui->isWaveRepaintPending() || (waveControl != nullptr && waveControl->isRepaintRequested());
-    double const now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    if (!interactive && !m_framePacer.isDue(now)) {
-        return waiting;
-    }
-    if (!m_gui->repaintWaveView()) {
-        return interactive;
-    }
-    WaveControlGlCanvas* const view = waveControl != nullptr ? waveControl->getGlCanvas() : nullptr;
-    m_framePacer.frameRequested(now, view != nullptr ? view->getLastPaintCpuSeconds() : 0.0, interactive);
-    return true;
-}
-
-bool EditorApp::readMessages()
-{
-    if (m_finished) {
-        return false;
-    }
-    // Everything waiting first: the effect no longer waits for an editor
-    // that is still starting, so an Open may be followed by its Close before
-    // this process reads either.
-    std::vector<EditorMessage> messages;
-    if (!receiveWaiting(messages)) {
-        // The effect closed its end, or its process is gone: nobody hears an
-        // answer any more.
-        m_channelWatch = 0;
-        finish();
-        return false;
-    }
-    actOn(messages);
     hurryTick();
-    return true;
-}
-
-bool EditorApp::receiveWaiting(std::vector<EditorMessage>& messages)
-{
-    for (;;) {
-        // One byte more than a message holds, so an overlong record shows.
-        unsigned char bytes[EditorMessage::BYTES + 1];
-        std::size_t received = 0;
-        ChannelSocket::Result const result = ChannelSocket::receive(CHANNEL_FD, bytes, sizeof bytes, &received);
-        if (result == ChannelSocket::Result::kWouldBlock) {
-            return true;
-        }
-        if (result == ChannelSocket::Result::kGone) {
-            return false;
-        }
-        EditorMessage message;
-        EditorMessageError const error = decodeFromEffect(bytes, received, message);
-        if (error != EditorMessageError::kAccepted) {
-            std::fprintf(stderr, "swivelo-editor: a message from the effect was refused: %s\n", describe(error));
-            continue;
-        }
-        messages.push_back(message);
-    }
-}
-
-void EditorApp::actOn(std::vector<EditorMessage> const& messages)
-{
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        if (messages[i].type == EditorMessage::kOpen) {
-            // The host may be destroying that window already.
-            bool const takenBack =
-                std::any_of(messages.begin() + static_cast<std::ptrdiff_t>(i) + 1, messages.end(),
-                            [](EditorMessage const& later) { return later.type == EditorMessage::kClose; });
-            if (!takenBack) {
-                openIn(messages[i].window);
-            }
-        } else if (messages[i].type == EditorMessage::kClose) {
-            answerClose(messages[i].sequence);
-        }
-    }
-}
-
-void EditorApp::answerClose(std::uint32_t close)
-{
-    if (isShownInAGoneWindow()) {
-        endForANewProcess();
-    }
-    // A drag still running ends as the editor leaves the window: its end
-    // goes to the effect before the answer.
-    closeOut();
-    m_sender->sendClosed(close);
-}
-
-void EditorApp::openIn(std::uint64_t window)
-{
-    // The toolkit cannot move its windows out of a window the host destroyed.
-    if (isShownInAGoneWindow()) {
-        endForANewProcess();
-    }
-    // The values may have moved since the last tick: shown as they are now.
-    m_mirror->poll();
-    // The tables rest while the editor is closed: all of them may be due.
-    for (int round = 0; round < RECOMPUTE_ROUNDS_AT_OPEN && m_plugin->recomputeWhenIdle(); ++round) {}
-    if (!m_gui->open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)))) {
-        std::fprintf(stderr, "swivelo-editor: the editor cannot be shown in window 0x%llx\n",
-                     static_cast<unsigned long long>(window));
-    }
-    m_gui->applyPendingUpdates();
-    m_gui->repaintWaveView();
-    // The view shown again must not wait for the pace of frames before it.
-    m_framePacer.restart();
-    // The preset library's dialogs belong to the editor's window.
-    DialogPresetUserInterface::setParentWindow(m_gui->getRootPanel());
-}
-
-void EditorApp::keepEditorSize()
-{
-    // GTK sizes a top-level it has just realised inside a foreign window in
-    // its own time, and may give it its default size (400 x 250) after ours
-    // when the host's window is busy being mapped: the editor takes its own
-    // size back on the next tick.
-    WxWindow* const host = m_gui->getHostWindow();
-    wxSize const size(m_gui->getWidth(), m_gui->getHeight());
-    if (host != nullptr && host->GetClientSize() != size) {
-        host->SetClientSize(size);
-    }
-}
-
-bool EditorApp::isHostWindowGone()
-{
-    WxWindow* const host = m_gui->getHostWindow();
-    return host != nullptr && host->IsHostGone();
-}
-
-bool EditorApp::isShownInAGoneWindow()
-{
-    return m_gui != nullptr && m_gui->isOpen() && isHostWindowGone();
-}
-
-void EditorApp::endForANewProcess()
-{
-    // The host destroyed its window with the editor inside: the toolkit's
-    // windows went with it, and GTK cannot take them back (they never paint
-    // again), nor tear them down (the toolkit's objects of the host's window
-    // are freed under its feet). The look is kept in the shared state and the
-    // drags' edits end. No Close is answered: the end of this process is the
-    // answer, so the effect starts a fresh one on the next open rather than
-    // send it to this one.
-    m_gui->endGestures();
-    storeLook();
-    m_sender->flush();
-    std::fflush(nullptr);
-    std::_Exit(0);
-}
-
-void EditorApp::waitForTheEndWithoutTheToolkit()
-{
-    // The drags end and the look is stored now: whatever ends the wait may
-    // be long in coming.
-    m_gui->endGestures();
-    storeLook();
-    for (;;) {
-        m_sender->flush();
-        pollfd watched[] = {{CHANNEL_FD, POLLIN, 0}, {HOST_PROCESS_FD, POLLIN, 0}};
-        int const timeout = m_sender->getQueuedCount() > 0 ? TICK_MS : -1;
-        if (poll(watched, 2, timeout) < 0 && errno != EINTR) {
-            endForANewProcess();
-        }
-        if (watched[1].revents != 0) {
-            endForANewProcess();
-        }
-        if (watched[0].revents == 0) {
-            continue;
-        }
-        std::vector<EditorMessage> messages;
-        bool const open = receiveWaiting(messages);
-        if (open && messages.empty()) {
-            continue;
-        }
-        // Nothing can be shown again in this process: an Open goes unshown
-        // and a Close is answered by the end (the effect starts a fresh
-        // process at its next open).
-        endForANewProcess();
-    }
-}
-
-void EditorApp::closeOut()
-{
-    DialogPresetUserInterface::setParentWindow(nullptr);
-    storeLook();
-    m_gui->close();
-    // The host may destroy its window as soon as it hears back: the server
-    // has moved ours out before the answer goes.
-    if (Display* display = toolkitDisplay()) {
-        XSync(display, False);
-    }
-}
-
-void EditorApp::storeLook()
-{
-    std::uint32_t const dismissed = m_gui->isAboutScreenDismissed() ? 1u : 0u;
-    m_state->editorState[kEditorStateAboutScreenDismissed].store(dismissed, std::memory_order_relaxed);
-    if (WaveControl* waveControl = m_gui->getWaveControl()) {
-        std::uint32_t const zoom = static_cast<std::uint32_t>(waveControl->getZoomMargin()) + 1u;
-        m_state->editorState[kEditorStateZoomMargin].store(zoom, std::memory_order_relaxed);
-    }
-}
-
-void EditorApp::restoreLook()
-{
-    if (m_state->editorState[kEditorStateAboutScreenDismissed].load(std::memory_order_relaxed) == 1u) {
-        m_gui->setAboutScreenDismissed(true);
-    }
-    std::uint32_t const zoom = m_state->editorState[kEditorStateZoomMargin].load(std::memory_order_relaxed);
-    WaveControl* const waveControl = m_gui->getWaveControl();
-    if (zoom != 0 && zoom <= static_cast<std::uint32_t>(INT_MAX) && waveControl != nullptr) {
-        // A word that is not a margin of the zoom cycle leaves the default.
-        waveControl->setZoomMargin(static_cast<int>(zoom - 1u));
-    }
 }
 
 } // namespace hx

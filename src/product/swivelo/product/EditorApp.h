@@ -1,36 +1,33 @@
 #pragma once
 
-#include "product/swivelo/product/EditorFramePacer.h"
+#include "product/swivelo/product/EditorSession.h"
 
 #include <wx/app.h>
 
-#include <cstdint>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace hx {
 
-class EditorEditSender;
-class EditorMirror;
-class Globals;
-class Plugin;
-class VstPluginGui;
-struct EditorMessage;
 struct SharedEditorState;
 
 // The editor process (swivelo-editor): a toolkit application that the effect
-// starts with its end of a private socket on descriptor 3, the shared state
-// on descriptor 4 and a process descriptor of the host's process on 5. It
-// builds the mirror graph and the product editor on it, says Ready, shows the
-// editor in the host's window on Open and takes it out on Close, keeps the
-// mirror in step with the shared state on a timer and sends the edits made in
-// the editor to the effect. The host's process ending, or the end of the
-// socket (the effect gone), ends the process with status 0.
+// starts once per host process, with its end of a control socket on
+// descriptor 3 and a process descriptor of the host's process on 4. Every
+// instance of the effect in that host attaches to it over the control socket
+// (an Attach record with the instance's own socket and shared state) and
+// gets a session of its own (EditorSession). The process runs the toolkit,
+// one tick for every session, and the watches of the control socket and the
+// host's process; the host's process ending, or the end of the control
+// socket (the effect gone), ends it with status 0. A session ends with its
+// own socket, and the process goes on without it, also with none.
 //
 // Start-up refuses to run, with one line on standard error and status 2,
-// when the arguments, the descriptors or the shared state are not what the
-// effect hands over.
-class EditorApp : public wxApp
+// when the arguments or the descriptors are not what the effect hands over;
+// an Attach that is not is refused with one line, and the process goes on.
+class EditorApp : public wxApp, private EditorSession::Owner
 {
 public:
     // What the command line asks for.
@@ -50,28 +47,22 @@ public:
     };
 
     // The descriptors the effect hands over.
-    static constexpr int CHANNEL_FD = 3;
-    static constexpr int STATE_FD = 4;
-    static constexpr int HOST_PROCESS_FD = 5;
+    static constexpr int CONTROL_FD = 3;
+    static constexpr int HOST_PROCESS_FD = 4;
     // The first descriptor that is closed at start: nothing else the effect's
     // host had open stays open here.
-    static constexpr int FIRST_CLOSED_FD = 6;
-    // How often the shared state is read and the mirror recomputed while
-    // anything moves: values, the text, the editor's own edits, frames.
+    static constexpr int FIRST_CLOSED_FD = 5;
+    // How often the shared states are read and the mirrors recomputed while
+    // anything moves in any session: values, the text, the editors' own
+    // edits, frames.
     static constexpr int TICK_MS = 15;
-    // While nothing has moved for QUIET_AFTER_TICKS ticks, an open editor
-    // looks at the shared state this often, and a closed one not at all: a
-    // wake-up costs more than what it reads. The pointer, the keyboard and
-    // the effect's records bring the quick tick back at once.
+    // While nothing has moved for QUIET_AFTER_TICKS ticks, the shared states
+    // are looked at this often while any editor is open, and not at all
+    // while none is: a wake-up costs more than what it reads. The pointer,
+    // the keyboard and the effect's records bring the quick tick back at
+    // once.
     static constexpr int QUIET_TICK_MS = 200;
     static constexpr int QUIET_AFTER_TICKS = 20;
-    // The share of one core the waveform view may take while its curve
-    // keeps changing, and the longest wait for its next frame meanwhile.
-    static constexpr double WAVE_VIEW_BUDGET = 0.08;
-    static constexpr double LONGEST_FRAME_INTERVAL = 0.25;
-    // At most this many idle recomputations at an open (each rebuilds every
-    // pending table when nothing interrupts it).
-    static constexpr int RECOMPUTE_ROUNDS_AT_OPEN = 4;
 
     EditorApp();
     ~EditorApp() override;
@@ -81,7 +72,7 @@ public:
     static void setToolkitEnvironment(std::vector<std::string> names);
 
     // Before the toolkit starts: the start-up contract (arguments, parent,
-    // descriptors, shared state), then the toolkit.
+    // descriptors), then the toolkit.
     bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     int OnExit() override;
@@ -98,10 +89,10 @@ public:
     // whether that process still runs; the reason when it is refused.
     static HostProcess checkHostProcess(int fd, long pid, std::string& error);
 
-    // The socket's watch, on the main loop: reads every message waiting on
-    // the socket, then acts on them in order. False when the socket ended
-    // (the effect is gone); the main loop is then left.
-    bool readMessages();
+    // The control socket's watch, on the main loop: attaches a session for
+    // every Attach waiting. False when the socket ended (the effect is gone);
+    // the main loop is then left.
+    bool readControl();
     // The host process's watch, on the main loop: it ended; the main loop is
     // left.
     void hostProcessEnded();
@@ -117,55 +108,32 @@ public:
 private:
     // Startup without the toolkit: exits the process when refused.
     void startOrExit(int argc, char const* const* argv);
-    // One tick; true when anything moved or waits for a later tick.
-    bool onTick();
+    // One record of the control socket with the descriptors it carried (a
+    // count of -1: they were wrong, and closed already).
+    void attach(unsigned char const* bytes, std::size_t length, int const* fds, int fdCount);
+    // Deletes the sessions whose socket ended.
+    void removeEndedSessions();
     // The tick's source at `intervalMs` (0: none) from now on.
     void scheduleTick(int intervalMs);
-    // Repaints the waveform view when it changed and its next frame is due;
-    // true while a frame is requested, held back or being drawn.
-    bool paceWaveView();
-    // The messages of one read, in order; an Open that a later Close of the
-    // same read takes back is not shown.
-    void actOn(std::vector<EditorMessage> const& messages);
-    void openIn(std::uint64_t window);
-    // Takes the editor out of the host's window and answers the Close
-    // numbered `close`.
-    void answerClose(std::uint32_t close);
-    // Every message waiting on the socket, in order; false when the socket
-    // ended.
-    bool receiveWaiting(std::vector<EditorMessage>& messages);
-    // Toolkit thread, while open: the editor's window keeps the editor's size.
-    void keepEditorSize();
-    // Toolkit thread, on a Close: whether the host destroyed its window
-    // while the editor was in it.
-    bool isHostWindowGone();
-    // True while the editor is shown in a window the host has destroyed.
-    bool isShownInAGoneWindow();
-    // Ends this process at once, its look stored, without touching a toolkit
-    // object and without answering a Close (see the definition).
-    [[noreturn]] void endForANewProcess();
-    // After the host destroyed its window under the editor: the toolkit runs
-    // no more; the next message, or the end of the socket or of the host's
-    // process, ends this process.
-    [[noreturn]] void waitForTheEndWithoutTheToolkit();
-    void closeOut();
-    // The editor's own look to and from the shared state's editor words.
-    void storeLook();
-    void restoreLook();
+    bool isAnyShownInAGoneWindow();
     // Leaves the main loop; the process then ends with status 0.
     void finish();
 
-    SharedEditorState* m_state;
-    Globals* m_globals;
-    Plugin* m_plugin;
-    VstPluginGui* m_gui;
-    EditorEditSender* m_sender;
-    EditorMirror* m_mirror;
+    // EditorSession::Owner
+    void sessionBusy() override;
+    // Ends this process at once, every session's look stored, without
+    // touching a toolkit object and without answering a Close (see the
+    // definition).
+    [[noreturn]] void endForANewProcess() override;
+    bool isFinished() const override { return m_finished; }
+
+    std::vector<std::unique_ptr<EditorSession>> m_sessions;
+    // The display's time from one frame to the next, found once.
+    double m_frameInterval;
     unsigned int m_tickSource;
     int m_tickIntervalMs;
     int m_quietTicks;
-    EditorFramePacer m_framePacer;
-    unsigned int m_channelWatch;
+    unsigned int m_controlWatch;
     unsigned int m_hostWatch;
     bool m_finished;
 };

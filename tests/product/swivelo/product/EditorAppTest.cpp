@@ -1,6 +1,6 @@
-// The editor process's start-up checks, without starting the toolkit: the
-// command line, the socket on descriptor 3, the shared state on 4 and the
-// host's process descriptor on 5.
+// The editor process's checks, without starting the toolkit: the command
+// line, the control socket on descriptor 3 and the host's process descriptor
+// on 4 at start, and an attaching instance's socket and shared state.
 
 #include "product/swivelo/product/EditorApp.h"
 

@@ -1,12 +1,15 @@
-// The real swivelo-editor executable, started as the effect starts it, on a
-// stand-in host window made with a connection of the test's own: the editor
-// says Ready once, shows in the window at its size, leaves it on Close (its
-// drags ended) before it answers Closed, never shows an Open that a Close
-// read with it takes back, comes back after any number of closes as it was
-// left (also after a restart of the process), ends with status 0 when the
-// effect's end of the socket closes or the host's process ends, ends cleanly
-// after the host destroyed its window under it, and refuses to start on
-// what is not the effect's.
+// The real swivelo-editor executable, started as the effect starts it, on
+// stand-in host windows made with a connection of the test's own: each
+// instance that attaches gets Ready once on its own socket, shows in its
+// window at its size, leaves it on Close (its drags ended) before it answers
+// Closed, never shows an Open that a Close read with it takes back, and
+// comes back after any number of closes as it was left (also after a
+// restart of the process). Instances live side by side in one process, each
+// with its own edits, and one's end leaves the others be. The process ends
+// with status 0 when the effect's end of the control socket closes or the
+// host's process ends, ends at once after the host destroyed a window under
+// an editor, refuses to start on what is not the effect's, and refuses an
+// instance that is not one without ending.
 
 // Before the X11 headers, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
@@ -36,13 +39,16 @@ namespace {
 using hx::EditorMessage;
 using hxtest::EditorProcess;
 using hxtest::HelperHost;
+using hxtest::SessionEnd;
 using hxtest::SharedStateFile;
 
 constexpr int kEditorWidth = 499;
 constexpr int kEditorHeight = 669;
-// Where the stand-in host puts its window on the screen.
+// Where the stand-in host puts its window on the screen; a second one beside
+// it, so that neither hides the other.
 constexpr int kHostX = 20;
 constexpr int kHostY = 30;
+constexpr int kBesideX = kHostX + kEditorWidth + 20;
 // A painted editor or about screen shows at least this many colours; an
 // unpainted window a handful.
 constexpr int kPaintedColours = 64;
@@ -88,14 +94,15 @@ struct Picture
 class StandInHostWindow
 {
 public:
-    StandInHostWindow()
+    explicit StandInHostWindow(int x = kHostX, int y = kHostY)
         : display(XOpenDisplay(nullptr))
+        , m_x(x)
+        , m_y(y)
     {
         if (display == nullptr) {
             return;
         }
-        window = XCreateSimpleWindow(display, DefaultRootWindow(display), kHostX, kHostY, kEditorWidth, kEditorHeight,
-                                     0, 0, 0);
+        window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, kEditorWidth, kEditorHeight, 0, 0, 0);
         XMapWindow(display, window);
         XSync(display, False);
     }
@@ -202,7 +209,7 @@ public:
     // The real pointer to (x, y) of the window.
     void pointTo(int x, int y)
     {
-        XTestFakeMotionEvent(display, DefaultScreen(display), kHostX + x, kHostY + y, 0);
+        XTestFakeMotionEvent(display, DefaultScreen(display), m_x + x, m_y + y, 0);
         XSync(display, False);
     }
     void leftButton(bool down)
@@ -233,6 +240,10 @@ public:
 
     Display* display;
     Window window = 0;
+
+private:
+    int m_x;
+    int m_y;
 };
 
 // Whether the window shows the picture (up to a few pixels: the pointer's
@@ -242,10 +253,18 @@ bool shows(StandInHostWindow& host, Picture const& expected)
     return host.picture().differenceTo(expected) < 0.01;
 }
 
-EditorProcess::Start normalStart(SharedStateFile const& file)
+// The process for the test's own process as the host, with no instance.
+EditorProcess::Start bareStart()
 {
     EditorProcess::Start start;
     start.arguments = {"--parent-pid", std::to_string(getpid())};
+    return start;
+}
+
+// ... and one instance attached at once.
+EditorProcess::Start normalStart(SharedStateFile const& file)
+{
+    EditorProcess::Start start = bareStart();
     start.stateFd = file.fd;
     return start;
 }
@@ -286,17 +305,18 @@ struct EditorAppWindowTest : ::testing::Test
     }
 
     // The editor opens on its controls, the knob among them.
-    void showTheKnob()
+    static void showTheKnob(SharedStateFile& shared)
     {
-        file.state->editorState[hx::kEditorStateAboutScreenDismissed].store(1);
-        file.state->storeValue(kLfoTypeId, 1.0f);
+        shared.state->editorState[hx::kEditorStateAboutScreenDismissed].store(1);
+        shared.state->storeValue(kLfoTypeId, 1.0f);
     }
+    void showTheKnob() { showTheKnob(file); }
 
     SharedStateFile file;
     StandInHostWindow host;
 };
 
-TEST_F(EditorAppWindowTest, ShowsInTheHostWindowLeavesItOnCloseAndEndsWithTheSocket)
+TEST_F(EditorAppWindowTest, ShowsInTheHostWindowLeavesItOnCloseAndEndsWithTheControlSocket)
 {
     // A descriptor a careless host leaves open must not reach the editor.
     int leaked[2];
@@ -339,18 +359,52 @@ TEST_F(EditorAppWindowTest, ShowsInTheHostWindowLeavesItOnCloseAndEndsWithTheSoc
     ASSERT_TRUE(editor.waitForClosed()) << editor.errorOutput();
     // Out of the host's window by the time Closed arrives.
     EXPECT_TRUE(host.children().empty());
-    std::string const fd5 = "/proc/" + std::to_string(editor.pid) + "/fdinfo/5";
-    std::FILE* const info = std::fopen(fd5.c_str(), "r");
-    ASSERT_NE(info, nullptr);
-    char line[128] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, info), nullptr);
-    ASSERT_NE(std::fgets(line, sizeof line, info), nullptr);
-    std::fclose(info);
-    // Kept from the children it may start (a browser): "flags:" has O_CLOEXEC.
-    EXPECT_NE(std::strtol(line + std::strlen("flags:"), nullptr, 8) & O_CLOEXEC, 0) << line;
+    // The descriptors of the effect's (the control socket, the host's
+    // process descriptor and the instance's socket) are kept from the
+    // children it may start (a browser): "flags:" has O_CLOEXEC.
+    directory = opendir(fdDirectory.c_str());
+    ASSERT_NE(directory, nullptr);
+    int checked = 0;
+    while (dirent* entry = readdir(directory)) {
+        char target[256] = {};
+        std::string const path = fdDirectory + "/" + entry->d_name;
+        ssize_t const length = readlink(path.c_str(), target, sizeof target - 1);
+        int const fd = std::atoi(entry->d_name);
+        bool const instances = length > 0 && std::string(target) == editor.editorEndNames.at(0);
+        if (fd != 3 && fd != 4 && !instances) {
+            continue;
+        }
+        std::string const infoPath = "/proc/" + std::to_string(editor.pid) + "/fdinfo/" + entry->d_name;
+        std::FILE* const info = std::fopen(infoPath.c_str(), "r");
+        ASSERT_NE(info, nullptr) << entry->d_name;
+        char line[128] = {};
+        bool const read =
+            std::fgets(line, sizeof line, info) != nullptr && std::fgets(line, sizeof line, info) != nullptr;
+        std::fclose(info);
+        ASSERT_TRUE(read) << entry->d_name;
+        EXPECT_NE(std::strtol(line + std::strlen("flags:"), nullptr, 8) & O_CLOEXEC, 0)
+            << entry->d_name << ": " << line;
+        ++checked;
+    }
+    closedir(directory);
+    EXPECT_EQ(checked, 3);
 
+    // The instance's end ends its session, not the process: another instance
+    // attaches and is served.
     editor.closeEffectEnd();
+    SharedStateFile otherFile;
+    std::unique_ptr<SessionEnd> other = editor.attach(otherFile.fd);
+    EXPECT_TRUE(other->waitFor(EditorMessage::kReady)) << editor.errorOutput();
+    ASSERT_TRUE(other->open(host.window));
+    EXPECT_TRUE(waitUntil([&] { return host.showsOneEditorSizedChild(); })) << editor.errorOutput();
+    ASSERT_TRUE(other->closeEditor());
+    EXPECT_TRUE(other->waitForClosed()) << editor.errorOutput();
+
+    // The end of the control socket ends the process, and every instance's
+    // socket with it.
+    editor.closeControl();
     EXPECT_EQ(editor.waitForExit(), 0) << editor.errorOutput();
+    EXPECT_TRUE(other->waitForTheEnd());
     EXPECT_EQ(editor.errorOutput(), "");
 }
 
@@ -416,7 +470,7 @@ TEST_F(EditorAppWindowTest, OpensAgainAfterEveryCloseAsLeftAlsoAfterARestart)
     // its first tick would have stored the default zoom).
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(word(file, hx::kEditorStateZoomMargin), zoomLeft);
-    restarted.closeEffectEnd();
+    restarted.closeControl();
     EXPECT_EQ(restarted.waitForExit(), 0) << restarted.errorOutput();
     EXPECT_EQ(restarted.errorOutput(), "");
 }
@@ -428,8 +482,6 @@ int countLines(std::string const& text)
 
 TEST_F(EditorAppWindowTest, RefusesToStartOnWhatIsNotTheEffects)
 {
-    SharedStateFile badHeader;
-    badHeader.state->magic = 0;
     int pipeEnds[2];
     ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
     int const initProcess = hxtest::openProcessDescriptor(1);
@@ -440,33 +492,31 @@ TEST_F(EditorAppWindowTest, RefusesToStartOnWhatIsNotTheEffects)
         char const* what;
         EditorProcess::Start start;
     };
-    EditorProcess::Start noArguments = normalStart(file);
+    EditorProcess::Start noArguments = bareStart();
     noArguments.arguments.clear();
-    EditorProcess::Start oldArgument = normalStart(file);
+    EditorProcess::Start oldArgument = bareStart();
     oldArgument.arguments.push_back("--die-with-parent");
-    EditorProcess::Start noState = normalStart(file);
-    noState.stateFd = -1;
-    EditorProcess::Start wrongState = normalStart(badHeader);
-    EditorProcess::Start pipeChannel = normalStart(file);
-    pipeChannel.withSocket = false;
-    pipeChannel.channelFd = pipeEnds[0];
-    EditorProcess::Start noChannel = normalStart(file);
-    noChannel.withSocket = false;
-    EditorProcess::Start noHost = normalStart(file);
+    EditorProcess::Start pipeControl = bareStart();
+    pipeControl.withControl = false;
+    pipeControl.controlFd = pipeEnds[0];
+    EditorProcess::Start noControl = bareStart();
+    noControl.withControl = false;
+    EditorProcess::Start noHost = bareStart();
     noHost.hostFd = -1;
-    EditorProcess::Start pipeHost = normalStart(file);
+    EditorProcess::Start pipeHost = bareStart();
     pipeHost.hostFd = pipeEnds[1];
-    EditorProcess::Start anotherHost = normalStart(file);
+    EditorProcess::Start stateForHost = bareStart();
+    stateForHost.hostFd = file.fd;
+    EditorProcess::Start anotherHost = bareStart();
     anotherHost.hostFd = initProcess;
     Case const cases[] = {
         {"no arguments", noArguments},
         {"the parent-death option", oldArgument},
-        {"no shared state", noState},
-        {"a shared state of another layout", wrongState},
-        {"a pipe for the socket", pipeChannel},
-        {"no socket", noChannel},
+        {"a pipe for the control socket", pipeControl},
+        {"no control socket", noControl},
         {"no host process descriptor", noHost},
         {"a pipe for the host process descriptor", pipeHost},
+        {"a shared state for the host process descriptor (as once started)", stateForHost},
         {"the process descriptor of another process", anotherHost},
     };
     for (Case const& c : cases) {
@@ -487,7 +537,7 @@ TEST_F(EditorAppWindowTest, RefusesToStartOnWhatIsNotTheEffects)
     HelperHost ended;
     ASSERT_GT(ended.pid, 0);
     ended.end();
-    EditorProcess::Start late = normalStart(file);
+    EditorProcess::Start late = bareStart();
     late.arguments = {"--parent-pid", std::to_string(ended.pid)};
     late.hostFd = ended.processFd;
     EditorProcess editor(late);
@@ -495,10 +545,99 @@ TEST_F(EditorAppWindowTest, RefusesToStartOnWhatIsNotTheEffects)
     EXPECT_EQ(editor.errorOutput(), "");
 }
 
-TEST_F(EditorAppWindowTest, EndsWhenTheHostsProcessEndsThoughTheSocketStaysOpen)
+TEST_F(EditorAppWindowTest, RefusesAnInstanceThatIsNotOneAndServesTheNext)
 {
-    // A child the host forked would hold the host's end of the socket; here
-    // the test holds it, and a helper process is the host.
+    SharedStateFile badHeader;
+    badHeader.state->magic = 0;
+    EditorProcess editor(bareStart());
+    ASSERT_GT(editor.pid, 0);
+
+    // What goes where the instance's socket goes.
+    enum First
+    {
+        kNothing,
+        kPacketSocket,
+        kStreamSocket,
+        kPipe,
+    };
+    struct Case
+    {
+        char const* what;
+        EditorMessage message;
+        First first;
+        // The descriptors after the first (-2: a pipe's).
+        std::vector<int> more;
+    };
+    int const state = file.fd;
+    int const pipeFd = -2;
+    Case const cases[] = {
+        {"no descriptors", EditorMessage::attach(editor.nextAttach()), kNothing, {}},
+        {"the socket alone", EditorMessage::attach(editor.nextAttach()), kPacketSocket, {}},
+        {"a descriptor too many", EditorMessage::attach(editor.nextAttach()), kPacketSocket, {state, state}},
+        {"a stream socket", EditorMessage::attach(editor.nextAttach()), kStreamSocket, {state}},
+        {"a pipe for the socket", EditorMessage::attach(editor.nextAttach()), kPipe, {state}},
+        {"a pipe for the state", EditorMessage::attach(editor.nextAttach()), kPacketSocket, {pipeFd}},
+        {"a state of another layout", EditorMessage::attach(editor.nextAttach()), kPacketSocket, {badHeader.fd}},
+        {"an instance's record", EditorMessage::open(1, 0x400001), kPacketSocket, {state}},
+    };
+    for (Case const& c : cases) {
+        // The test's end, and the editor's, of what goes first.
+        int ends[2] = {-1, -1};
+        if (c.first == kPacketSocket || c.first == kStreamSocket) {
+            int const type = c.first == kPacketSocket ? SOCK_SEQPACKET : SOCK_STREAM;
+            ASSERT_EQ(socketpair(AF_UNIX, type | SOCK_CLOEXEC, 0, ends), 0) << c.what;
+        } else if (c.first == kPipe) {
+            int pipeEnds[2];
+            ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0) << c.what;
+            ends[0] = pipeEnds[1];
+            ends[1] = pipeEnds[0];
+        }
+        int statePipe[2];
+        ASSERT_EQ(pipe2(statePipe, O_CLOEXEC), 0) << c.what;
+        std::vector<int> fds;
+        if (ends[1] >= 0) {
+            fds.push_back(ends[1]);
+        }
+        for (int fd : c.more) {
+            fds.push_back(fd == pipeFd ? statePipe[0] : fd);
+        }
+        ASSERT_TRUE(editor.sendControl(c.message, fds)) << c.what;
+        for (int fd : {ends[1], statePipe[0], statePipe[1]}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+        // The editor closed what came: the effect sees its end.
+        if (ends[0] >= 0) {
+            EXPECT_TRUE(hxtest::seesTheOtherEndGo(ends[0])) << c.what << editor.errorOutput();
+            close(ends[0]);
+        }
+    }
+
+    // The process goes on: the next instance is served.
+    std::unique_ptr<SessionEnd> good = editor.attach(file.fd);
+    ASSERT_TRUE(good->waitFor(EditorMessage::kReady)) << editor.errorOutput();
+    ASSERT_TRUE(good->open(host.window));
+    EXPECT_TRUE(waitUntil([&] { return host.showsOneEditorSizedChild(); })) << editor.errorOutput();
+    // One line for each, and nothing else.
+    std::string const said = editor.errorOutput();
+    EXPECT_EQ(countLines(said), static_cast<int>(std::size(cases))) << said;
+    std::size_t lineStart = 0;
+    while (lineStart < said.size()) {
+        EXPECT_EQ(said.compare(lineStart, 16, "swivelo-editor: "), 0) << said.substr(lineStart);
+        lineStart = said.find('\n', lineStart) + 1;
+        if (lineStart == 0) {
+            break;
+        }
+    }
+    editor.closeControl();
+    EXPECT_EQ(editor.waitForExit(), 0);
+}
+
+TEST_F(EditorAppWindowTest, EndsWhenTheHostsProcessEndsThoughTheSocketsStayOpen)
+{
+    // A child the host forked would hold the host's ends of the sockets;
+    // here the test holds them, and a helper process is the host.
     HelperHost helper;
     ASSERT_GT(helper.pid, 0);
     ASSERT_GE(helper.processFd, 0);
@@ -513,6 +652,7 @@ TEST_F(EditorAppWindowTest, EndsWhenTheHostsProcessEndsThoughTheSocketStaysOpen)
     helper.end();
     EXPECT_EQ(editor.waitForExit(), 0) << editor.errorOutput();
     EXPECT_TRUE(waitUntil([&] { return host.children().empty(); }));
+    EXPECT_GE(editor.controlEnd, 0);
     EXPECT_GE(editor.effectEnd, 0);
     EXPECT_EQ(editor.errorOutput(), "");
 }
@@ -565,7 +705,7 @@ TEST_F(EditorAppWindowTest, AnOpenThatACloseReadWithItTakesBackIsNeverShown)
         EXPECT_EQ(host.arrivals(), 0) << c.what;
         EXPECT_EQ(second.arrivals() > 0, c.shownInSecond) << c.what;
         EXPECT_TRUE(host.children().empty()) << c.what;
-        editor.closeEffectEnd();
+        editor.closeControl();
         EXPECT_EQ(editor.waitForExit(), 0) << c.what;
         EXPECT_EQ(editor.errorOutput(), "") << c.what;
         EXPECT_TRUE(waitUntil([&] { return second.children().empty(); })) << c.what;
@@ -612,71 +752,107 @@ TEST_F(EditorAppWindowTest, ACloseDuringAKnobDragEndsItsEditBeforeTheAnswer)
             EXPECT_EQ(drag[i].type, EditorMessage::kSetValue) << i;
         }
     }
-    editor.closeEffectEnd();
+    editor.closeControl();
     EXPECT_EQ(editor.waitForExit(), 0);
     EXPECT_EQ(editor.errorOutput(), "");
 }
 
-TEST_F(EditorAppWindowTest, AfterTheHostDestroyedItsWindowTheEditorEndsWithoutTouchingTheToolkit)
+TEST_F(EditorAppWindowTest, InstancesShareTheProcessEachWithItsOwnWindowEditsAndEnd)
 {
     showTheKnob();
-    enum Ending
-    {
-        kByClose,
-        kBySocketEnd,
-        kByHostProcessEnd,
-    };
-    struct Case
-    {
-        char const* what;
-        Ending ending;
-    };
-    Case const cases[] = {
-        {"the effect's Close", kByClose},
-        {"the end of the socket", kBySocketEnd},
-        {"the end of the host's process", kByHostProcessEnd},
-    };
-    for (Case const& c : cases) {
-        StandInHostWindow doomed;
-        HelperHost helper;
-        ASSERT_GT(helper.pid, 0) << c.what;
-        EditorProcess::Start start = normalStart(file);
-        start.arguments = {"--parent-pid", std::to_string(helper.pid)};
-        start.hostFd = helper.processFd;
-        EditorProcess editor(start);
-        ASSERT_TRUE(editor.open(doomed.window)) << c.what;
-        ASSERT_GE(doomed.settledPicture().distinctColours, kPaintedColours) << c.what << editor.errorOutput();
-        ASSERT_NO_FATAL_FAILURE(beginKnobDrag(doomed, editor, 1)) << c.what;
+    SharedStateFile otherFile;
+    ASSERT_NE(otherFile.state, nullptr);
+    showTheKnob(otherFile);
+    StandInHostWindow beside(kBesideX);
+    ASSERT_NE(beside.display, nullptr);
+    EditorProcess editor(normalStart(file));
+    std::unique_ptr<SessionEnd> other = editor.attach(otherFile.fd);
+    ASSERT_GE(other->effectEnd, 0);
+    // Each socket numbers its own records from 1.
+    EditorMessage ready;
+    ASSERT_TRUE(editor.waitFor(EditorMessage::kReady, &ready)) << editor.errorOutput();
+    EXPECT_EQ(ready.sequence, 1u);
+    ASSERT_TRUE(other->waitFor(EditorMessage::kReady, &ready)) << editor.errorOutput();
+    EXPECT_EQ(ready.sequence, 1u);
 
-        // Once the editor is idle: a request of its own under way when the
-        // window goes fails with an X error, and the toolkit ends the
-        // process on one.
-        doomed.settledPicture();
-        // The drag ends with the window, before anything else happens.
-        doomed.destroyWindow();
-        EXPECT_TRUE(editor.waitFor(EditorMessage::kEndEdit)) << c.what << editor.errorOutput();
-        doomed.leftButton(false);
-        switch (c.ending) {
-        case kByClose:
-            // Answered by the end of the process, not by a Closed: the
-            // effect starts a fresh one at its next open.
-            ASSERT_TRUE(editor.closeEditor()) << c.what;
-            break;
-        case kBySocketEnd:
-            editor.closeEffectEnd();
-            break;
-        case kByHostProcessEnd:
-            helper.end();
-            break;
-        }
-        EXPECT_EQ(editor.waitForExit(), 0) << c.what;
-        EXPECT_EQ(editor.errorOutput(), "") << c.what;
-        EXPECT_EQ(count(editor.received, EditorMessage::kBeginEdit), 1) << c.what;
-        EXPECT_EQ(count(editor.received, EditorMessage::kEndEdit), 1) << c.what;
-        EXPECT_EQ(count(editor.received, EditorMessage::kClosed), 0) << c.what;
-    }
-    // The look was kept for the next process.
+    // Both show and paint, each in its own window.
+    ASSERT_TRUE(editor.open(host.window));
+    ASSERT_TRUE(other->open(beside.window));
+    EXPECT_TRUE(waitUntil([&] { return host.showsOneEditorSizedChild() && beside.showsOneEditorSizedChild(); }));
+    ASSERT_GE(host.settledPicture().distinctColours, kPaintedColours) << editor.errorOutput();
+    Picture const shownBeside = beside.settledPicture();
+    ASSERT_GE(shownBeside.distinctColours, kPaintedColours) << editor.errorOutput();
+
+    // A drag in the one editor edits its own instance alone: the other's
+    // answer to a Close comes after anything it sent before, and it sent
+    // nothing else.
+    ASSERT_NO_FATAL_FAILURE(beginKnobDrag(host, editor, 2));
+    host.leftButton(false);
+    ASSERT_TRUE(editor.waitFor(EditorMessage::kEndEdit)) << editor.errorOutput();
+    ASSERT_TRUE(other->closeEditor());
+    ASSERT_TRUE(other->waitForClosed()) << editor.errorOutput();
+    ASSERT_EQ(other->received.size(), 2u);
+    EXPECT_TRUE(beside.children().empty());
+    ASSERT_TRUE(other->open(beside.window));
+    EXPECT_TRUE(waitUntil([&] { return shows(beside, shownBeside); })) << editor.errorOutput();
+
+    // The first instance goes (its effect closed it, editor and all): its
+    // editor leaves its window, and the other lives on.
+    editor.closeEffectEnd();
+    EXPECT_TRUE(waitUntil([&] { return host.children().empty(); })) << editor.errorOutput();
+    // Still painting: a value its effect shares shows (the knob turns).
+    otherFile.state->storeValue(kSpeedId, 0.9f);
+    EXPECT_TRUE(waitUntil([&] { return beside.picture().differenceTo(shownBeside) > 0.0005; })) << editor.errorOutput();
+    ASSERT_TRUE(other->closeEditor());
+    EXPECT_TRUE(other->waitForClosed()) << editor.errorOutput();
+    EXPECT_TRUE(beside.children().empty());
+
+    editor.closeControl();
+    EXPECT_EQ(editor.waitForExit(), 0) << editor.errorOutput();
+    EXPECT_EQ(editor.errorOutput(), "");
+}
+
+TEST_F(EditorAppWindowTest, AHostWindowDestroyedUnderAnEditorEndsTheProcessAtOnce)
+{
+    // Two instances, each shown; the host destroys the one's window in the
+    // middle of a drag.
+    showTheKnob();
+    SharedStateFile otherFile;
+    ASSERT_NE(otherFile.state, nullptr);
+    StandInHostWindow beside(kBesideX);
+    ASSERT_NE(beside.display, nullptr);
+    EditorProcess editor(normalStart(file));
+    std::unique_ptr<SessionEnd> other = editor.attach(otherFile.fd);
+    ASSERT_TRUE(editor.open(host.window));
+    ASSERT_TRUE(other->open(beside.window));
+    ASSERT_GE(host.settledPicture().distinctColours, kPaintedColours) << editor.errorOutput();
+    ASSERT_GE(beside.settledPicture().distinctColours, kPaintedColours) << editor.errorOutput();
+    ASSERT_NO_FATAL_FAILURE(beginKnobDrag(host, editor, 1));
+
+    // Once the editor is idle: a request of its own under way when the
+    // window goes fails with an X error, and the toolkit ends the process on
+    // one.
+    host.settledPicture();
+    host.destroyWindow();
+    // The drag's edit ends before the process does.
+    EXPECT_TRUE(editor.waitFor(EditorMessage::kEndEdit)) << editor.errorOutput();
+    host.leftButton(false);
+    // At once, without a Close, and without the toolkit's complaint about the
+    // window it lost: every instance's socket ends, and each effect starts a
+    // fresh process at its next open.
+    EXPECT_EQ(editor.waitForExit(), 0);
+    EXPECT_TRUE(editor.waitForTheEnd());
+    EXPECT_TRUE(other->waitForTheEnd());
+    EXPECT_EQ(editor.errorOutput(), "");
+    EXPECT_EQ(count(editor.received, EditorMessage::kBeginEdit), 1);
+    EXPECT_EQ(count(editor.received, EditorMessage::kEndEdit), 1);
+    EXPECT_EQ(count(editor.received, EditorMessage::kClosed), 0);
+    ASSERT_EQ(other->received.size(), 1u);
+    EXPECT_EQ(other->received.front().type, EditorMessage::kReady);
+    EXPECT_TRUE(waitUntil([&] { return beside.children().empty(); }));
+    // The looks were kept for the next process.
     EXPECT_EQ(word(file, hx::kEditorStateAboutScreenDismissed), 1u);
+    EXPECT_NE(word(otherFile, hx::kEditorStateZoomMargin), 0u);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #pragma once
 
-// The editor process started as the effect starts it: its end of a packet
-// socket on descriptor 3, the shared state (a memory file) on 4, the host's
-// process descriptor on 5 (the test stands in for the host, or a helper
-// child of the test does), the effect's arguments, and here also its
-// standard error on a pipe, so a test can read what it says.
+// The editor process started as the effect starts it: its end of the
+// control socket (a packet socket) on descriptor 3, the host's process
+// descriptor on 4 (the test stands in for the host, or a helper child of the
+// test does), the effect's arguments, and here also its standard error on a
+// pipe, so a test can read what it says. Each instance attaches with an
+// Attach record on the control socket carrying its own socket and its shared
+// state (a memory file), and talks on its own socket from then on.
 
+#include "wrapper/channel/ChannelSocket.h"
 #include "wrapper/channel/EditorMessage.h"
 #include "wrapper/channel/SharedEditorState.h"
 
@@ -13,6 +16,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +27,7 @@
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,7 +74,7 @@ inline int openProcessDescriptor(pid_t pid)
 }
 
 // A stand-in host process: a child of the test that only waits, so that the
-// test can end it while it keeps the effect's end of the socket itself. Made
+// test can end it while it keeps the effect's ends of the sockets itself. Made
 // before the editor process, it holds none of the channel's descriptors.
 class HelperHost
 {
@@ -113,121 +119,38 @@ private:
     bool m_ended = false;
 };
 
-class EditorProcess
+// Whether the other end of the descriptor (a socket or a pipe) has gone
+// within the bound: the editor closed its copy.
+inline bool seesTheOtherEndGo(int fd, int timeoutMs = 20000)
+{
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        // No events asked for: the end of the other side shows anyway.
+        pollfd p{fd, 0, 0};
+        if (::poll(&p, 1, 50) == 1 && (p.revents & (POLLHUP | POLLERR)) != 0) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+    }
+}
+
+// The effect's end of one instance's socket: the records the instance sends
+// and those it receives, as the effect numbers and decodes them.
+class SessionEnd
 {
 public:
-    // For Start::hostFd: a process descriptor of the test's own process.
-    static constexpr int kThisProcess = -2;
-
-    // Which descriptors the child gets: the socket on 3, the state on 4 and
-    // the host's process descriptor on 5 (or what the test hands instead, -1
-    // for none).
-    struct Start
+    // Takes the descriptor. whileWaiting runs between looks at the socket
+    // (it reads the process's standard error).
+    SessionEnd(int fd, std::function<void()> whileWaiting)
+        : effectEnd(fd)
+        , m_whileWaiting(std::move(whileWaiting))
     {
-        std::vector<std::string> arguments;
-        int stateFd = -1;
-        bool withSocket = true;
-        // Instead of the socket on 3 (when not -1).
-        int channelFd = -1;
-        int hostFd = kThisProcess;
-        // A descriptor left open (not close-on-exec) at its own number, as a
-        // careless host would.
-        int leakedFd = -1;
-    };
-
-    explicit EditorProcess(Start const& start)
-    {
-        int errorPipe[2];
-        if (pipe2(errorPipe, O_CLOEXEC) != 0) {
-            return;
-        }
-        m_errorRead = errorPipe[0];
-        fcntl(m_errorRead, F_SETFL, fcntl(m_errorRead, F_GETFL) | O_NONBLOCK);
-        int channel = start.channelFd;
-        if (start.withSocket) {
-            int pair[2];
-            if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
-                return;
-            }
-            effectEnd = pair[0];
-            channel = pair[1];
-        }
-        // Moved out of the way of 3 and 4 first, so no dup2 overwrites a
-        // source another one still needs.
-        int const high = 100;
-        int const channelHigh = channel >= 0 ? fcntl(channel, F_DUPFD_CLOEXEC, high) : -1;
-        int const stateHigh = start.stateFd >= 0 ? fcntl(start.stateFd, F_DUPFD_CLOEXEC, high) : -1;
-        int const ownProcess = start.hostFd == kThisProcess ? openProcessDescriptor(getpid()) : -1;
-        int const host = start.hostFd == kThisProcess ? ownProcess : start.hostFd;
-        int const hostHigh = host >= 0 ? fcntl(host, F_DUPFD_CLOEXEC, high) : -1;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, errorPipe[1], 2);
-        if (channelHigh >= 0) {
-            posix_spawn_file_actions_adddup2(&actions, channelHigh, 3);
-        } else {
-            posix_spawn_file_actions_addclose(&actions, 3);
-        }
-        if (stateHigh >= 0) {
-            posix_spawn_file_actions_adddup2(&actions, stateHigh, 4);
-        } else {
-            posix_spawn_file_actions_addclose(&actions, 4);
-        }
-        if (hostHigh >= 0) {
-            posix_spawn_file_actions_adddup2(&actions, hostHigh, 5);
-        } else {
-            posix_spawn_file_actions_addclose(&actions, 5);
-        }
-        if (start.leakedFd >= 0) {
-            int const flags = fcntl(start.leakedFd, F_GETFD);
-            fcntl(start.leakedFd, F_SETFD, flags & ~FD_CLOEXEC);
-        }
-        std::vector<std::string> arguments = {SWIVELO_EDITOR_EXECUTABLE};
-        arguments.insert(arguments.end(), start.arguments.begin(), start.arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(&argument[0]);
-        }
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid, SWIVELO_EDITOR_EXECUTABLE, &actions, nullptr, argv.data(), environ) != 0) {
-            pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(errorPipe[1]);
-        if (channelHigh >= 0) {
-            close(channelHigh);
-        }
-        if (stateHigh >= 0) {
-            close(stateHigh);
-        }
-        for (int fd : {hostHigh, ownProcess}) {
-            if (fd >= 0) {
-                close(fd);
-            }
-        }
-        if (start.withSocket) {
-            close(channel);
-        }
-        if (start.leakedFd >= 0) {
-            int const flags = fcntl(start.leakedFd, F_GETFD);
-            fcntl(start.leakedFd, F_SETFD, flags | FD_CLOEXEC);
-        }
     }
-
-    ~EditorProcess()
-    {
-        if (pid > 0 && !m_reaped) {
-            kill(pid, SIGKILL);
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }
-        closeEffectEnd();
-        if (m_errorRead >= 0) {
-            close(m_errorRead);
-        }
-    }
-    EditorProcess(EditorProcess const&) = delete;
-    EditorProcess& operator=(EditorProcess const&) = delete;
+    ~SessionEnd() { closeEffectEnd(); }
+    SessionEnd(SessionEnd const&) = delete;
+    SessionEnd& operator=(SessionEnd const&) = delete;
 
     bool send(hx::EditorMessage const& message)
     {
@@ -246,7 +169,9 @@ public:
     {
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
-            drainErrors();
+            if (m_whileWaiting) {
+                m_whileWaiting();
+            }
             pollfd p{effectEnd, POLLIN, 0};
             int const ready = ::poll(&p, 1, 50);
             if (ready == 1) {
@@ -287,12 +212,211 @@ public:
         hx::EditorMessage closed;
         return waitFor(hx::EditorMessage::kClosed, &closed) && closed.answered == m_sequence;
     }
+    // Reads every record until the end of file (the editor closed its end
+    // of the socket); false when it does not come within the bound.
+    bool waitForTheEnd(int timeoutMs = 20000)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            if (m_whileWaiting) {
+                m_whileWaiting();
+            }
+            pollfd p{effectEnd, POLLIN, 0};
+            if (::poll(&p, 1, 50) == 1) {
+                unsigned char bytes[64];
+                ssize_t const length = recv(effectEnd, bytes, sizeof bytes, MSG_DONTWAIT);
+                hx::EditorMessage message;
+                if (length == 0 || (length < 0 && errno != EAGAIN)) {
+                    return length == 0;
+                }
+                if (length > 0 && hx::decodeFromEditor(bytes, static_cast<std::size_t>(length), message) ==
+                                      hx::EditorMessageError::kAccepted) {
+                    received.push_back(message);
+                }
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+        }
+    }
 
+    // As the effect that closes the instance.
     void closeEffectEnd()
     {
         if (effectEnd >= 0) {
             close(effectEnd);
             effectEnd = -1;
+        }
+    }
+
+    int effectEnd = -1;
+    // Every record received from the editor, in order.
+    std::vector<hx::EditorMessage> received;
+
+private:
+    std::function<void()> m_whileWaiting;
+    std::uint32_t m_sequence = 0;
+};
+
+// The process, and the effect's end of the first instance's socket when the
+// start attached one.
+class EditorProcess : public SessionEnd
+{
+public:
+    // For Start::hostFd: a process descriptor of the test's own process.
+    static constexpr int kThisProcess = -2;
+
+    // Which descriptors the child gets: the control socket on 3 and the
+    // host's process descriptor on 4 (or what the test hands instead, -1 for
+    // none).
+    struct Start
+    {
+        std::vector<std::string> arguments;
+        // The first instance's shared state, attached as soon as the process
+        // runs (none when -1).
+        int stateFd = -1;
+        bool withControl = true;
+        // Instead of the control socket on 3 (when not -1).
+        int controlFd = -1;
+        int hostFd = kThisProcess;
+        // A descriptor left open (not close-on-exec) at its own number, as a
+        // careless host would.
+        int leakedFd = -1;
+    };
+
+    explicit EditorProcess(Start const& start)
+        : SessionEnd(-1, [this] { drainErrors(); })
+    {
+        int errorPipe[2];
+        if (pipe2(errorPipe, O_CLOEXEC) != 0) {
+            return;
+        }
+        m_errorRead = errorPipe[0];
+        fcntl(m_errorRead, F_SETFL, fcntl(m_errorRead, F_GETFL) | O_NONBLOCK);
+        int control = start.controlFd;
+        if (start.withControl) {
+            int pair[2];
+            if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+                return;
+            }
+            controlEnd = pair[0];
+            control = pair[1];
+        }
+        // Moved out of the way of 3 and 4 first, so no dup2 overwrites a
+        // source another one still needs.
+        int const high = 100;
+        int const controlHigh = control >= 0 ? fcntl(control, F_DUPFD_CLOEXEC, high) : -1;
+        int const ownProcess = start.hostFd == kThisProcess ? openProcessDescriptor(getpid()) : -1;
+        int const host = start.hostFd == kThisProcess ? ownProcess : start.hostFd;
+        int const hostHigh = host >= 0 ? fcntl(host, F_DUPFD_CLOEXEC, high) : -1;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, errorPipe[1], 2);
+        if (controlHigh >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, controlHigh, 3);
+        } else {
+            posix_spawn_file_actions_addclose(&actions, 3);
+        }
+        if (hostHigh >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, hostHigh, 4);
+        } else {
+            posix_spawn_file_actions_addclose(&actions, 4);
+        }
+        if (start.leakedFd >= 0) {
+            int const flags = fcntl(start.leakedFd, F_GETFD);
+            fcntl(start.leakedFd, F_SETFD, flags & ~FD_CLOEXEC);
+        }
+        std::vector<std::string> arguments = {SWIVELO_EDITOR_EXECUTABLE};
+        arguments.insert(arguments.end(), start.arguments.begin(), start.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(&argument[0]);
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid, SWIVELO_EDITOR_EXECUTABLE, &actions, nullptr, argv.data(), environ) != 0) {
+            pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(errorPipe[1]);
+        for (int fd : {controlHigh, hostHigh, ownProcess}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+        if (start.withControl) {
+            close(control);
+        }
+        if (start.leakedFd >= 0) {
+            int const flags = fcntl(start.leakedFd, F_GETFD);
+            fcntl(start.leakedFd, F_SETFD, flags | FD_CLOEXEC);
+        }
+        if (start.stateFd >= 0) {
+            effectEnd = attachSocket(start.stateFd);
+        }
+    }
+
+    ~EditorProcess()
+    {
+        if (pid > 0 && !m_reaped) {
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+        closeEffectEnd();
+        closeControl();
+        if (m_errorRead >= 0) {
+            close(m_errorRead);
+        }
+    }
+    EditorProcess(EditorProcess const&) = delete;
+    EditorProcess& operator=(EditorProcess const&) = delete;
+
+    // A record on the control socket with the descriptors (the test keeps
+    // its own copies).
+    bool sendControl(hx::EditorMessage const& message, std::vector<int> const& fds)
+    {
+        unsigned char bytes[hx::EditorMessage::BYTES];
+        message.encode(bytes);
+        return hx::ChannelSocket::sendWithDescriptors(controlEnd, bytes, sizeof bytes, fds.data(),
+                                                      static_cast<int>(fds.size())) == hx::ChannelSocket::Result::kDone;
+    }
+    // Attaches an instance as the effect does: the editor's end of a new
+    // socket and the shared state. The effect's end of that socket; -1 when
+    // the Attach could not be sent.
+    int attachSocket(int stateFd)
+    {
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+            return -1;
+        }
+        struct stat status
+        {
+        };
+        if (fstat(pair[1], &status) == 0) {
+            editorEndNames.push_back("socket:[" + std::to_string(status.st_ino) + "]");
+        }
+        bool const sent = sendControl(hx::EditorMessage::attach(++m_attachSequence), {pair[1], stateFd});
+        close(pair[1]);
+        if (!sent) {
+            close(pair[0]);
+            return -1;
+        }
+        return pair[0];
+    }
+    // Another instance with its shared state.
+    std::unique_ptr<SessionEnd> attach(int stateFd)
+    {
+        return std::make_unique<SessionEnd>(attachSocket(stateFd), [this] { drainErrors(); });
+    }
+    // The sequence number for the next Attach.
+    std::uint32_t nextAttach() { return ++m_attachSequence; }
+
+    // As the effect side's end: the whole process is to end.
+    void closeControl()
+    {
+        if (controlEnd >= 0) {
+            close(controlEnd);
+            controlEnd = -1;
         }
     }
 
@@ -348,14 +472,15 @@ public:
     }
 
     pid_t pid = -1;
-    int effectEnd = -1;
-    // Every record received from the editor, in order.
-    std::vector<hx::EditorMessage> received;
+    int controlEnd = -1;
+    // What the editor's end of each instance's socket shows as in
+    // /proc/PID/fd, in the order they were attached.
+    std::vector<std::string> editorEndNames;
 
 private:
     int m_errorRead = -1;
     std::string m_errors;
-    std::uint32_t m_sequence = 0;
+    std::uint32_t m_attachSequence = 0;
     bool m_reaped = false;
 };
 

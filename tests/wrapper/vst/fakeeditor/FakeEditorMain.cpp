@@ -1,21 +1,30 @@
 // A stand-in for the editor process, started by the effect exactly as the
-// real one is (fd 3: the effect's socket, fd 4: the shared state, fd 5: a
-// process descriptor of the host). It draws
-// nothing: a test drives it over a control socket of its own and hears what
-// it saw. Before it opens anything, it records what it was started with (its
-// open descriptors, arguments, blocked and ignored signals), so a test sees
-// the start-up the effect gave it, not the one this program made.
+// real one is: one process per host, fd 3 its control socket (the effect's
+// Attach records, each with two descriptors: one instance's own socket and
+// that instance's shared state), fd 4 a process descriptor of the host. It
+// draws nothing: a test drives each instance's session over a connection of
+// its own and hears what that session saw. Before it opens anything, it
+// records what it was started with (its open descriptors, arguments,
+// blocked and ignored signals, parent, host), so a test sees the start-up
+// the effect gave it, not the one this program made.
 //
-// The control socket's name comes from SWIVELO_FAKE_EDITOR_CONTROL (an
-// abstract Unix socket name, SOCK_SEQPACKET). Each datagram is one line of
-// text. The first one this program sends is
+// The test's control socket's name comes from SWIVELO_FAKE_EDITOR_CONTROL
+// (an abstract Unix socket name, SOCK_SEQPACKET). Every Attach that decodes
+// and carries two descriptors makes a session, and the session connects
+// there anew, so a test with two instances sees two connections from one
+// pid. Each datagram is one line of text. The first one a session sends is
 //   hello pid=<pid> ppid=<pid> host=<pid> fds=<n,n,...> argv=<a|b|...> sigblk=<hex> sigign=<hex>
-//         state=<valid|invalid>
-// (host: the process fd 5 is a descriptor of, from /proc/self/fdinfo/5), then
-// Ready to the effect, unless SWIVELO_FAKE_EDITOR_READY is "manual". Then it
-// sends "event open <window> <sequence>", "event close <sequence>",
-// "event bad <why>" and "event eof" as the effect's records arrive, and
-// answers every command with one "reply ..." datagram:
+//         state=<valid|invalid> session=<n>
+// (host: the process fd 4 is a descriptor of, from /proc/self/fdinfo/4;
+// session: 1 for the process's first session, 2 for its second, ...; the
+// rest is the process's start-up, the same in every session's hello), then
+// Ready to the effect on that session's socket, unless
+// SWIVELO_FAKE_EDITOR_READY is "manual". A session whose state is invalid
+// ends right after its hello. Then it sends "event open <window> <sequence>",
+// "event close <sequence>", "event bad <why>" and "event eof" as the
+// session's records arrive, and answers every command on its connection with
+// one "reply ..." datagram, acting on that session only (its own sequence
+// numbers, its own answer-close):
 //   edit <id> <value>   BeginEdit, SetValue, EndEdit   -> reply ok <last sequence>
 //   begin <id> | end <id> | set <id> <value>           -> reply ok <sequence>
 //   raw <hex bytes>     the bytes as one record, as they are (a sequence
@@ -29,11 +38,22 @@
 //   floodraw <hex> <n>  the bytes as one record, n times          -> reply ok <sent>
 //   ready               sends Ready                                -> reply ok <sequence>
 //   closed <answered>   sends Closed naming that Close            -> reply ok <sequence>
-//   exit                ends the program at once (after the reply)
-// Without the variable it exits. When the test's connection ends (the test
-// drives another fake editor now) it goes on serving the effect alone,
-// answering Close with Closed, until the effect ends it or its socket ends.
+//   drop                ends this session (after the reply): closes its
+//                       socket, so the effect sees it end while the
+//                       process lives on, and this connection
+//   exit                ends the whole process, every session with it, at
+//                       once (after the reply)
+// A session whose socket ends says "event eof" and closes its connection;
+// the process goes on serving the others. A refused Attach (a bad record,
+// the wrong descriptors) closes what came with it and prints one line on
+// standard error: no test hears of it, as no session was made. The end of
+// the control socket ends the process with status 0. Without the variable
+// it exits; a session that finds no test there ends at once, with one line
+// on standard error. When a session's connection ends (the test drives another
+// session now) that session goes on serving the effect alone, answering
+// Close with Closed, until the effect ends it.
 
+#include "wrapper/channel/ChannelSocket.h"
 #include "wrapper/channel/EditorMessage.h"
 #include "wrapper/channel/SharedEditorState.h"
 
@@ -46,19 +66,21 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <memory>
 #include <poll.h>
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int kEffectSocket = 3;
-constexpr int kStateFd = 4;
+constexpr int kControlSocket = 3;
 
 // Open descriptors, the listing's own left out.
 std::string openDescriptors()
@@ -103,51 +125,124 @@ std::string statusField(char const* name)
     return "?";
 }
 
-class FakeEditor
+// The process a pidfd stands for, "none" when the descriptor is not one.
+std::string pidfdProcess(int fd)
+{
+    std::ifstream info("/proc/self/fdinfo/" + std::to_string(fd));
+    std::string line;
+    std::string process = "none";
+    while (std::getline(info, line)) {
+        if (line.rfind("Pid:", 0) == 0) {
+            process = line.substr(4);
+            process.erase(0, process.find_first_not_of(" \t"));
+        }
+    }
+    return process;
+}
+
+std::vector<unsigned char> fromHex(std::string const& hex)
+{
+    std::vector<unsigned char> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+// A new connection to the test's control socket; -1 when there is none.
+int connectToTest(std::string const& name)
+{
+    int const connection = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (connection < 0) {
+        return -1;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::size_t const length = std::min(name.size(), sizeof address.sun_path - 2);
+    std::memcpy(address.sun_path + 1, name.data(), length); // abstract: a leading zero byte
+    socklen_t const size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+    if (connect(connection, reinterpret_cast<sockaddr*>(&address), size) != 0) {
+        int const error = errno;
+        close(connection);
+        errno = error;
+        return -1;
+    }
+    return connection;
+}
+
+// What a session's handler leaves behind it.
+enum class Outcome
+{
+    kGoOn,
+    // This session is over; the process goes on.
+    kSessionEnded,
+    // The whole process ends (the test's exit).
+    kExit,
+};
+
+// One instance's editor: its socket and shared state from the effect, and
+// the test's connection that drives it.
+class Session
 {
 public:
-    FakeEditor(int control, hx::SharedEditorState const* state)
-        : m_control(control)
-        , m_state(state)
+    Session(int number, int socket, int stateFd, int connection)
+        : m_number(number)
+        , m_socket(socket)
+        , m_stateFd(stateFd)
+        , m_connection(connection)
     {
-    }
-
-    int run()
-    {
-        while (true) {
-            pollfd fds[2] = {{kEffectSocket, POLLIN, 0}, {m_control, POLLIN, 0}};
-            if (poll(fds, m_control >= 0 ? 2 : 1, -1) < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return 1;
-            }
-            if (fds[0].revents != 0 && !fromEffect()) {
-                return 0;
-            }
-            if (m_control >= 0 && fds[1].revents != 0 && !fromTest()) {
-                return 0;
+        // Mapped only when it is big enough to hold a state: reading past a
+        // memfd's end would kill every session with SIGBUS.
+        struct stat info
+        {
+        };
+        if (fstat(m_stateFd, &info) == 0 && info.st_size >= static_cast<off_t>(sizeof(hx::SharedEditorState))) {
+            void* const memory = mmap(nullptr, sizeof(hx::SharedEditorState), PROT_READ, MAP_SHARED, m_stateFd, 0);
+            if (memory != MAP_FAILED) {
+                m_state = static_cast<hx::SharedEditorState const*>(memory);
             }
         }
     }
+
+    ~Session()
+    {
+        if (m_state != nullptr) {
+            munmap(const_cast<hx::SharedEditorState*>(m_state), sizeof(hx::SharedEditorState));
+        }
+        closeConnection();
+        if (m_socket >= 0) {
+            close(m_socket);
+        }
+        close(m_stateFd);
+    }
+
+    Session(Session const&) = delete;
+    Session& operator=(Session const&) = delete;
+
+    int number() const { return m_number; }
+    int socket() const { return m_socket; }
+    int connection() const { return m_connection; }
+    bool stateValid() const { return m_state != nullptr && m_state->isValid(); }
 
     void sendReady() { sendRecord(hx::EditorMessage::ready(++m_sequence)); }
 
     void say(std::string const& line)
     {
-        if (m_control >= 0) {
-            ::send(m_control, line.data(), line.size(), MSG_NOSIGNAL);
+        if (m_connection >= 0) {
+            ::send(m_connection, line.data(), line.size(), MSG_NOSIGNAL);
         }
     }
 
-private:
-    bool fromEffect()
+    Outcome fromEffect()
     {
         unsigned char bytes[64];
-        ssize_t const length = recv(kEffectSocket, bytes, sizeof bytes, 0);
+        ssize_t const length = recv(m_socket, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            return Outcome::kGoOn;
+        }
         if (length <= 0) {
             say("event eof");
-            return false;
+            return Outcome::kSessionEnded;
         }
         hx::EditorMessage message;
         hx::EditorMessageError const error = hx::decodeFromEffect(bytes, static_cast<std::size_t>(length), message);
@@ -161,25 +256,19 @@ private:
                 sendRecord(hx::EditorMessage::closed(++m_sequence, message.sequence));
             }
         }
-        return true;
+        return Outcome::kGoOn;
     }
 
-    bool sendRecord(hx::EditorMessage const& message)
-    {
-        unsigned char bytes[hx::EditorMessage::BYTES];
-        message.encode(bytes);
-        return ::send(kEffectSocket, bytes, sizeof bytes, MSG_NOSIGNAL | MSG_DONTWAIT) ==
-               static_cast<ssize_t>(sizeof bytes);
-    }
-
-    bool fromTest()
+    Outcome fromTest()
     {
         char buffer[4096];
-        ssize_t const length = recv(m_control, buffer, sizeof buffer - 1, 0);
+        ssize_t const length = recv(m_connection, buffer, sizeof buffer - 1, MSG_DONTWAIT);
+        if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            return Outcome::kGoOn;
+        }
         if (length <= 0) {
-            close(m_control);
-            m_control = -1;
-            return true;
+            closeConnection();
+            return Outcome::kGoOn;
         }
         std::istringstream command(std::string(buffer, static_cast<std::size_t>(length)));
         std::string verb;
@@ -203,11 +292,8 @@ private:
         } else if (verb == "raw") {
             std::string hex;
             command >> hex;
-            std::vector<unsigned char> bytes;
-            for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-                bytes.push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-            }
-            ::send(kEffectSocket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            std::vector<unsigned char> const bytes = fromHex(hex);
+            ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             say("reply ok");
         } else if (verb == "flood" && command >> id >> value) {
             int const count = static_cast<int>(value);
@@ -242,12 +328,9 @@ private:
             std::string hex;
             int count = 0;
             command >> hex >> count;
-            std::vector<unsigned char> bytes;
-            for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-                bytes.push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-            }
+            std::vector<unsigned char> const bytes = fromHex(hex);
             int sent = 0;
-            while (sent < count && ::send(kEffectSocket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+            while (sent < count && ::send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) ==
                                        static_cast<ssize_t>(bytes.size())) {
                 ++sent;
             }
@@ -261,19 +344,164 @@ private:
         } else if (verb == "answer-close" && command >> id) {
             m_answerClose = id != 0;
             say("reply ok");
+        } else if (verb == "drop") {
+            say("reply ok");
+            return Outcome::kSessionEnded;
         } else if (verb == "exit") {
             say("reply ok");
-            return false;
+            return Outcome::kExit;
         } else {
             say("reply unknown command");
         }
+        return Outcome::kGoOn;
+    }
+
+private:
+    bool sendRecord(hx::EditorMessage const& message)
+    {
+        unsigned char bytes[hx::EditorMessage::BYTES];
+        message.encode(bytes);
+        return ::send(m_socket, bytes, sizeof bytes, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(sizeof bytes);
+    }
+
+    void closeConnection()
+    {
+        if (m_connection >= 0) {
+            close(m_connection);
+            m_connection = -1;
+        }
+    }
+
+    int const m_number;
+    int m_socket;
+    int const m_stateFd;
+    int m_connection;
+    hx::SharedEditorState const* m_state = nullptr;
+    std::uint32_t m_sequence = 0;
+    bool m_answerClose = true;
+};
+
+class FakeEditor
+{
+public:
+    FakeEditor(std::string control, std::string startUp, bool manualReady)
+        : m_control(std::move(control))
+        , m_startUp(std::move(startUp))
+        , m_manualReady(manualReady)
+    {
+    }
+
+    // The process's status when it ends.
+    int run()
+    {
+        std::vector<pollfd> fds;
+        std::vector<Session*> polled;
+        while (true) {
+            // The control socket first, then each session's socket and, while
+            // it has one, its connection: polled[i] owns fds[1 + 2 * i] and
+            // fds[2 + 2 * i] (a negative fd is not polled).
+            fds.assign(1, pollfd{kControlSocket, POLLIN, 0});
+            polled.clear();
+            for (std::unique_ptr<Session> const& session : m_sessions) {
+                polled.push_back(session.get());
+                fds.push_back(pollfd{session->socket(), POLLIN, 0});
+                fds.push_back(pollfd{session->connection(), POLLIN, 0});
+            }
+            if (poll(fds.data(), fds.size(), -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                std::fprintf(stderr, "fake editor: poll failed: %s\n", std::strerror(errno));
+                return 1;
+            }
+            std::vector<Session*> ended;
+            for (std::size_t i = 0; i < polled.size(); ++i) {
+                Session* const session = polled[i];
+                Outcome outcome = Outcome::kGoOn;
+                if (fds[1 + 2 * i].revents != 0) {
+                    outcome = session->fromEffect();
+                }
+                if (outcome == Outcome::kGoOn && fds[2 + 2 * i].revents != 0 && session->connection() >= 0) {
+                    outcome = session->fromTest();
+                }
+                if (outcome == Outcome::kExit) {
+                    return 0;
+                }
+                if (outcome == Outcome::kSessionEnded) {
+                    ended.push_back(session);
+                }
+            }
+            m_sessions.erase(std::remove_if(m_sessions.begin(), m_sessions.end(),
+                                            [&ended](std::unique_ptr<Session> const& session) {
+                                                return std::find(ended.begin(), ended.end(), session.get()) !=
+                                                       ended.end();
+                                            }),
+                             m_sessions.end());
+            if (fds[0].revents != 0 && !fromControl()) {
+                return 0;
+            }
+        }
+    }
+
+private:
+    // One record from the effect's control socket; false at its end.
+    bool fromControl()
+    {
+        unsigned char bytes[64];
+        std::size_t length = 0;
+        int received[hx::ChannelSocket::MAX_DESCRIPTORS];
+        int count = 0;
+        hx::ChannelSocket::Result const result =
+            hx::ChannelSocket::receiveWithDescriptors(kControlSocket, bytes, sizeof bytes, &length, received, &count);
+        if (result == hx::ChannelSocket::Result::kWouldBlock) {
+            return true;
+        }
+        if (result == hx::ChannelSocket::Result::kGone) {
+            return false;
+        }
+        hx::EditorMessage message;
+        hx::EditorMessageError const error =
+            length > sizeof bytes ? hx::EditorMessageError::kWrongLength : hx::decodeAttach(bytes, length, message);
+        if (error != hx::EditorMessageError::kAccepted || count != 2) {
+            for (int i = 0; i < count; ++i) {
+                close(received[i]);
+            }
+            std::fprintf(stderr, "fake editor: refused an Attach: %s\n",
+                         error != hx::EditorMessageError::kAccepted ? hx::describe(error)
+                         : count < 0                                ? "wrong descriptors"
+                                                                    : "not two descriptors");
+            return true;
+        }
+        int const number = ++m_sessionsMade;
+        int const connection = connectToTest(m_control);
+        if (connection < 0) {
+            std::fprintf(stderr, "fake editor: no test at %s for session %d: %s\n", m_control.c_str(), number,
+                         std::strerror(errno));
+        }
+        std::unique_ptr<Session> session(new Session(number, received[0], received[1], connection));
+        if (connection < 0) {
+            // Its socket closes with it: the effect sees this session end, as
+            // it saw a fake editor with no test end.
+            return true;
+        }
+        bool const valid = session->stateValid();
+        session->say(m_startUp + " state=" + (valid ? "valid" : "invalid") + " session=" + std::to_string(number));
+        if (!valid) {
+            return true;
+        }
+        if (!m_manualReady) {
+            session->sendReady();
+        }
+        m_sessions.push_back(std::move(session));
         return true;
     }
 
-    int m_control;
-    hx::SharedEditorState const* m_state;
-    std::uint32_t m_sequence = 0;
-    bool m_answerClose = true;
+    std::string const m_control;
+    // The hello's start-up fields.
+    std::string const m_startUp;
+    bool const m_manualReady;
+    int m_sessionsMade = 0;
+    std::vector<std::unique_ptr<Session>> m_sessions;
 };
 
 } // namespace
@@ -288,50 +516,18 @@ int main(int argc, char** argv)
     }
     std::string const blocked = statusField("SigBlk");
     std::string const ignored = statusField("SigIgn");
-    std::string host = "none";
-    {
-        std::ifstream info("/proc/self/fdinfo/5");
-        std::string line;
-        while (std::getline(info, line)) {
-            if (line.rfind("Pid:", 0) == 0) {
-                host = line.substr(4);
-                host.erase(0, host.find_first_not_of(" \t"));
-            }
-        }
-    }
+    pid_t const parent = getppid();
+    std::string const host = pidfdProcess(4);
 
     char const* const name = std::getenv("SWIVELO_FAKE_EDITOR_CONTROL");
     if (name == nullptr || name[0] == '\0') {
         std::fprintf(stderr, "fake editor: SWIVELO_FAKE_EDITOR_CONTROL is not set\n");
         return 2;
     }
-    int const control = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::size_t const length = std::min(std::strlen(name), sizeof address.sun_path - 2);
-    std::memcpy(address.sun_path + 1, name, length); // abstract: a leading zero byte
-    socklen_t const size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
-    if (control < 0 || connect(control, reinterpret_cast<sockaddr*>(&address), size) != 0) {
-        std::fprintf(stderr, "fake editor: no test at %s: %s\n", name, std::strerror(errno));
-        return 2;
-    }
-
-    hx::SharedEditorState const* state = nullptr;
-    void* const memory = mmap(nullptr, sizeof(hx::SharedEditorState), PROT_READ, MAP_SHARED, kStateFd, 0);
-    if (memory != MAP_FAILED) {
-        state = static_cast<hx::SharedEditorState const*>(memory);
-    }
-    bool const valid = state != nullptr && state->isValid();
-    FakeEditor editor(control, state);
-    editor.say("hello pid=" + std::to_string(getpid()) + " ppid=" + std::to_string(getppid()) + " host=" + host +
-               " fds=" + fds + " argv=" + arguments + " sigblk=" + blocked + " sigign=" + ignored +
-               " state=" + (valid ? "valid" : "invalid"));
-    if (!valid) {
-        return 3;
-    }
     char const* const ready = std::getenv("SWIVELO_FAKE_EDITOR_READY");
-    if (ready == nullptr || std::string(ready) != "manual") {
-        editor.sendReady();
-    }
+    FakeEditor editor(name,
+                      "hello pid=" + std::to_string(getpid()) + " ppid=" + std::to_string(parent) + " host=" + host +
+                          " fds=" + fds + " argv=" + arguments + " sigblk=" + blocked + " sigign=" + ignored,
+                      ready != nullptr && std::string(ready) == "manual");
     return editor.run();
 }

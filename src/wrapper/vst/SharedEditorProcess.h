@@ -1,0 +1,76 @@
+#pragma once
+
+#include "wrapper/vst/EditorProcess.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+
+namespace hx {
+
+// The one editor process of this module in this host: every instance's
+// editor is a window in it, with a socket and a shared state of its own. An
+// editor process costs its toolkit, its OpenGL driver and its libraries once,
+// however many editors it shows; the price is that a failure of one editor
+// ends them all (the next open starts the process again, and each editor
+// looks as it was left).
+//
+// It is this module's own: a second copy of the module in the same host, or
+// another host, has a process of its own. It starts with the first attach,
+// and ends when the last instance leaves (or with the module).
+//
+// Any host thread but the audio thread: the calls are serialised here, and
+// none waits for the editor process.
+class SharedEditorProcess
+{
+public:
+    // A process's turn: a new process has a new generation, so an instance
+    // can tell whether the process its editor was in still runs.
+    using Generation = std::uint64_t;
+
+    struct Session
+    {
+        // The effect's end of the instance's socket; -1 when none.
+        int socket = -1;
+        Generation generation = 0;
+        pid_t pid = -1;
+    };
+
+    static SharedEditorProcess& instance();
+
+    // An instance that may show an editor comes or goes; when the last one
+    // goes, the process is ended.
+    void join();
+    void leave();
+
+    // Attaches one instance's editor: starts the process when none runs.
+    // The socket is -1, with the reason in *why, when it cannot.
+    Session attach(std::string const& executable, int stateFd, std::string* why);
+    // Whether the process of that generation still runs.
+    bool isRunning(Generation generation);
+    // Ends the process when it is still of that generation: one of its
+    // editors failed, and takes the others with it.
+    void stop(Generation generation);
+
+    // For tests: the process of this module now, -1 when none runs.
+    pid_t pid();
+
+    SharedEditorProcess(SharedEditorProcess const&) = delete;
+    SharedEditorProcess& operator=(SharedEditorProcess const&) = delete;
+
+private:
+    SharedEditorProcess() = default;
+    ~SharedEditorProcess() = default;
+    // After the host forked, the process belongs to the parent: the child
+    // lets go of it without a signal. Under the lock.
+    void checkOwner();
+
+    std::mutex m_mutex;
+    EditorProcess m_process;
+    Generation m_generation = 0;
+    pid_t m_owner = -1;
+    long m_instances = 0;
+};
+
+} // namespace hx

@@ -1,0 +1,248 @@
+// The module's one editor process, seen from two instances in one host (the
+// fake editor standing in for it): each instance's editor is a session of
+// its own in the same process; one instance's edits, close or end leave the
+// other's alone; a failure of the process closes both, and both come back
+// in a new one; the last instance closed leaves no process.
+
+#include "product/swivelo/product/Plugin.h"
+#include "shared/Globals.h"
+#include "support/FakeEditorLink.h"
+#include "support/FakeHost.h"
+#include "support/ProcessCensus.h"
+#include "wrapper/vst/VstEditor.h"
+#include "wrapper/vst/VstPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+
+namespace {
+
+using hxtest::FakeEditorLink;
+using hxtest::FakeHost;
+using hxtest::ProcessCensus;
+
+constexpr std::uintptr_t kWindows[] = {0x1234, 0x5678};
+
+class SharedEditorProcessTest : public ::testing::Test
+{
+protected:
+    struct Instance
+    {
+        hx::Plugin* graph = nullptr;
+        hx::VstPlugin* plugin = nullptr;
+        hx::AEffect* effect = nullptr;
+
+        intptr_t dispatch(int32_t opcode, intptr_t value = 0, void* ptr = nullptr)
+        {
+            return effect->dispatcher(effect, opcode, 0, value, ptr, 0.0f);
+        }
+        long editorPid() { return static_cast<hx::VstEditor*>(plugin->getEditor())->getEditorProcessId(); }
+        float plain(int id) { return graph->getParameter(id)->getPort()->getValue(); }
+    };
+
+    void SetUp() override
+    {
+        for (Instance& instance : instances) {
+            hx::Globals* const globals = new hx::Globals();
+            instance.graph = new hx::Plugin(globals);
+            instance.plugin = new hx::VstPlugin(globals, instance.graph, FakeHost::callback(), SWIVELO_FAKE_EDITOR);
+            instance.effect = instance.plugin->getAeffect();
+        }
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < 2; ++i) {
+            closeEffect(i);
+        }
+    }
+    void closeEffect(int i)
+    {
+        if (instances[i].effect != nullptr) {
+            hx::AEffect* const closing = instances[i].effect;
+            instances[i] = Instance();
+            closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f);
+        }
+    }
+
+    // effEditOpen of instance i, its session's hello and its Open record.
+    void openEditor(int i, std::uint32_t sequence = 1)
+    {
+        ASSERT_EQ(instances[i].dispatch(hx::effEditOpen, 0, reinterpret_cast<void*>(kWindows[i])), 1);
+        ASSERT_TRUE(links[i]->accept()) << "no session of instance " << i << " came";
+        EXPECT_EQ(links[i]->nextEvent(), "open " + std::to_string(kWindows[i]) + " " + std::to_string(sequence));
+    }
+    void idleBoth()
+    {
+        for (Instance& instance : instances) {
+            if (instance.effect != nullptr) {
+                instance.dispatch(hx::effEditIdle);
+            }
+        }
+    }
+
+    FakeHost host;
+    FakeEditorLink first;
+    FakeEditorLink second{first};
+    std::array<FakeEditorLink*, 2> links{{&first, &second}};
+    std::array<Instance, 2> instances;
+};
+
+// Two editors, one process, two channels: a drag in B's editor reaches only
+// B's parameter, and the host hears its begin, automate and end from B; A's
+// editor closes and B's lives on.
+TEST_F(SharedEditorProcessTest, TwoInstancesShareOneProcessEachWithItsOwnChannel)
+{
+    openEditor(0);
+    openEditor(1);
+    EXPECT_EQ(first.hello().pid, second.hello().pid);
+    EXPECT_EQ(first.hello().session, 1);
+    EXPECT_EQ(second.hello().session, 2);
+    EXPECT_EQ(instances[0].editorPid(), first.hello().pid);
+    EXPECT_EQ(instances[1].editorPid(), first.hello().pid);
+    EXPECT_TRUE(first.hello().stateValid && second.hello().stateValid);
+
+    float const before = instances[0].plain(5);
+    host.clear();
+    EXPECT_EQ(second.command("edit 5 0.5"), "ok 4") << "B's editor numbers its own records";
+    idleBoth();
+    EXPECT_EQ(instances[1].plain(5), 0.5f);
+    EXPECT_EQ(instances[0].plain(5), before);
+    int gestures = 0;
+    for (FakeHost::Call const& call : host.calls) {
+        if (call.opcode == hx::audioMasterBeginEdit || call.opcode == hx::audioMasterAutomate ||
+            call.opcode == hx::audioMasterEndEdit) {
+            EXPECT_EQ(call.effect, instances[1].effect) << "opcode " << call.opcode;
+            ++gestures;
+        }
+    }
+    EXPECT_EQ(gestures, 3);
+    EXPECT_EQ(second.state().applied, 4u);
+    EXPECT_EQ(first.state().applied, 0u) << "A's shared state is its own";
+
+    instances[0].dispatch(hx::effEditClose);
+    EXPECT_EQ(first.nextEvent(), "close 2");
+    EXPECT_EQ(second.command("edit 5 0.25"), "ok 7");
+    idleBoth();
+    EXPECT_EQ(instances[1].plain(5), 0.25f);
+    EXPECT_EQ(instances[1].editorPid(), first.hello().pid);
+    EXPECT_TRUE(ProcessCensus::children().empty()) << "the editor is no child of the host's";
+}
+
+// The process ends under both editors: each instance notices at its idle,
+// B's open gesture ends, and both reopen in one new process, each session
+// numbering from 1 again.
+TEST_F(SharedEditorProcessTest, KillingTheProcessClosesBothAndBothReopenInANewOne)
+{
+    openEditor(0);
+    openEditor(1);
+    pid_t const killed = first.hello().pid;
+    EXPECT_EQ(second.command("begin 5"), "ok 2");
+    idleBoth();
+    host.clear();
+    first.command("exit");
+    ASSERT_TRUE(ProcessCensus::waitUntilEnded(killed));
+    ::testing::internal::CaptureStderr();
+    idleBoth();
+    std::string const said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "") << "a started editor's end is no news";
+    EXPECT_FALSE(instances[0].plugin->getEditor()->isOpen());
+    EXPECT_FALSE(instances[1].plugin->getEditor()->isOpen());
+    ASSERT_EQ(host.countOf(hx::audioMasterEndEdit), 1);
+    EXPECT_EQ(host.callsWith(hx::audioMasterEndEdit).front().effect, instances[1].effect);
+
+    for (int i = 0; i < 2; ++i) {
+        instances[i].dispatch(hx::effEditClose);
+        openEditor(i);
+    }
+    EXPECT_NE(first.hello().pid, killed);
+    EXPECT_EQ(first.hello().pid, second.hello().pid);
+    EXPECT_EQ(first.hello().session, 1);
+    EXPECT_EQ(second.hello().session, 2);
+    EXPECT_TRUE(ProcessCensus::children().empty()) << "no zombie of the host's";
+}
+
+// effClose of A with its editor open: A's editor leaves the host's window
+// first (its Close answered) and its session ends; B's editor lives on in
+// the same process, and B's close leaves no process at all.
+TEST_F(SharedEditorProcessTest, AnInstanceClosedWhileAnothersEditorIsOpen)
+{
+    openEditor(0);
+    openEditor(1);
+    pid_t const editor = first.hello().pid;
+    ::testing::internal::CaptureStderr();
+    closeEffect(0);
+    std::string const said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(first.nextEvent(), "close 2") << "A's editor is asked to leave the host's window";
+    EXPECT_EQ(first.nextEvent(), "eof");
+    EXPECT_EQ(second.command("edit 5 0.5"), "ok 4");
+    idleBoth();
+    EXPECT_EQ(instances[1].plain(5), 0.5f);
+    EXPECT_EQ(instances[1].editorPid(), editor);
+
+    closeEffect(1);
+    EXPECT_TRUE(ProcessCensus::waitUntilEnded(editor)) << "the last instance closed leaves no process";
+    EXPECT_TRUE(ProcessCensus::children().empty());
+}
+
+// An editor that does not leave the host's window when its effect closes is
+// ended with one line, and the other instance's editor with it; the other
+// one's next open starts a new process.
+TEST_F(SharedEditorProcessTest, AnEditorThatDoesNotLeaveAtEffCloseEndsTheProcess)
+{
+    openEditor(0);
+    openEditor(1);
+    pid_t const editor = first.hello().pid;
+    EXPECT_EQ(first.command("answer-close 0"), "ok");
+    ::testing::internal::CaptureStderr();
+    closeEffect(0);
+    std::string const said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Swivelo: the editor did not leave the host's window in time; it was ended.\n");
+    EXPECT_TRUE(ProcessCensus::waitUntilEnded(editor));
+    EXPECT_EQ(second.nextEvent(), "");
+    idleBoth();
+    EXPECT_FALSE(instances[1].plugin->getEditor()->isOpen());
+    instances[1].dispatch(hx::effEditClose);
+    openEditor(1);
+    EXPECT_NE(second.hello().pid, editor);
+}
+
+// The process refuses one instance's editor before it says Ready: that
+// instance notices at its idle, with one line, and its next open attaches
+// again to the same process, the other's editor untouched.
+TEST_F(SharedEditorProcessTest, ARefusedEditorIsAttachedAgainToTheSameProcess)
+{
+    setenv("SWIVELO_FAKE_EDITOR_READY", "manual", 1);
+    openEditor(0);
+    openEditor(1);
+    unsetenv("SWIVELO_FAKE_EDITOR_READY");
+    pid_t const editor = first.hello().pid;
+    EXPECT_EQ(second.command("ready"), "ok 1");
+    EXPECT_EQ(first.command("drop"), "ok");
+    // The reply comes before the socket's end: idled until it shows.
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 1000 && instances[0].plugin->getEditor()->isOpen(); ++i) {
+        idleBoth();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::string const said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "Swivelo: the editor ended before it showed its window; the next open starts a new one.\n");
+    EXPECT_FALSE(instances[0].plugin->getEditor()->isOpen());
+    EXPECT_TRUE(instances[1].plugin->getEditor()->isOpen());
+    instances[0].dispatch(hx::effEditClose);
+    openEditor(0);
+    EXPECT_EQ(first.hello().pid, editor);
+    EXPECT_EQ(first.hello().session, 3);
+    EXPECT_EQ(second.command("edit 5 0.5"), "ok 4");
+    idleBoth();
+    EXPECT_EQ(instances[1].plain(5), 0.5f);
+}
+
+} // namespace
