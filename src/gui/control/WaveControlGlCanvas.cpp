@@ -31,6 +31,13 @@ double processCpuSeconds()
 // Degrees to radians as the markers compute it, in single precision.
 constexpr float kDegreesToRadians = 0.01745328f;
 
+// One rendering context for every waveform view of the process: a context
+// of the software renderer holds its own compiled shaders and state, which
+// each editor would otherwise pay for again. Every frame sets all the state
+// it draws with, so the views can take turns in it. Toolkit thread only.
+wxGLContext* s_sharedContext = nullptr;
+int s_canvasCount = 0;
+
 // Index into a periodic signal of n samples, wrapped once into 0..n-1.
 int wrapIndex(int index, int n)
 {
@@ -69,7 +76,11 @@ wxEND_EVENT_TABLE()
     , m_skippedFrameCount(0)
 {
     hxassert(waveControl != 0);
-    m_glContext = new wxGLContext(this);
+    if (s_sharedContext == nullptr) {
+        s_sharedContext = new wxGLContext(this);
+    }
+    ++s_canvasCount;
+    m_glContext = s_sharedContext;
     m_mouse = new Mouse;
 }
 
@@ -78,8 +89,11 @@ WaveControlGlCanvas::~WaveControlGlCanvas()
     abandonDrag(false);
     delete m_mouse;
     m_mouse = nullptr;
-    delete m_glContext;
     m_glContext = nullptr;
+    if (--s_canvasCount == 0) {
+        delete s_sharedContext;
+        s_sharedContext = nullptr;
+    }
 }
 
 bool WaveControlGlCanvas::ProcessEvent(wxEvent& event)

@@ -356,6 +356,32 @@ TEST_P(WaveControlBatchedDrawingTest, SamePixelsAsOnePrimitivePerDrawAtEveryZoom
     }
 }
 
+// Every waveform view of a process draws in one shared rendering context:
+// another view's frames in between, rotated the other way and zoomed
+// differently, change no pixel of this one's, nor does that view's end.
+TEST_P(WaveControlBatchedDrawingTest, ViewsTakingTurnsInTheSharedContextDrawAsAlone)
+{
+    std::vector<wxColour> const alone = frame(false);
+    wxFrame* const otherFrame = new wxFrame(nullptr, wxID_ANY, "other", wxPoint(20, 20), wxSize(700, 700));
+    std::vector<float> flat(kSamples, -0.5f);
+    auto* const other = new hxtest::CountingWaveControl(&globals, editor.get(), otherFrame, hxtest::kFirstPointId, 20, 24, 610,
+                                                        272, false, 0.0f, 1.0f, !GetParam(), false, &factory);
+    other->setSignal(0, flat.data(), kSamples);
+    other->zoomWidth();
+    otherFrame->Show();
+    ASSERT_TRUE(hxtest::pumpUntil([&] { return other->getGlCanvas()->IsShownOnScreen(); }));
+    for (int round = 0; round < 2; ++round) {
+        int const before = other->getGlCanvas()->getPaintCount();
+        other->getGlCanvas()->Refresh();
+        other->getGlCanvas()->Update();
+        ASSERT_TRUE(hxtest::pumpUntil([&] { return other->getGlCanvas()->getPaintCount() > before; }));
+        EXPECT_EQ(frame(false), alone) << "round " << round;
+    }
+    otherFrame->Destroy();
+    hxtest::pump();
+    EXPECT_EQ(frame(false), alone) << "after the other view's end";
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, WaveControlBatchedDrawingTest, ::testing::Values(true, false));
 
 class WaveControlPaintFailureTest : public hxtest::WaveControlFixture
