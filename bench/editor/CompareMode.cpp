@@ -259,6 +259,9 @@ int runCompareChild(std::string const& key, std::string const& module, double se
     long const pssClosed = printMemory(self, "closed");
     std::printf("kept_total_kb %ld\n", pssClosed - pssNone);
     std::printf("kept_per_editor_kb %.1f\n", static_cast<double>(pssClosed - pssNone) / kMostEditors);
+    // With one editor process per host, most of that is the process, which
+    // the first open starts: what each further closed editor keeps besides.
+    std::printf("kept_beyond_first_kb %.1f\n", static_cast<double>(pssClosed - pssOne) / (kMostEditors - 1));
 
     // The host closes its last instance: its editor processes should end.
     for (Instance* instance : all) {
@@ -455,6 +458,8 @@ Row const kRows[] = {
     {"pss_closed_kb", "PSS, host + editor processes: all 16 closed again", "-", Unit::Mb, Judge::Shown, 0.0},
     {"kept_per_editor_kb", "PSS a closed editor keeps (all 16 closed, less none opened, / 16)", "a few MB", Unit::Mb,
      Judge::AtMost, kClosedKeepsGoalMb},
+    {"kept_beyond_first_kb", "of which each further closed editor (all 16 closed, less 1 open, / 15)", "-", Unit::Mb,
+     Judge::Shown, 0.0},
     {"alone1_pct", "CPU, effect alone: 1 instance processing, no editor open", "-", Unit::Pct, Judge::Shown, 0.0},
     {"idle1_pct", "CPU, 1 editor open, nothing changing (host + editors)", "-", Unit::Pct, Judge::Shown, 0.0},
     {"idle1_over_alone_pct", "of which the open editor (less the effect alone)", "0.3 %", Unit::Pct, Judge::AtMost,
@@ -496,6 +501,7 @@ void printDetails(RunFigures const& figures, char const* name, int runs)
     figures.report("per_further_kb", "PSS per further open editor", "MB", kMbPerKb);
     figures.report("kept_total_kb", "PSS kept by the 16 closed editors", "MB", kMbPerKb);
     figures.report("kept_per_editor_kb", "PSS a closed editor keeps", "MB", kMbPerKb);
+    figures.report("kept_beyond_first_kb", "  of which each further closed editor", "MB", kMbPerKb);
     figures.report("procs_1", "editor processes, 1 open", "");
     figures.report("procs_4", "editor processes, 4 open", "");
     figures.report("procs_16", "editor processes, 16 open", "");
