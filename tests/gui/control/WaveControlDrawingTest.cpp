@@ -364,8 +364,8 @@ TEST_P(WaveControlBatchedDrawingTest, ViewsTakingTurnsInTheSharedContextDrawAsAl
     std::vector<wxColour> const alone = frame(false);
     wxFrame* const otherFrame = new wxFrame(nullptr, wxID_ANY, "other", wxPoint(20, 20), wxSize(700, 700));
     std::vector<float> flat(kSamples, -0.5f);
-    auto* const other = new hxtest::CountingWaveControl(&globals, editor.get(), otherFrame, hxtest::kFirstPointId, 20, 24, 610,
-                                                        272, false, 0.0f, 1.0f, !GetParam(), false, &factory);
+    auto* const other = new hxtest::CountingWaveControl(&globals, editor.get(), otherFrame, hxtest::kFirstPointId, 20,
+                                                        24, 610, 272, false, 0.0f, 1.0f, !GetParam(), false, &factory);
     other->setSignal(0, flat.data(), kSamples);
     other->zoomWidth();
     otherFrame->Show();
