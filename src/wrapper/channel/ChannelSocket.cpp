@@ -12,20 +12,7 @@ namespace hx {
 
 ChannelSocket::Result ChannelSocket::send(int socket, void const* bytes, std::size_t size)
 {
-    if (socket < 0) {
-        return Result::kGone;
-    }
-    ssize_t sent;
-    do {
-        sent = ::send(socket, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    if (sent == static_cast<ssize_t>(size)) {
-        return Result::kDone;
-    }
-    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS)) {
-        return Result::kWouldBlock;
-    }
-    return Result::kGone;
+    return sendWithDescriptors(socket, bytes, size, nullptr, 0);
 }
 
 ChannelSocket::Result ChannelSocket::receive(int socket, void* bytes, std::size_t capacity, std::size_t* length)

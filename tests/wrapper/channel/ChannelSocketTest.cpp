@@ -51,6 +51,23 @@ protected:
         close(pair[0]);
         close(pair[1]);
     }
+    // One record from the second end, with what came with it.
+    struct Received
+    {
+        ChannelSocket::Result result = ChannelSocket::Result::kGone;
+        unsigned char bytes[17] = {};
+        std::size_t length = 0;
+        int fds[ChannelSocket::MAX_DESCRIPTORS] = {};
+        int count = 0;
+    };
+    Received receive()
+    {
+        Received got;
+        got.result = ChannelSocket::receiveWithDescriptors(pair[1], got.bytes, sizeof got.bytes, &got.length, got.fds,
+                                                           &got.count);
+        return got;
+    }
+
     int pair[2] = {-1, -1};
 };
 
@@ -61,31 +78,26 @@ TEST_F(ChannelSocketTest, DescriptorsArriveWithTheirRecordCloseOnExec)
     unsigned char const record[16] = {18, 0, 0, 0, 1};
     ASSERT_EQ(ChannelSocket::sendWithDescriptors(pair[0], record, sizeof record, pipes, 2),
               ChannelSocket::Result::kDone);
-    unsigned char received[17] = {};
-    std::size_t length = 0;
-    int fds[ChannelSocket::MAX_DESCRIPTORS] = {};
-    int count = 0;
-    ASSERT_EQ(ChannelSocket::receiveWithDescriptors(pair[1], received, sizeof received, &length, fds, &count),
-              ChannelSocket::Result::kDone);
-    EXPECT_EQ(length, sizeof record);
-    EXPECT_EQ(std::memcmp(received, record, sizeof record), 0);
-    ASSERT_EQ(count, 2);
+    Received const got = receive();
+    ASSERT_EQ(got.result, ChannelSocket::Result::kDone);
+    EXPECT_EQ(got.length, sizeof record);
+    EXPECT_EQ(std::memcmp(got.bytes, record, sizeof record), 0);
+    ASSERT_EQ(got.count, 2);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(sameFile(fds[i], pipes[i])) << i;
-        EXPECT_NE(fds[i], pipes[i]);
-        EXPECT_NE(fcntl(fds[i], F_GETFD) & FD_CLOEXEC, 0) << i;
-        close(fds[i]);
+        EXPECT_TRUE(sameFile(got.fds[i], pipes[i])) << i;
+        EXPECT_NE(got.fds[i], pipes[i]);
+        EXPECT_NE(fcntl(got.fds[i], F_GETFD) & FD_CLOEXEC, 0) << i;
+        close(got.fds[i]);
     }
     close(pipes[0]);
     close(pipes[1]);
 
     // A record without any: none, and nothing waiting after it.
     ASSERT_EQ(ChannelSocket::send(pair[0], record, sizeof record), ChannelSocket::Result::kDone);
-    ASSERT_EQ(ChannelSocket::receiveWithDescriptors(pair[1], received, sizeof received, &length, fds, &count),
-              ChannelSocket::Result::kDone);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(ChannelSocket::receiveWithDescriptors(pair[1], received, sizeof received, &length, fds, &count),
-              ChannelSocket::Result::kWouldBlock);
+    Received const plain = receive();
+    ASSERT_EQ(plain.result, ChannelSocket::Result::kDone);
+    EXPECT_EQ(plain.count, 0);
+    EXPECT_EQ(receive().result, ChannelSocket::Result::kWouldBlock);
 }
 
 TEST_F(ChannelSocketTest, MoreDescriptorsThanTakenAreAllClosedAndShowAsWrong)
@@ -115,13 +127,9 @@ TEST_F(ChannelSocketTest, MoreDescriptorsThanTakenAreAllClosedAndShowAsWrong)
         close(fd);
     }
 
-    unsigned char received[17];
-    std::size_t length = 0;
-    int fds[ChannelSocket::MAX_DESCRIPTORS] = {};
-    int count = 0;
-    ASSERT_EQ(ChannelSocket::receiveWithDescriptors(pair[1], received, sizeof received, &length, fds, &count),
-              ChannelSocket::Result::kDone);
-    EXPECT_EQ(count, -1);
+    Received const got = receive();
+    ASSERT_EQ(got.result, ChannelSocket::Result::kDone);
+    EXPECT_EQ(got.count, -1);
     EXPECT_EQ(openDescriptorCount(), before) << "a descriptor that came stayed open";
 }
 
@@ -129,15 +137,11 @@ TEST_F(ChannelSocketTest, TheOtherEndsCloseIsGone)
 {
     close(pair[0]);
     pair[0] = -1;
-    unsigned char received[17];
-    std::size_t length = 0;
-    int fds[ChannelSocket::MAX_DESCRIPTORS] = {};
-    int count = 0;
-    EXPECT_EQ(ChannelSocket::receiveWithDescriptors(pair[1], received, sizeof received, &length, fds, &count),
-              ChannelSocket::Result::kGone);
+    EXPECT_EQ(receive().result, ChannelSocket::Result::kGone);
+    unsigned char const record[16] = {18};
     int const none[] = {0};
-    EXPECT_EQ(ChannelSocket::sendWithDescriptors(pair[1], received, 16, none, 1), ChannelSocket::Result::kGone);
-    EXPECT_EQ(ChannelSocket::sendWithDescriptors(pair[1], received, 16, none, ChannelSocket::MAX_DESCRIPTORS + 1),
+    EXPECT_EQ(ChannelSocket::sendWithDescriptors(pair[1], record, 16, none, 1), ChannelSocket::Result::kGone);
+    EXPECT_EQ(ChannelSocket::sendWithDescriptors(pair[1], record, 16, none, ChannelSocket::MAX_DESCRIPTORS + 1),
               ChannelSocket::Result::kGone);
 }
 
