@@ -7,6 +7,7 @@ namespace hx {
 Globals::Globals()
     : m_audioMath(new AudioMath())
     , m_infoLabelListener(nullptr)
+    , m_reservesPortStorage(true)
 {
 }
 

@@ -34,6 +34,7 @@ add_executable(swivelo_engine_tests
   audio/other/TimeInfoTest.cpp
   audio/other/WaveBandlimitedTest.cpp
   audio/other/WaveBitExactTest.cpp
+  audio/other/WaveDisplayOnlyTest.cpp
   audio/other/WaveTest.cpp
   platform/fft/FFTRealTest.cpp)
 # The FFT adapter's tests plan through FFTW directly too, as another library in

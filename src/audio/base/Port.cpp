@@ -1,6 +1,7 @@
 #include "audio/base/Port.h"
 
 #include "audio/base/Node.h"
+#include "shared/Globals.h"
 #include "shared/HxAssert.h"
 
 #include <algorithm>
@@ -21,16 +22,18 @@ Port<float>::Port(Globals* globals, Node const* parent, HxPortType type, int cha
     , m_ownedChannels(nullptr)
     , m_ownedModulated(nullptr)
 {
-    (void)globals;
     hxassert(this->m_parent != 0);
     hxassert(this->m_channelCount > 0);
     hxassert(this->m_channelSize > 0);
     hxassert(this->m_type != kHxPortType_Unknown);
 
     // Reserved now, adopted by lazyAlloc() later: keeps the audio thread free
-    // of allocations even for a port first touched inside process().
-    m_ownedChannels =
-        new Channels(static_cast<size_t>(m_channelCount), std::vector<float>(static_cast<size_t>(m_channelSize), 0.0f));
+    // of allocations even for a port first touched inside process(). A graph
+    // that processes no audio takes it at the first use instead, so the
+    // ports it never uses cost nothing.
+    if (globals == nullptr || globals->reservesPortStorage()) {
+        reserveStorage();
+    }
     m_ownedModulated = new bool(false);
     m_inPorts.reserve(RESERVED_CONNECTIONS);
     m_outPorts.reserve(RESERVED_CONNECTIONS);
@@ -44,9 +47,18 @@ Port<float>::~Port()
     m_ownedModulated = nullptr;
 }
 
+void Port<float>::reserveStorage()
+{
+    m_ownedChannels =
+        new Channels(static_cast<size_t>(m_channelCount), std::vector<float>(static_cast<size_t>(m_channelSize), 0.0f));
+}
+
 void Port<float>::lazyAlloc()
 {
     if (m_channels == nullptr) {
+        if (m_ownedChannels == nullptr) {
+            reserveStorage();
+        }
         m_channels = m_ownedChannels;
         m_modulated = m_ownedModulated;
     }

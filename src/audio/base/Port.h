@@ -49,6 +49,9 @@ public:
     void setValue(float const& value);
     void setValue(Port<float> const* port);
 
+    // Whether the port has storage in the sense above: it has been used or
+    // connected since its creation.
+    bool hasStorage() const { return m_channels != nullptr; }
     bool isConnected() const { return !m_inPorts.empty() || !m_outPorts.empty(); }
     bool isModulated() const { return m_modulated != nullptr && *m_modulated; }
     void setModulated(bool value);
@@ -81,6 +84,7 @@ public:
     }
 
 private:
+    void reserveStorage();
     void disconnect();
     void updateConnectedInPorts(bool allowReconnection);
     void updateConnectedOutPorts();
@@ -96,6 +100,7 @@ private:
     PortList m_inPorts;
     PortList m_outPorts;
     Channels* m_channels;
+    // Null until taken, where the graph's globals leave it to the first use.
     Channels* m_ownedChannels;
     bool* m_ownedModulated;
 };

@@ -50,11 +50,13 @@ int multiplicityOf(float type)
     return static_cast<int>(scaled);
 }
 
-// The twelve octave tables of one kind.
-WaveTables::Octaves octavesOf(Wave const& wave, Port<float>* const (&ports)[Wave::OCTAVE_COUNT])
+// The octave tables of one kind: the first `octaves` of them, the others
+// left null so that their ports stay unused.
+WaveTables::Octaves octavesOf(Wave const& wave, Port<float>* const (&ports)[Wave::OCTAVE_COUNT],
+                              int octaves = Wave::OCTAVE_COUNT)
 {
-    WaveTables::Octaves tables;
-    for (int o = 0; o < Wave::OCTAVE_COUNT; ++o) {
+    WaveTables::Octaves tables = {};
+    for (int o = 0; o < octaves; ++o) {
         tables.table[o] = ports[o]->getChannel(0);
         tables.samples[o] = wave.getOctaveSamples(o);
     }
@@ -88,6 +90,7 @@ Wave::Wave(Globals* globals, AudioNode* parent, char const* vectorPath)
     , m_controlPointY()
     , m_controlPointCount(0)
     , m_waveControlListener(nullptr)
+    , m_displayOnly(false)
     , m_render(vectorPathNamed(vectorPath))
 {
     for (int i = 0; i < POINT_COUNT; ++i) {
@@ -237,9 +240,14 @@ void Wave::step2UpdateWaveBasis()
     m_render.render(m_controlPointX, m_controlPointY, m_controlPointCount, m_outPortWaveBasis->getChannel(0));
 }
 
-void Wave::mapAliasedWaves()
+void Wave::mapAliasedWaves(int displayedOctaves)
 {
-    WaveTables::averageOctaves(m_outPortWaveBasis->getChannel(0), octavesOf(*this, m_outPortWave));
+    float const* const render = m_outPortWaveBasis->getChannel(0);
+    if (m_displayOnly) {
+        WaveTables::averageOctaves(render, octavesOf(*this, m_outPortWave, displayedOctaves), displayedOctaves);
+        return;
+    }
+    WaveTables::averageOctaves(render, octavesOf(*this, m_outPortWave));
     mapWavesD0();
     mapWavesD1D2D3();
 }

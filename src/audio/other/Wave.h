@@ -45,8 +45,18 @@ public:
     // recomputation.
     void process(int samples) override;
 
-    // Builds all octave tables from the render; the table phase of process().
+    // Builds the octave tables from the render; the table phase of process().
     virtual void step3MapWaves();
+
+    // Host or toolkit thread, before the first recomputation. From then on
+    // the table phase builds only what the editor shows (octave 0's T, and
+    // whatever a variant's display needs), bit for bit as the full build
+    // does: the editor's copy of the graph feeds no oscillator, and the other
+    // octaves and the interpolation tables were most of its table phase's
+    // work. The ports of what is not built are left unused. Never set on the
+    // effect's graph.
+    void setDisplayOnly() { m_displayOnly = true; }
+    bool isDisplayOnly() const { return m_displayOnly; }
 
     // Any thread that writes a point parameter. Only marks; process() works.
     void setDirty() { m_dirty.store(true, std::memory_order_release); }
@@ -92,7 +102,10 @@ public:
 
 protected:
     // Table builders, reused by variants that build T differently.
-    void mapAliasedWaves();
+    // mapAliasedWaves: every table, or, display-only, the T of the first
+    // displayedOctaves octaves (each octave's mean is taken from the one
+    // below, so a display of octave n needs octaves 0..n).
+    void mapAliasedWaves(int displayedOctaves = 1);
     void mapWavesD0();
     void mapWavesD1D2D3();
 
@@ -107,6 +120,7 @@ protected:
     float m_controlPointY[MAX_CONTROL_POINTS];
     int32_t m_controlPointCount;
     WaveControlListener* m_waveControlListener;
+    bool m_displayOnly;
 
 private:
     void insertControlPoints(int32_t x, float y, int multiplicity);

@@ -64,7 +64,9 @@ void WaveBandlimited::step3MapWaves()
     }
     int const mode = boundedMode(m_inPortMode->getValue());
     if (mode < FIRST_BANDLIMITED_MODE) {
-        mapAliasedWaves();
+        // The spectrograph transforms octave 5's T, which is averaged from
+        // the octaves below it.
+        mapAliasedWaves(SPECTROGRAPH_OCTAVE + 1);
         evaluateSpectrographForGui();
     } else {
         mapAntiAliasedWaves();
@@ -79,8 +81,14 @@ void WaveBandlimited::mapAntiAliasedWaves()
     // quarter of the table length, scaled by the length ratio (0.25 from the
     // render, 0.5 between octaves) so that a table keeps the render's level.
     // The packed layout puts Re of bin k at k and Im at half + k.
+    // Display-only, the chain stops at the spectrograph's octave and only
+    // octave 0, the one shown, is transformed back: each spectrum is cut
+    // from the spectrum above it, never from a table (the inverse transform
+    // leaves its input as it was), so skipping the other tables changes no
+    // value that is shown.
+    int const octaves = m_displayOnly ? SPECTROGRAPH_OCTAVE + 1 : OCTAVE_COUNT;
     int sourceLength = WAVE_BASIS_SAMPLES;
-    for (int o = 0; o < OCTAVE_COUNT; ++o) {
+    for (int o = 0; o < octaves; ++o) {
         int const length = getOctaveSamples(o);
         int const half = length / 2;
         int const sourceHalf = sourceLength / 2;
@@ -101,10 +109,15 @@ void WaveBandlimited::mapAntiAliasedWaves()
         // The bins kept..half-1 are never written and stay 0 from construction
         // (the spectrograph clears what it writes above bin 63).
 
-        m_fft[o + 1]->inverse(target, m_ifftBuffer.data());
-        m_fft[o + 1]->rescale(m_ifftBuffer.data());
-        std::copy(m_ifftBuffer.begin(), m_ifftBuffer.begin() + length, m_outPortWave[o]->getChannel(0));
+        if (!m_displayOnly || o == 0) {
+            m_fft[o + 1]->inverse(target, m_ifftBuffer.data());
+            m_fft[o + 1]->rescale(m_ifftBuffer.data());
+            std::copy(m_ifftBuffer.begin(), m_ifftBuffer.begin() + length, m_outPortWave[o]->getChannel(0));
+        }
         sourceLength = length;
+    }
+    if (m_displayOnly) {
+        return;
     }
     mapWavesD0();
     mapWavesD1D2D3();

@@ -17,7 +17,8 @@ class FFTReal;
 //   0, 1, 2      averaged tables, spectrum recomputed from octave 5
 //   3, 4         band-limited tables, spectrum = the one octave 5 was built from
 // A mode outside 0..4 (a host or a chunk may send anything) is bounded to it,
-// NaN to 0.
+// NaN to 0. Display-only (see Wave), it builds octave 0's T and the spectrum
+// the editor shows, and nothing else.
 class WaveBandlimited : public Wave
 {
 public:

@@ -1,6 +1,7 @@
 #include "audio/other/WaveTables.h"
 
 #include "audio/other/WaveVectorMath.h"
+#include "shared/HxAssert.h"
 
 namespace hx {
 
@@ -31,8 +32,9 @@ HX_WAVE_INLINE void catmullRom(T const& p0, T const& p1, T const& p2, T const& p
 
 } // namespace
 
-void WaveTables::averageOctaves(float const* render, Octaves const& t)
+void WaveTables::averageOctaves(float const* render, Octaves const& t, int octaves)
 {
+    hxassert(octaves >= 1 && octaves <= OCTAVE_COUNT);
     float* const table0 = t.table[0];
     int const samples0 = t.samples[0];
     // Lane i of column j holds r[4(k + i) + j].
@@ -66,7 +68,7 @@ void WaveTables::averageOctaves(float const* render, Octaves const& t)
         meanOfFour(column0, column1, column2, column3, mean);
         storeVector(table0 + k, mean);
     }
-    for (int o = 1; o < OCTAVE_COUNT; ++o) {
+    for (int o = 1; o < octaves; ++o) {
         float const* const below = t.table[o - 1];
         float* const table = t.table[o];
         int const samples = t.samples[o];

@@ -19,10 +19,11 @@ public:
         int samples[OCTAVE_COUNT];
     };
 
-    // T of every octave: octave 0 the mean of four render samples (the render
-    // holds four times octave 0's length), each higher octave the mean of two
-    // samples of the one below.
-    static void averageOctaves(float const* render, Octaves const& t);
+    // T of the first `octaves` octaves (1..12; by default every octave):
+    // octave 0 the mean of four render samples (the render holds four times
+    // octave 0's length), each higher octave the mean of two samples of the
+    // one below. Only those tables of t are read or written.
+    static void averageOctaves(float const* render, Octaves const& t, int octaves = OCTAVE_COUNT);
 
     // D0 of every octave from T: T[k+1] - T[k], wrapping at the end.
     static void slopes(Octaves const& t, Octaves const& d0);

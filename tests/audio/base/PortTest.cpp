@@ -9,7 +9,7 @@ using hx::AudioNode;
 using hx::Port;
 
 // A small tree: parent with two children, one of which has a child of its own.
-struct PortTree : ::testing::Test
+struct PortNodes
 {
     hx::Globals globals;
     AudioNode parent{&globals, nullptr};
@@ -18,7 +18,15 @@ struct PortTree : ::testing::Test
     AudioNode grandChild{&globals, &childB};
 };
 
-TEST_F(PortTree, FreshPortReadsZeroAndIsNotModulated)
+// The tree with its ports taking their storage when made (as the effect's
+// graph does), and at their first use (as the editor's copy, which processes
+// no audio, does): they behave alike in every way.
+struct PortTree : PortNodes, ::testing::TestWithParam<bool>
+{
+    PortTree() { globals.setReservesPortStorage(GetParam()); }
+};
+
+TEST_P(PortTree, FreshPortReadsZeroAndIsNotModulated)
 {
     Port<float>* port = childA.createInPort(1, 512);
     EXPECT_FALSE(port->isModulated());
@@ -29,7 +37,7 @@ TEST_F(PortTree, FreshPortReadsZeroAndIsNotModulated)
     EXPECT_EQ(port->getChannel(0)[511], 0.0f);
 }
 
-TEST_F(PortTree, OutToSiblingInSharesBufferAndFlag)
+TEST_P(PortTree, OutToSiblingInSharesBufferAndFlag)
 {
     Port<float>* out = childA.createOutPort(2, 512);
     Port<float>* in = childB.createInPort(2, 512);
@@ -45,7 +53,7 @@ TEST_F(PortTree, OutToSiblingInSharesBufferAndFlag)
     EXPECT_EQ(in->getOutPorts().front(), out);
 }
 
-TEST_F(PortTree, ParentInPassesItsBufferDownToChildrenRecursively)
+TEST_P(PortTree, ParentInPassesItsBufferDownToChildrenRecursively)
 {
     Port<float>* parentIn = parent.createInPort(1, 512);
     Port<float>* childIn = childB.createInPort(1, 512);
@@ -59,7 +67,7 @@ TEST_F(PortTree, ParentInPassesItsBufferDownToChildrenRecursively)
     EXPECT_TRUE(grandChildIn->sharesStorageWith(parentIn));
 }
 
-TEST_F(PortTree, ChildOutWritesStraightIntoParentOut)
+TEST_P(PortTree, ChildOutWritesStraightIntoParentOut)
 {
     Port<float>* childOut = childA.createOutPort(2, 512);
     Port<float>* parentOut = parent.createOutPort(2, 512);
@@ -71,7 +79,7 @@ TEST_F(PortTree, ChildOutWritesStraightIntoParentOut)
     EXPECT_EQ(earlier[3], 0.0f);
 }
 
-TEST_F(PortTree, ReconnectionReplacesTheFirstSource)
+TEST_P(PortTree, ReconnectionReplacesTheFirstSource)
 {
     Port<float>* first = childA.createOutPort(1, 1);
     Port<float>* second = grandChild.createOutPort(1, 1); // not a sibling of childB
@@ -90,7 +98,7 @@ TEST_F(PortTree, ReconnectionReplacesTheFirstSource)
     EXPECT_EQ(target->getInPorts().front(), sourceTwo);
 }
 
-TEST_F(PortTree, SetValueFromPortCopiesOnlyWhenContentDiffers)
+TEST_P(PortTree, SetValueFromPortCopiesOnlyWhenContentDiffers)
 {
     Port<float>* a = childA.createOutPort(2, 4);
     Port<float>* b = childB.createOutPort(2, 4);
@@ -105,7 +113,14 @@ TEST_F(PortTree, SetValueFromPortCopiesOnlyWhenContentDiffers)
     EXPECT_FALSE(b->isModulated());
 }
 
-using PortDeathTest = PortTree;
+INSTANTIATE_TEST_SUITE_P(Storage, PortTree, ::testing::Values(true, false),
+                         [](::testing::TestParamInfo<bool> const& info) {
+                             return info.param ? "ReservedWhenMade" : "TakenAtFirstUse";
+                         });
+
+struct PortDeathTest : PortNodes, ::testing::Test
+{
+};
 
 TEST_F(PortDeathTest, IllegalConnectionsStop)
 {

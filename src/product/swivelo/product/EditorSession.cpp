@@ -99,7 +99,12 @@ EditorSession::~EditorSession()
 bool EditorSession::start(std::string& error)
 {
     m_globals = new Globals();
+    // The editor's copy of the graph processes no audio: what it does not
+    // use costs nothing, and it builds only the waveforms' tables the editor
+    // shows (the oscillator's are the effect's).
+    m_globals->setReservesPortStorage(false);
     m_plugin = new Plugin(m_globals);
+    m_plugin->setDisplayOnly();
     m_gui = new VstPluginGui(m_globals, m_plugin);
     if (m_gui->getRootPanel() == nullptr) {
         error = "the editor's windows cannot be made";

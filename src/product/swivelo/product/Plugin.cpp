@@ -277,6 +277,13 @@ bool Plugin::recomputeWhenIdle()
     return worked;
 }
 
+void Plugin::setDisplayOnly()
+{
+    for (Wave* wave : m_waves) {
+        wave->setDisplayOnly();
+    }
+}
+
 bool Plugin::recomputeStep()
 {
     // A waveform with nothing pending would do nothing in process(), but

@@ -67,6 +67,11 @@ public:
     // stops when preProcess runs meanwhile (the audio thread goes on from
     // there). True when it re-pointed the tables or ran a step.
     bool recomputeWhenIdle();
+    // Toolkit thread, right after construction, for the editor's copy of the
+    // graph, which processes no audio: every waveform then builds only what
+    // the editor shows (see Wave::setDisplayOnly). The effect's graph never
+    // calls it.
+    void setDisplayOnly();
     // Any thread: how many times preProcess has been called. The editor's
     // idle compares it over time to tell whether blocks are coming.
     std::uint64_t getPreProcessCount() const { return m_preProcessCount.load(std::memory_order_relaxed); }

@@ -443,4 +443,65 @@ TEST_F(ProgramChange, WaveChosenWhilePendingIsRebuiltAtOnce)
     }
 }
 
+// The editor's display-only copy of the graph, rebuilt when idle, shows the
+// same ten curves as the effect's full graph rebuilt by its blocks, bit for
+// bit: after a program, and again after edits (a point made a corner, a
+// waveform emptied to one point, another waveform used).
+TEST_F(ProgramChange, DisplayOnlyGraphShowsTheSameWaveforms)
+{
+    // Made as the editor makes it: ports take storage at their first use.
+    hx::Globals displayGlobals;
+    displayGlobals.setReservesPortStorage(false);
+    hxtest::RecordingMirror displayMirror;
+    Plugin display{&displayGlobals};
+    display.setDisplayOnly();
+    display.setAudioEditor(&displayMirror);
+    // The editor keeps its copies from the start; the rebuilds refresh them.
+    for (int w = 0; w < Plugin::WAVE_COUNT; ++w) {
+        plugin.getWaveSignalForGui(w);
+        display.getWaveSignalForGui(w);
+    }
+    auto set = [&](int id, float value) {
+        plugin.setParameter(id, value);
+        display.setParameter(id, value);
+    };
+    auto sameCurves = [&]() -> ::testing::AssertionResult {
+        size_t const bytes = sizeof(float) * static_cast<size_t>(plugin.getWaveSignalForGuiSamples(0));
+        for (int w = 0; w < Plugin::WAVE_COUNT; ++w) {
+            if (std::memcmp(plugin.getWaveSignalForGui(w), display.getWaveSignalForGui(w), bytes) != 0) {
+                return ::testing::AssertionFailure() << "waveform " << w;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+
+    for (int w = 0; w < Plugin::WAVE_COUNT; ++w) {
+        for (int p = 0; p < Plugin::POINT_COUNT; ++p) {
+            for (int f = 0; f < 3; ++f) {
+                set(pointId(w, p, f), pointValue(w, p, f));
+            }
+        }
+    }
+    settle();
+    EXPECT_TRUE(display.recomputeWhenIdle());
+    EXPECT_TRUE(sameCurves());
+    EXPECT_TRUE(tablesAreTheProgramsFor(4));
+    int const samples = display.getWaveSignalForGuiSamples(3);
+    std::vector<float> const before(display.getWaveSignalForGui(3), display.getWaveSignalForGui(3) + samples);
+
+    set(pointId(3, 2, 1), 0.95f);
+    set(pointId(3, 2, 2), 0.75f);
+    for (int p = 1; p < Plugin::POINT_COUNT; ++p) {
+        set(pointId(7, p, 2), 0.0f);
+    }
+    set(1, 7.0f);
+    settle();
+    EXPECT_TRUE(display.recomputeWhenIdle());
+    EXPECT_TRUE(sameCurves());
+    EXPECT_NE(std::vector<float>(display.getWaveSignalForGui(3), display.getWaveSignalForGui(3) + samples), before);
+    // A waveform the oscillator never read kept its interpolation tables unused.
+    EXPECT_FALSE(display.getWave(5)->m_outPortWaveD0[0]->hasStorage());
+    EXPECT_FALSE(display.getWave(5)->m_outPortWave[1]->hasStorage());
+}
+
 } // namespace
