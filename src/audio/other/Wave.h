@@ -56,7 +56,6 @@ public:
     // work. The ports of what is not built are left unused. Never set on the
     // effect's graph.
     void setDisplayOnly() { m_displayOnly = true; }
-    bool isDisplayOnly() const { return m_displayOnly; }
 
     // Any thread that writes a point parameter. Only marks; process() works.
     void setDirty() { m_dirty.store(true, std::memory_order_release); }

@@ -78,18 +78,14 @@ EditorMessageError decodeHeader(void const* data, std::size_t length, bool fromE
 
 EditorMessage EditorMessage::beginEdit(std::uint32_t sequence, int id)
 {
-    EditorMessage message;
-    message.type = kBeginEdit;
-    message.sequence = sequence;
+    EditorMessage message = header(kBeginEdit, sequence);
     message.id = id;
     return message;
 }
 
 EditorMessage EditorMessage::setValue(std::uint32_t sequence, int id, float value)
 {
-    EditorMessage message;
-    message.type = kSetValue;
-    message.sequence = sequence;
+    EditorMessage message = header(kSetValue, sequence);
     message.id = id;
     message.value = value;
     return message;
@@ -97,49 +93,44 @@ EditorMessage EditorMessage::setValue(std::uint32_t sequence, int id, float valu
 
 EditorMessage EditorMessage::endEdit(std::uint32_t sequence, int id)
 {
-    EditorMessage message = beginEdit(sequence, id);
-    message.type = kEndEdit;
+    EditorMessage message = header(kEndEdit, sequence);
+    message.id = id;
     return message;
 }
 
 EditorMessage EditorMessage::closed(std::uint32_t sequence, std::uint32_t answered)
 {
-    EditorMessage message;
-    message.type = kClosed;
-    message.sequence = sequence;
+    EditorMessage message = header(kClosed, sequence);
     message.answered = answered;
     return message;
 }
 
 EditorMessage EditorMessage::ready(std::uint32_t sequence)
 {
-    EditorMessage message;
-    message.type = kReady;
-    message.sequence = sequence;
-    return message;
+    return header(kReady, sequence);
 }
 
 EditorMessage EditorMessage::open(std::uint32_t sequence, std::uint64_t window)
 {
-    EditorMessage message;
-    message.type = kOpen;
-    message.sequence = sequence;
+    EditorMessage message = header(kOpen, sequence);
     message.window = window;
     return message;
 }
 
 EditorMessage EditorMessage::close(std::uint32_t sequence)
 {
-    EditorMessage message;
-    message.type = kClose;
-    message.sequence = sequence;
-    return message;
+    return header(kClose, sequence);
 }
 
 EditorMessage EditorMessage::attach(std::uint32_t sequence)
 {
+    return header(kAttach, sequence);
+}
+
+EditorMessage EditorMessage::header(Type type, std::uint32_t sequence)
+{
     EditorMessage message;
-    message.type = kAttach;
+    message.type = type;
     message.sequence = sequence;
     return message;
 }

@@ -67,6 +67,10 @@ struct EditorMessage
 
     // The 16 bytes on the wire.
     void encode(unsigned char (&bytes)[BYTES]) const;
+
+private:
+    // A message of that type and number, every other field zero.
+    static EditorMessage header(Type type, std::uint32_t sequence);
 };
 
 // Why a received record was refused; kAccepted when it was not.

@@ -73,11 +73,4 @@ void SharedEditorProcess::stop(Generation generation)
     }
 }
 
-pid_t SharedEditorProcess::pid()
-{
-    std::lock_guard<std::mutex> const lock(m_mutex);
-    checkOwner();
-    return m_process.isRunning() ? m_process.pid() : -1;
-}
-
 } // namespace hx

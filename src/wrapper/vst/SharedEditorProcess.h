@@ -53,9 +53,6 @@ public:
     // editors failed, and takes the others with it.
     void stop(Generation generation);
 
-    // For tests: the process of this module now, -1 when none runs.
-    pid_t pid();
-
     SharedEditorProcess(SharedEditorProcess const&) = delete;
     SharedEditorProcess& operator=(SharedEditorProcess const&) = delete;
 

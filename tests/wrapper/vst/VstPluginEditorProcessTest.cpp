@@ -916,13 +916,20 @@ TEST_F(VstPluginEditorProcessTest, TheHostHearsBalancedGesturesWhateverTheEditor
          },
          1},
     };
-    for (Row const& row : rows) {
-        SCOPED_TRACE(row.label);
+    // The editor open again, in a new process where the row ended the last.
+    auto openAgain = [this]() {
         if (bridge()->getEditorProcessId() < 0) {
             ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
             ASSERT_TRUE(link.accept());
         } else if (!bridge()->isOpen()) {
             ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+        }
+    };
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.label);
+        openAgain();
+        if (HasFatalFailure()) {
+            return;
         }
         host.clear();
         ::testing::internal::CaptureStderr();
@@ -935,11 +942,9 @@ TEST_F(VstPluginEditorProcessTest, TheHostHearsBalancedGesturesWhateverTheEditor
         }
 
         // And the next drag is heard whole.
-        if (bridge()->getEditorProcessId() < 0) {
-            ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
-            ASSERT_TRUE(link.accept());
-        } else if (!bridge()->isOpen()) {
-            ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+        openAgain();
+        if (HasFatalFailure()) {
+            return;
         }
         host.clear();
         link.command("edit 5 0.5");

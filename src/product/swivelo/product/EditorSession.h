@@ -91,9 +91,6 @@ public:
     // is stored and the edits waiting are sent, without touching a window.
     void prepareForTheEnd();
 
-    // The socket's descriptor, for tests and the process's messages.
-    int getSocket() const { return m_socket; }
-
 private:
     // Every record waiting on the socket, in order; false when the socket
     // ended.
