@@ -69,6 +69,7 @@ void checkEditorMessage(EditorMessage const& message)
         FUZZ_CHECK(message.type == EditorMessage::kSetValue || bitsOf(message.value) == 0);
         break;
     case EditorMessage::kClosed:
+    case EditorMessage::kOpenRefused:
         FUZZ_CHECK(message.id == 0 && bitsOf(message.value) == 0);
         break;
     case EditorMessage::kReady:

@@ -44,7 +44,7 @@ bool isZero(unsigned char const* bytes, std::size_t offset, std::size_t count)
 bool isEditorType(int type)
 {
     return type == EditorMessage::kBeginEdit || type == EditorMessage::kSetValue || type == EditorMessage::kEndEdit ||
-           type == EditorMessage::kClosed || type == EditorMessage::kReady;
+           type == EditorMessage::kClosed || type == EditorMessage::kReady || type == EditorMessage::kOpenRefused;
 }
 
 bool isEffectType(int type)
@@ -110,6 +110,13 @@ EditorMessage EditorMessage::ready(std::uint32_t sequence)
     return header(kReady, sequence);
 }
 
+EditorMessage EditorMessage::openRefused(std::uint32_t sequence, std::uint32_t answered)
+{
+    EditorMessage message = header(kOpenRefused, sequence);
+    message.answered = answered;
+    return message;
+}
+
 EditorMessage EditorMessage::open(std::uint32_t sequence, std::uint64_t window)
 {
     EditorMessage message = header(kOpen, sequence);
@@ -151,6 +158,7 @@ void EditorMessage::encode(unsigned char (&bytes)[BYTES]) const
         put(bytes, kWindowOffset, window);
         break;
     case kClosed:
+    case kOpenRefused:
         put(bytes, kAnsweredOffset, answered);
         break;
     default:
@@ -200,7 +208,7 @@ EditorMessageError decodeFromEditor(void const* data, std::size_t length, Editor
         out = message;
         return EditorMessageError::kAccepted;
     }
-    if (message.type == EditorMessage::kClosed) {
+    if (message.type == EditorMessage::kClosed || message.type == EditorMessage::kOpenRefused) {
         if (!isZero(bytes, kAnsweredOffset + sizeof(std::uint32_t), kPayloadBytes - sizeof(std::uint32_t))) {
             return EditorMessageError::kPaddingNotZero;
         }

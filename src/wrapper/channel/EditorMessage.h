@@ -14,8 +14,9 @@ namespace hx {
 //   bytes 4..7   sequence number (uint32, the sender's order, from 1)
 //   bytes 8..15  edits: parameter id (int32) then value (float, 0..1, the
 //                host's normalised value); Open: the host's X11 window id
-//                (uint64); Closed: the sequence number of the Close it
-//                answers (uint32), then zero; Close, Ready, Attach: zero
+//                (uint64); Closed and OpenRefused: the sequence number of
+//                the Close or Open it answers (uint32), then zero; Close,
+//                Ready, Attach: zero
 //
 // The editor process serves every instance of one module in one host: its
 // control socket carries only Attach records, each with two descriptors
@@ -37,6 +38,9 @@ struct EditorMessage
         // The editor process has started and reads its messages from now on;
         // sent once, before it acts on any message of the effect's.
         kReady = 5,
+        // The host's window named by an Open does not exist (any more): the
+        // editor is not shown, and the effect stops reopening it there.
+        kOpenRefused = 6,
         // Effect -> editor process.
         kOpen = 16,
         kClose = 17,
@@ -46,6 +50,8 @@ struct EditorMessage
     };
 
     static constexpr std::size_t BYTES = 16;
+    // Every parameter the effect has: the one count the channel, the shared
+    // state and the gesture set are sized by.
     static constexpr int PARAMETER_COUNT = 624;
 
     Type type = kSetValue;
@@ -53,7 +59,8 @@ struct EditorMessage
     std::int32_t id = 0;
     float value = 0.0f;
     std::uint64_t window = 0;
-    // Closed: the sequence number of the Close it answers.
+    // Closed, OpenRefused: the sequence number of the Close or Open it
+    // answers.
     std::uint32_t answered = 0;
 
     static EditorMessage beginEdit(std::uint32_t sequence, int id);
@@ -61,6 +68,7 @@ struct EditorMessage
     static EditorMessage endEdit(std::uint32_t sequence, int id);
     static EditorMessage closed(std::uint32_t sequence, std::uint32_t answered);
     static EditorMessage ready(std::uint32_t sequence);
+    static EditorMessage openRefused(std::uint32_t sequence, std::uint32_t answered);
     static EditorMessage open(std::uint32_t sequence, std::uint64_t window);
     static EditorMessage close(std::uint32_t sequence);
     static EditorMessage attach(std::uint32_t sequence);

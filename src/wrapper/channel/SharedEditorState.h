@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wrapper/channel/EditorMessage.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +22,7 @@ struct SharedEditorState
 {
     static constexpr std::uint32_t MAGIC = 0x44455753u; // "SWED"
     static constexpr std::uint32_t VERSION = 2;
-    static constexpr int PARAMETER_COUNT = 624;
+    static constexpr int PARAMETER_COUNT = EditorMessage::PARAMETER_COUNT;
     // The information line's text, UTF-8, at most this many bytes.
     static constexpr std::size_t TEXT_BYTES = 512;
     static constexpr std::size_t TEXT_WORDS = TEXT_BYTES / 4;

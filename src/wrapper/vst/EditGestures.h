@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wrapper/channel/EditorMessage.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -17,7 +19,7 @@ namespace hx {
 class EditGestures
 {
 public:
-    static constexpr int PARAMETER_COUNT = 624;
+    static constexpr int PARAMETER_COUNT = EditorMessage::PARAMETER_COUNT;
 
     // True when id had no open gesture and now has one.
     bool begin(int id);

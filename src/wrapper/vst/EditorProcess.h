@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wrapper/channel/EditorDescriptors.h"
 #include "wrapper/channel/EditorMessage.h"
 
 #include <cstdint>
@@ -28,8 +29,8 @@ public:
     // The file descriptors the editor process finds at start: the control
     // socket and a process descriptor of the host, which it watches so that
     // it ends with the host whichever thread started it.
-    static constexpr int CONTROL_FD = 3;
-    static constexpr int HOST_FD = 4;
+    static constexpr int CONTROL_FD = EditorDescriptors::CONTROL;
+    static constexpr int HOST_FD = EditorDescriptors::HOST_PROCESS;
 
     EditorProcess() = default;
     // Ends the process, if any.

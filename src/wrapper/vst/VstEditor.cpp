@@ -305,6 +305,8 @@ void VstEditor::handle(Pending const& pending, bool apply)
     case EditorMessage::kReady:
         m_ready = true;
         return;
+    case EditorMessage::kOpenRefused:
+        return;
     case EditorMessage::kClosed:
         // An answer to an earlier Close that nobody waits for any more is
         // left alone.

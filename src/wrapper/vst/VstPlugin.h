@@ -38,6 +38,7 @@ class VstPlugin : public GlobalsProvider, public AudioEffectX, public OpcodeList
 public:
     static constexpr int PROGRAM_COUNT = VstChunkLayout::PROGRAM_COUNT;
     static constexpr int PARAMETER_COUNT = VstChunkLayout::PARAMETER_COUNT;
+    static_assert(PARAMETER_COUNT == EditorMessage::PARAMETER_COUNT, "the editor channel carries every parameter");
     static constexpr int VENDOR_VERSION = 2;
     // Longest run the graph takes at once (its port buffers).
     static constexpr int SUB_BLOCK_FRAMES = EngineConstants::SUB_BLOCK_FRAMES;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "product/swivelo/product/EditorSession.h"
+#include "wrapper/channel/EditorDescriptors.h"
 
 #include <wx/app.h>
 
@@ -47,11 +48,11 @@ public:
     };
 
     // The descriptors the effect hands over.
-    static constexpr int CONTROL_FD = 3;
-    static constexpr int HOST_PROCESS_FD = 4;
+    static constexpr int CONTROL_FD = EditorDescriptors::CONTROL;
+    static constexpr int HOST_PROCESS_FD = EditorDescriptors::HOST_PROCESS;
     // The first descriptor that is closed at start: nothing else the effect's
     // host had open stays open here.
-    static constexpr int FIRST_CLOSED_FD = 5;
+    static constexpr int FIRST_CLOSED_FD = EditorDescriptors::FIRST_CLOSED;
     // How often the shared states are read and the mirrors recomputed while
     // anything moves in any session: values, the text, the editors' own
     // edits, frames.
