@@ -16,6 +16,17 @@ constexpr int kDefaultBlockSize = 1024;
 
 } // namespace
 
+AudioEffect::HostCallsWhileClosing::HostCallsWhileClosing(AudioEffect& effect)
+    : m_effect(effect)
+{
+    m_effect.m_hostCallsWhileClosingOn.store(std::this_thread::get_id(), std::memory_order_release);
+}
+
+AudioEffect::HostCallsWhileClosing::~HostCallsWhileClosing()
+{
+    m_effect.m_hostCallsWhileClosingOn.store(std::thread::id(), std::memory_order_release);
+}
+
 AudioEffect::AudioEffect(audioMasterCallback audioMaster, int numPrograms, int numParams)
     : m_audioMaster(audioMaster)
     , m_effEditor(nullptr)
@@ -131,6 +142,12 @@ int AudioEffect::setChunk(void*, int, bool)
 intptr_t AudioEffect::callHost(int opcode, int index, intptr_t value, void* ptr, float opt)
 {
     if (m_audioMaster == nullptr) {
+        return 0;
+    }
+    // A host closing the effect may hold its own locks around the close, or
+    // have forgotten the effect once effClose returned: from now on it hears
+    // nothing of it.
+    if (isClosing() && m_hostCallsWhileClosingOn.load(std::memory_order_acquire) != std::this_thread::get_id()) {
         return 0;
     }
     return m_audioMaster(&m_aeffect, opcode, index, value, ptr, opt);
@@ -381,7 +398,7 @@ intptr_t AudioEffect::dispatchEffect(AEffect* effect, int32_t opcode, int32_t in
     } catch (...) {
         result = 0;
     }
-    instance->leaveEntry();
+    instance->leaveEntry(opcode == effProcessEvents);
     return result;
 }
 
@@ -396,10 +413,11 @@ bool AudioEffect::enterEntry()
     return true;
 }
 
-void AudioEffect::leaveEntry()
+void AudioEffect::leaveEntry(bool processing)
 {
     std::uint32_t const state = m_entryState.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (state == kClosingBit) {
+        m_destroyedByProcessing = processing;
         destroy();
     }
 }
@@ -411,6 +429,10 @@ void AudioEffect::requestClose()
     if (!enterEntry()) {
         return;
     }
+    // The thread first, so that whoever sees the close begun sees where.
+    std::thread::id const none{};
+    std::thread::id expected = none;
+    m_closingThread.compare_exchange_strong(expected, std::this_thread::get_id(), std::memory_order_acq_rel);
     if (!m_closeAnnounced.exchange(true, std::memory_order_acq_rel)) {
         try {
             willClose();
@@ -466,7 +488,7 @@ void AudioEffect::processReplacingEffect(AEffect* effect, float** inputs, float*
         return;
     }
     instance->processReplacing(inputs, outputs, sampleFrames);
-    instance->leaveEntry();
+    instance->leaveEntry(true);
 }
 
 void AudioEffect::setParameterEffect(AEffect* effect, int32_t index, float value)
@@ -479,7 +501,7 @@ void AudioEffect::setParameterEffect(AEffect* effect, int32_t index, float value
     // value below the range does, so the parameter and what the host shows
     // agree afterwards.
     instance->setParameter(index, std::isnan(value) ? 0.0f : std::min(std::max(value, 0.0f), 1.0f));
-    instance->leaveEntry();
+    instance->leaveEntry(true);
 }
 
 float AudioEffect::getParameterEffect(AEffect* effect, int32_t index)
@@ -489,7 +511,7 @@ float AudioEffect::getParameterEffect(AEffect* effect, int32_t index)
         return 0.0f;
     }
     float const value = instance->getParameter(index);
-    instance->leaveEntry();
+    instance->leaveEntry(true);
     if (std::isnan(value)) {
         return 0.0f;
     }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 namespace hx {
 
@@ -42,7 +43,8 @@ public:
     virtual void open() {}
     virtual void close() {}
     // The thread that asks to close (effClose), once, before the effect is
-    // marked closing: the last moment the effect may still call the host.
+    // marked closing. The host is not called from here: a host may hold a
+    // lock of its own around effClose that its callbacks take too.
     virtual void willClose() {}
     virtual void suspend() {}
     virtual void resume() {}
@@ -90,7 +92,9 @@ public:
     int getNumPrograms() const { return m_aeffect.numPrograms; }
     int getNumParams() const { return m_aeffect.numParams; }
 
-    // Host calls, with this effect's record as first argument; 0 without host.
+    // Host calls, with this effect's record as first argument; 0 without host,
+    // and 0 without calling it once the host has begun to close the effect
+    // (see HostCallsWhileClosing for the one exception).
     intptr_t callHost(int opcode, int index, intptr_t value, void* ptr, float opt);
     int getMasterVersion();                // audioMasterVersion (1)
     void automate(int index, float value); // audioMasterAutomate (0), value normalised
@@ -99,6 +103,23 @@ public:
     // terminator comes on top: text needs maxLen + 1 bytes). Independent of
     // the C locale; "#"s when even the integer part does not fit.
     static void float2string(float value, char* text, int maxLen);
+
+    // While one lives on a thread, that thread may still call the host after
+    // the close began: an editor idle running on another thread than the
+    // close ends the gestures it began itself, so every begin the host heard
+    // has its end.
+    // One at a time per effect.
+    class HostCallsWhileClosing
+    {
+    public:
+        explicit HostCallsWhileClosing(AudioEffect& effect);
+        ~HostCallsWhileClosing();
+        HostCallsWhileClosing(HostCallsWhileClosing const&) = delete;
+        HostCallsWhileClosing& operator=(HostCallsWhileClosing const&) = delete;
+
+    private:
+        AudioEffect& m_effect;
+    };
 
 protected:
     // Size of the buffer a text-answering virtual writes into.
@@ -144,18 +165,36 @@ private:
     // True when the entry may run; false once the effect is closing.
     bool enterEntry();
     // Takes the effect down when it was the last entry of a closing effect;
-    // `this` may be gone afterwards.
-    void leaveEntry();
+    // `this` may be gone afterwards. processing: the entry was a processing
+    // call, possibly on the audio thread.
+    void leaveEntry(bool processing = false);
     // effClose: takes the effect down now, or marks it for the last entry.
     void requestClose();
     void destroy();
     std::atomic<std::uint32_t> m_entryState{0};
     std::atomic<bool> m_closeAnnounced{false};
+    std::atomic<std::thread::id> m_closingThread{};
+    // The thread a HostCallsWhileClosing lives on, if any.
+    std::atomic<std::thread::id> m_hostCallsWhileClosingOn{};
+    // Set before the effect is taken down: the last entry to leave was one
+    // of the processing calls (or effProcessEvents), which may run on the
+    // audio thread.
+    bool m_destroyedByProcessing = false;
 
 protected:
-    // True once the host asked to close while an entry was still running:
-    // work that would call the host again stops.
-    bool isClosing() const { return (m_entryState.load(std::memory_order_acquire) & kClosingBit) != 0; }
+    // True once the host began to close the effect (effClose), on any
+    // thread, even while the close is still running: nothing calls the host
+    // any more.
+    bool isClosing() const { return m_closeAnnounced.load(std::memory_order_acquire); }
+    // True when the close began on the calling thread (the host closed the
+    // effect from inside one of its callbacks that this thread made).
+    bool isClosingOnThisThread() const
+    {
+        return isClosing() && m_closingThread.load(std::memory_order_acquire) == std::this_thread::get_id();
+    }
+    // For the destructor: true when it runs on the thread of a processing
+    // call, which must not wait for anything.
+    bool isDestroyedByProcessing() const { return m_destroyedByProcessing; }
 
 private:
     static AudioEffect* instanceOf(AEffect* effect);

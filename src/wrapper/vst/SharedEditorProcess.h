@@ -2,6 +2,7 @@
 
 #include "wrapper/vst/EditorProcess.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -20,8 +21,15 @@ namespace hx {
 // another host, has a process of its own. It starts with the first attach,
 // and ends when the last instance leaves (or with the module).
 //
+// It belongs to the host process that started it: a child the host forks
+// (with or without exec, ending with exit() or not) never signals it, waits
+// for it or writes to it, not even in the module's static teardown, and
+// starts a process of its own when it opens an editor. A fork waits for a
+// call in progress here, so the child never inherits the lock held.
+//
 // Any host thread but the audio thread: the calls are serialised here, and
-// none waits for the editor process.
+// none waits for the editor process. The one exception is an instance's
+// leave on the audio thread, which never waits for the lock.
 class SharedEditorProcess
 {
 public:
@@ -40,9 +48,11 @@ public:
     static SharedEditorProcess& instance();
 
     // An instance that may show an editor comes or goes; when the last one
-    // goes, the process is ended.
+    // goes, the process is ended. mayWait false (the audio thread): the lock
+    // is only tried, and when it is held, its holder ends the process as it
+    // lets go, should no instance be left by then.
     void join();
-    void leave();
+    void leave(bool mayWait = true);
 
     // Attaches one instance's editor: starts the process when none runs.
     // The socket is -1, with the reason in *why, when it cannot.
@@ -57,17 +67,25 @@ public:
     SharedEditorProcess& operator=(SharedEditorProcess const&) = delete;
 
 private:
-    SharedEditorProcess() = default;
-    ~SharedEditorProcess() = default;
+    SharedEditorProcess();
+    ~SharedEditorProcess();
     // After the host forked, the process belongs to the parent: the child
     // lets go of it without a signal. Under the lock.
     void checkOwner();
+    // Under the lock, just before it is let go: a stop an instance's leave
+    // on the audio thread could not make.
+    void stopIfLeft();
+
+    static void beforeFork();
+    static void afterForkInParent();
+    static void afterForkInChild();
 
     std::mutex m_mutex;
     EditorProcess m_process;
     Generation m_generation = 0;
     pid_t m_owner = -1;
-    long m_instances = 0;
+    std::atomic<long> m_instances{0};
+    std::atomic<bool> m_stopWhenLeft{false};
 };
 
 } // namespace hx

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace hx {
 
 namespace {
@@ -31,11 +33,18 @@ VstEditor::VstEditor(VstPlugin* plugin, EditorStateWriter* state, std::string ed
     , m_editorProgram(std::move(editorProgram))
     , m_generation(0)
     , m_pid(-1)
+    , m_ownerPid(static_cast<long>(getpid()))
     , m_rect{0, 0, HEIGHT, WIDTH}
     , m_sequence(0)
     , m_started(false)
     , m_ready(false)
     , m_shown(false)
+    , m_openSequence(0)
+    , m_restartAttempts(0)
+    , m_restartStopped(false)
+    , m_mayWaitAtTheEnd(true)
+    , m_atTheEnd(false)
+    , m_collectBegins(false)
     , m_awaitedClose(0)
     , m_answered(false)
     , m_inClose(false)
@@ -46,17 +55,27 @@ VstEditor::VstEditor(VstPlugin* plugin, EditorStateWriter* state, std::string ed
     , m_droppedAtClose(0)
 {
     m_pending.reserve(BATCH_RECORDS);
+    m_begunThisIdle.reserve(static_cast<std::size_t>(EditorMessage::PARAMETER_COUNT));
     SharedEditorProcess::instance().join();
 }
 
 VstEditor::~VstEditor()
 {
-    // The effect's close has ended the editor's gestures already; what it
-    // still sends is not applied. Its socket's end ends the editor in the
-    // process, and the last instance's end ends the process.
-    leaveAtTheEnd();
+    // Whatever ends here, nothing comes back: the effect goes.
+    m_systemWindow = nullptr;
+    m_restartStopped = true;
+    // The effect's close has begun: nothing the editor still sends is
+    // applied, and the host hears nothing more. The socket's end ends the
+    // editor in the process, and the last instance's end ends the process.
+    if (ownsSession()) {
+        if (m_mayWaitAtTheEnd) {
+            leaveAtTheEnd();
+        } else {
+            tellToLeave();
+        }
+    }
     m_socket.close();
-    SharedEditorProcess::instance().leave();
+    SharedEditorProcess::instance().leave(m_mayWaitAtTheEnd);
 }
 
 AudioEffect* VstEditor::getEffect()
@@ -70,6 +89,28 @@ bool VstEditor::getRect(ERect** rect)
     if (rect != nullptr) {
         *rect = &m_rect;
     }
+    return false;
+}
+
+bool VstEditor::ownsSession()
+{
+    long const self = static_cast<long>(getpid());
+    if (m_ownerPid == self) {
+        return true;
+    }
+    // Only this process's copy of the socket goes: the parent's editor does
+    // not see it end. The host window is the parent's too.
+    m_socket.close();
+    m_pid = -1;
+    m_started = false;
+    m_ready = false;
+    m_shown = false;
+    m_awaitedClose = 0;
+    m_pending.clear();
+    m_pendingAt = 0;
+    m_systemWindow = nullptr;
+    m_restartAttempts = 0;
+    m_ownerPid = self;
     return false;
 }
 
@@ -105,36 +146,54 @@ bool VstEditor::ensureSession()
     m_socket.adopt(session.socket);
     m_generation = session.generation;
     m_pid = session.pid;
+    m_ownerPid = static_cast<long>(getpid());
     m_started = true;
     m_ready = false;
     m_shown = false;
     m_sequence = 0;
+    m_openSequence = 0;
     m_awaitedClose = 0;
     m_answered = false;
     m_reportedReasons = 0;
     return true;
 }
 
-bool VstEditor::open(void* ptr)
+bool VstEditor::sendOpen(void* window)
 {
-    if (ptr == nullptr || !ensureSession()) {
+    m_openSequence = ++m_sequence;
+    if (!m_socket.send(EditorMessage::open(m_openSequence, reinterpret_cast<std::uintptr_t>(window)))) {
         return false;
     }
-    std::uint64_t const window = reinterpret_cast<std::uintptr_t>(ptr);
-    if (!m_socket.send(EditorMessage::open(++m_sequence, window))) {
+    m_shown = true;
+    return true;
+}
+
+bool VstEditor::open(void* ptr)
+{
+    if (ptr == nullptr) {
+        return false;
+    }
+    ownsSession();
+    // The host opens it anew: whatever ended before, it may come back.
+    m_restartAttempts = 0;
+    m_restartStopped = false;
+    if (!ensureSession()) {
+        return false;
+    }
+    if (!sendOpen(ptr)) {
         EffectLog::line("no editor: the editor process does not answer.");
         stopEditor();
         return false;
     }
     m_systemWindow = ptr;
-    m_shown = true;
     return true;
 }
 
 void VstEditor::close()
 {
     m_systemWindow = nullptr;
-    if (m_plugin->isClosingForEditor() || !checkProcess()) {
+    m_restartAttempts = 0;
+    if (!ownsSession() || m_plugin->isClosingForEditor() || !checkProcess()) {
         return;
     }
     // The host destroys its window once this returns: the editor must have
@@ -148,44 +207,20 @@ void VstEditor::close()
         return;
     }
     Clock::time_point const now = Clock::now();
-    Clock::time_point const applyUntil = now + APPLY_BUDGET;
-    Clock::time_point const deadline = now + CLOSE_TIMEOUT;
-    bool timedOut = false;
-    while (true) {
-        m_inClose = true;
-        PumpEnd const end = pump(applyUntil, deadline);
-        m_inClose = false;
-        if (end == PumpEnd::kEffectClosing || end == PumpEnd::kEnded) {
-            // Closing: the effect's close ends the rest. Ended: an editor
-            // whose host window was destroyed under it ends at the close.
-            return;
-        }
-        if (end == PumpEnd::kAnswered) {
-            break;
-        }
-        if (end == PumpEnd::kNothingWaiting && !m_ready) {
-            // Still starting: it reads this Close before it shows anything,
-            // so it never shows itself in the window the host destroys next.
-            break;
-        }
-        auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            timedOut = true;
-            break;
-        }
-        if (end == PumpEnd::kNothingWaiting && !m_socket.waitReadable(left)) {
-            timedOut = true;
-            break;
-        }
+    CloseWait const wait = awaitClosed(now + APPLY_BUDGET, now + CLOSE_TIMEOUT);
+    if (wait == CloseWait::kEffectClosing || wait == CloseWait::kEnded) {
+        // Closing: the host hears nothing more. Ended: an editor whose host
+        // window was destroyed under it ends at the close.
+        return;
     }
     m_awaitedClose = 0;
     m_answered = false;
-    m_shown = timedOut;
-    if (timedOut) {
+    if (wait == CloseWait::kTimedOut) {
         EffectLog::line("the editor did not leave the host's window in time; it was ended.");
         stopEditor();
         return;
     }
+    m_shown = false;
     // Whatever the editor still had open, the host hears it end with the
     // editor's window.
     m_plugin->endEditorGestures();
@@ -199,39 +234,130 @@ bool VstEditor::isOpen()
 
 void VstEditor::idle()
 {
+    if (!ownsSession() || m_plugin->isClosingForEditor()) {
+        return;
+    }
+    Clock::time_point const now = Clock::now();
     if (!m_started) {
+        restartIfDue(now);
         return;
     }
     // What an editor sent before it ended is applied first; its end shows
     // as the socket's end, or, should anything else hold the socket, as its
     // process descriptor once nothing is waiting.
-    Clock::time_point const until = Clock::now() + APPLY_BUDGET;
-    if (pump(until, until) == PumpEnd::kNothingWaiting) {
+    m_begunThisIdle.clear();
+    m_collectBegins = true;
+    Clock::time_point const until = now + APPLY_BUDGET;
+    PumpEnd const end = pump(until, until);
+    m_collectBegins = false;
+    if (m_plugin->isClosingForEditor()) {
+        endGesturesOfThisIdle();
+        return;
+    }
+    if (end == PumpEnd::kNothingWaiting) {
         checkProcess();
+    }
+    if (m_ready && m_restartAttempts > 0 && now - m_readySince >= STABLE_AFTER) {
+        m_restartAttempts = 0;
+    }
+}
+
+void VstEditor::endGesturesOfThisIdle()
+{
+    // A close on this thread came from inside a host callback this idle
+    // made: the host has let go of the effect, and hears nothing more.
+    if (m_begunThisIdle.empty() || m_plugin->isClosingOnThisThreadForEditor()) {
+        return;
+    }
+    m_plugin->endGesturesBegunWhileClosing(m_begunThisIdle);
+    m_begunThisIdle.clear();
+}
+
+void VstEditor::scheduleRestart()
+{
+    if (m_systemWindow == nullptr || m_restartStopped || m_plugin->isClosingForEditor()) {
+        return;
+    }
+    if (m_restartAttempts >= MAX_RESTARTS) {
+        m_restartStopped = true;
+        EffectLog::line("the editor ended %d times in a row; it stays closed until the host opens it again.",
+                        m_restartAttempts);
+        return;
+    }
+    Clock::duration wait = Clock::duration::zero();
+    if (m_restartAttempts > 0) {
+        wait = RESTART_BACKOFF * (1 << std::min(m_restartAttempts - 1, 16));
+    }
+    m_nextRestart = Clock::now() + wait;
+}
+
+void VstEditor::restartIfDue(Clock::time_point now)
+{
+    if (m_systemWindow == nullptr || m_restartStopped || now < m_nextRestart) {
+        return;
+    }
+    ++m_restartAttempts;
+    if (!ensureSession()) {
+        scheduleRestart();
+        return;
+    }
+    if (!sendOpen(m_systemWindow)) {
+        stopEditor();
+    }
+}
+
+VstEditor::CloseWait VstEditor::awaitClosed(Clock::time_point applyUntil, Clock::time_point deadline)
+{
+    while (true) {
+        m_inClose = true;
+        PumpEnd const end = pump(applyUntil, deadline);
+        m_inClose = false;
+        switch (end) {
+        case PumpEnd::kEffectClosing:
+            return CloseWait::kEffectClosing;
+        case PumpEnd::kEnded:
+            return CloseWait::kEnded;
+        case PumpEnd::kAnswered:
+            return CloseWait::kAnswered;
+        case PumpEnd::kNothingWaiting:
+            if (!m_ready) {
+                return CloseWait::kStillStarting;
+            }
+            break;
+        case PumpEnd::kDeadline:
+            break;
+        }
+        auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return CloseWait::kTimedOut;
+        }
+        if (end == PumpEnd::kNothingWaiting && !m_socket.waitReadable(left)) {
+            return CloseWait::kTimedOut;
+        }
     }
 }
 
 VstEditor::PumpEnd VstEditor::pump(Clock::time_point applyUntil, Clock::time_point readUntil)
 {
     while (true) {
-        // The host may have been asked to close the effect from inside the
-        // callback the last record made: stop calling it.
-        if (m_plugin->isClosingForEditor()) {
+        // The host may have begun to close the effect, on another thread or
+        // from inside the callback the last record made: stop calling it.
+        if (!m_atTheEnd && m_plugin->isClosingForEditor()) {
             return PumpEnd::kEffectClosing;
         }
         PumpEnd stop;
-        if (m_pendingAt == m_pending.size() && !readBatch(&stop)) {
+        if (m_pendingAt == m_pending.size() && !readBatch(readUntil, &stop)) {
             return stop;
         }
         while (m_pendingAt < m_pending.size()) {
-            if (m_plugin->isClosingForEditor()) {
+            if (!m_atTheEnd && m_plugin->isClosingForEditor()) {
                 return PumpEnd::kEffectClosing;
             }
             Clock::time_point const now = Clock::now();
             if (now >= readUntil) {
                 return PumpEnd::kDeadline;
             }
-            handle(m_pending[m_pendingAt++], now < applyUntil);
+            handle(m_pending[m_pendingAt++], !m_atTheEnd && now < applyUntil);
             if (m_awaitedClose != 0 && m_answered) {
                 return PumpEnd::kAnswered;
             }
@@ -239,13 +365,20 @@ VstEditor::PumpEnd VstEditor::pump(Clock::time_point applyUntil, Clock::time_poi
     }
 }
 
-bool VstEditor::readBatch(PumpEnd* stop)
+bool VstEditor::readBatch(Clock::time_point readUntil, PumpEnd* stop)
 {
     m_pending.clear();
     m_pendingAt = 0;
     // One record more than a message holds, so an overlong one shows.
     unsigned char bytes[EditorMessage::BYTES + 1];
+    bool late = false;
     while (m_pending.size() < BATCH_RECORDS) {
+        // Refused records cost time too: a flood of them must not hold the
+        // host's thread past its budget.
+        if (Clock::now() >= readUntil) {
+            late = true;
+            break;
+        }
         long const length = m_socket.receive(bytes, sizeof bytes);
         if (length == 0) {
             break;
@@ -257,8 +390,8 @@ bool VstEditor::readBatch(PumpEnd* stop)
         }
         if (length < 0) {
             // The editor process ended (crashed, or was killed): the host
-            // carries on, and the next open starts a new one. What it sent
-            // last is not applied: its gestures have ended.
+            // carries on, and the editor comes back while the host shows
+            // it. What it sent last is not applied: its gestures have ended.
             // An editor whose host window was destroyed under it ends at the
             // close instead of answering: no news.
             noticeSocketEnd();
@@ -276,7 +409,7 @@ bool VstEditor::readBatch(PumpEnd* stop)
         m_pending.push_back(Pending{message, false});
     }
     if (m_pending.empty()) {
-        *stop = PumpEnd::kNothingWaiting;
+        *stop = late ? PumpEnd::kDeadline : PumpEnd::kNothingWaiting;
         return false;
     }
     // Backwards: a value is superseded by a later one of its parameter
@@ -304,8 +437,16 @@ void VstEditor::handle(Pending const& pending, bool apply)
     switch (message.type) {
     case EditorMessage::kReady:
         m_ready = true;
+        m_readySince = Clock::now();
         return;
     case EditorMessage::kOpenRefused:
+        if (m_openSequence != 0 && message.answered == m_openSequence) {
+            // The host's window has gone: nothing to show in, and nothing to
+            // come back to until the host opens the editor again.
+            m_shown = false;
+            m_restartStopped = true;
+            EffectLog::line("the host's window for the editor no longer exists; the editor is not shown there.");
+        }
         return;
     case EditorMessage::kClosed:
         // An answer to an earlier Close that nobody waits for any more is
@@ -321,36 +462,44 @@ void VstEditor::handle(Pending const& pending, bool apply)
     // this edit, and shows the effect's values again.
     m_state->state().appliedEditSequence.store(message.sequence, std::memory_order_release);
     if (!apply) {
-        ++m_droppedAtClose;
+        if (!m_atTheEnd) {
+            ++m_droppedAtClose;
+        }
         return;
     }
     if (pending.superseded) {
         return;
     }
-    if (m_plugin->applyEditorMessage(message) == VstPlugin::EditResult::kNotEditable) {
+    VstPlugin::EditResult const result = m_plugin->applyEditorMessage(message);
+    if (result == VstPlugin::EditResult::kNotEditable) {
         reportRefused(kNotEditable, "an edit from the editor was dropped: parameter %d is not editable.",
                       static_cast<int>(message.id));
+    } else if (result == VstPlugin::EditResult::kApplied && m_collectBegins &&
+               message.type == EditorMessage::kBeginEdit) {
+        m_begunThisIdle.push_back(message.id);
     }
 }
 
 void VstEditor::editorEnded(bool unexpected)
 {
     // Once started, an editor ends on its own only for a reason that is not
-    // news (its host window went, or the host ends); one that never got that
+    // news (its host window went, the host ends, or another instance's
+    // editor failed and took the process with it); one that never got that
     // far did not start as it should.
     if (unexpected && m_started && !m_ready) {
-        EffectLog::line("the editor ended before it showed its window; the next open starts a new one.");
+        EffectLog::line("the editor ended before it showed its window.");
     }
     m_socket.close();
     m_pid = -1;
-    m_systemWindow = nullptr;
     m_started = false;
     m_ready = false;
     m_shown = false;
+    m_awaitedClose = 0;
     m_pending.clear();
     m_pendingAt = 0;
     m_plugin->endEditorGestures();
     reportCounts();
+    scheduleRestart();
 }
 
 void VstEditor::noticeSocketEnd()
@@ -358,7 +507,7 @@ void VstEditor::noticeSocketEnd()
     // The process ends a started editor's socket only as it ends itself, and
     // the system may tell the socket's end before the process's (it releases
     // a dying process's descriptors in no set order): the process is taken
-    // for gone at once, so that the next open does not attach to it.
+    // for gone at once, so that the next attach does not go to it.
     if (m_ready) {
         SharedEditorProcess::instance().stop(m_generation);
     }
@@ -382,54 +531,30 @@ void VstEditor::leaveAtTheEnd()
     }
     if (m_awaitedClose == 0) {
         m_awaitedClose = ++m_sequence;
+        m_answered = false;
         if (!m_socket.send(EditorMessage::close(m_awaitedClose))) {
             stopEditor();
             return;
         }
     }
-    Clock::time_point const deadline = Clock::now() + CLOSE_TIMEOUT;
-    std::size_t next = m_pendingAt;
-    while (Clock::now() < deadline) {
-        // What was read and not handled yet comes first.
-        EditorMessage message;
-        bool got = false;
-        if (next < m_pending.size()) {
-            message = m_pending[next++].message;
-            got = true;
-        } else {
-            unsigned char bytes[EditorMessage::BYTES + 1];
-            long const length = m_socket.receive(bytes, sizeof bytes);
-            if (length < 0) {
-                // It has gone, and its window with it.
-                noticeSocketEnd();
-                return;
-            }
-            got = length > 0 &&
-                  decodeFromEditor(bytes, static_cast<std::size_t>(length), message) == EditorMessageError::kAccepted;
-            if (length == 0) {
-                if (!m_ready) {
-                    // Still starting: it reads the Close and the socket's
-                    // end together and never shows itself.
-                    return;
-                }
-                auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-                if (left.count() <= 0 || !m_socket.waitReadable(left)) {
-                    break;
-                }
-                continue;
-            }
-        }
-        if (!got) {
-            continue;
-        }
-        if (message.type == EditorMessage::kReady) {
-            m_ready = true;
-        } else if (message.type == EditorMessage::kClosed && message.answered == m_awaitedClose) {
-            return;
-        }
+    m_atTheEnd = true;
+    CloseWait const wait = awaitClosed(Clock::now(), Clock::now() + CLOSE_TIMEOUT);
+    m_atTheEnd = false;
+    if (wait == CloseWait::kTimedOut) {
+        EffectLog::line("the editor did not leave the host's window in time; it was ended.");
+        stopEditor();
     }
-    EffectLog::line("the editor did not leave the host's window in time; it was ended.");
-    stopEditor();
+}
+
+void VstEditor::tellToLeave()
+{
+    // On the audio thread: the Close goes out without a wait, and the
+    // socket's end follows; the editor reads both and leaves the host's
+    // window. No lock is taken here.
+    if (!m_socket.isOpen() || !m_shown || m_awaitedClose != 0) {
+        return;
+    }
+    m_socket.send(EditorMessage::close(++m_sequence));
 }
 
 void VstEditor::reportRefused(unsigned int reason, char const* format, ...)

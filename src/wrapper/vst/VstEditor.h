@@ -25,14 +25,26 @@ class VstPlugin;
 // edits the editor sent. The editor stays between a close and the next open,
 // so it reopens at once and as it was left; it goes with the effect.
 //
+// An editor that ends while the host shows it (its process was killed,
+// crashed, or ended for another instance's sake) comes back by itself: the
+// next idle or open attaches it to a new process and reopens it in the host
+// window it was given, looking as it was left, so a host that opens once
+// and then only hides and shows its own window gets it back all the same.
+// Restarts back off and stop after MAX_RESTARTS in a row (one line says
+// so), and an editor that refuses the window (it no longer exists) is not
+// reopened there.
+//
 // Every call is bounded in time whatever the editor does: the editor's
-// records are applied within APPLY_BUDGET per call, a close waits at most
-// CLOSE_TIMEOUT for the editor to leave the host's window (and not at all
-// while the editor is still starting, as it then never shows itself in that
-// window), and nothing waits for the editor process to end.
+// records, accepted or refused, are read within APPLY_BUDGET per call, a
+// close waits at most CLOSE_TIMEOUT for the editor to leave the host's window
+// (and not at all while the editor is still starting, as it then never shows
+// itself in that window), and nothing waits for the editor process to start
+// showing or to end. Once the host has begun to close the effect, the host
+// hears nothing more of it (see AudioEffect::callHost).
 //
 // Host user-interface thread (whatever thread the host opens, closes and
-// idles the editor on). Never the audio thread.
+// idles the editor on); the destructor on whatever thread the effect is
+// taken down, the audio thread included (see setMayWaitAtTheEnd).
 class VstEditor : public AEffEditor
 {
 public:
@@ -49,6 +61,13 @@ public:
     // most; what is left waits for the next idle (a close drops it: the
     // editor's gestures end with the close all the same).
     static constexpr std::chrono::microseconds APPLY_BUDGET{4000};
+    // Restarts of an editor that ended while the host showed it, in a row,
+    // before it stays closed until the host opens it again; the wait before
+    // the second doubles from RESTART_BACKOFF (the first is at once). An
+    // editor that ran STABLE_AFTER since its restart starts the count anew.
+    static constexpr int MAX_RESTARTS = 6;
+    static constexpr std::chrono::milliseconds RESTART_BACKOFF{250};
+    static constexpr std::chrono::seconds STABLE_AFTER{5};
     // Records read from the socket at once. Within one such batch, the
     // values for one parameter between its gestures' begin and end come to
     // the host as the last of them.
@@ -71,9 +90,16 @@ public:
     bool isOpen() override;
     void idle() override;
 
+    // Before the destructor: whether it may wait for the editor to leave the
+    // host's window. Not on the audio thread: there a shown editor is told to
+    // leave and nothing waits for its answer.
+    void setMayWaitAtTheEnd(bool mayWait) { m_mayWaitAtTheEnd = mayWait; }
+
     // For tests: the editor process this instance's editor is in, -1 when
     // none.
     long getEditorProcessId() const { return m_socket.isOpen() ? m_pid : -1; }
+    // For tests: restarts tried since the last open by the host.
+    int getRestartAttempts() const { return m_restartAttempts; }
 
 private:
     struct Pending
@@ -93,19 +119,46 @@ private:
         kEffectClosing,
     };
 
+    enum class CloseWait
+    {
+        kAnswered,
+        // Not ready yet: it reads the Close before it shows anything.
+        kStillStarting,
+        kEnded,
+        kEffectClosing,
+        kTimedOut,
+    };
+
+    // In a child the host forked, the editor, its socket and its records are
+    // the parent's: the child lets go of its copies, touching nothing of the
+    // parent's, and the editor counts as closed. True when the session (if
+    // any) is this process's own.
+    bool ownsSession();
     // Whether the editor's process runs; notices (once) that it ended.
     bool checkProcess();
     bool ensureSession();
+    bool sendOpen(void* window);
     // Reads and handles records: edits applied until applyUntil, dropped
-    // after it; returns at readUntil at the latest.
+    // after it; returns at readUntil at the latest, refused records counted.
     PumpEnd pump(Clock::time_point applyUntil, Clock::time_point readUntil);
-    // Reads up to BATCH_RECORDS waiting records into m_pending; false, with
-    // why in *stop, when none came.
-    bool readBatch(PumpEnd* stop);
+    // Reads up to BATCH_RECORDS waiting records into m_pending until
+    // readUntil; false, with why in *stop, when none came.
+    bool readBatch(Clock::time_point readUntil, PumpEnd* stop);
     void handle(Pending const& pending, bool apply);
-    // The editor ended or was ended: its gestures end, its leftovers go.
-    // unexpected: one line says so.
+    // Waits for the answer to the Close numbered m_awaitedClose, handling
+    // what comes meanwhile (see pump), until deadline.
+    CloseWait awaitClosed(Clock::time_point applyUntil, Clock::time_point deadline);
+    // The editor ended or was ended: its gestures end, its leftovers go, and
+    // an editor the host still shows comes back later. unexpected: one line
+    // says so.
     void editorEnded(bool unexpected);
+    // After an end while the host shows the editor: when the next restart
+    // is due, or that there is none.
+    void scheduleRestart();
+    void restartIfDue(Clock::time_point now);
+    // The host began to close the effect on another thread while this idle
+    // ran: the gestures this idle began end before it returns.
+    void endGesturesOfThisIdle();
     // The editor failed: its process ends, and every editor in it.
     void stopEditor();
     // The editor's socket ended (see the definition).
@@ -113,6 +166,8 @@ private:
     // At the effect's end, with the editor possibly still in the host's
     // window: it leaves it, or its process is ended (see the definition).
     void leaveAtTheEnd();
+    // The same without waiting: a shown editor is told to leave.
+    void tellToLeave();
     // One line for the first record refused for a reason; the rest counted.
     void reportRefused(unsigned int reason, char const* format, ...) __attribute__((format(printf, 3, 4)));
     void reportCounts();
@@ -123,6 +178,8 @@ private:
     EditorSocket m_socket;
     SharedEditorProcess::Generation m_generation;
     long m_pid;
+    // The process that attached the editor.
+    long m_ownerPid;
     ERect m_rect;
     std::uint32_t m_sequence;
     // The editor was attached and not yet noticed as ended.
@@ -132,6 +189,18 @@ private:
     // An Open went out that no Closed has answered yet: the editor may be in
     // the host's window.
     bool m_shown;
+    std::uint32_t m_openSequence;
+    Clock::time_point m_readySince;
+    // Restarts while the host shows the editor (see MAX_RESTARTS).
+    int m_restartAttempts;
+    Clock::time_point m_nextRestart;
+    bool m_restartStopped;
+    bool m_mayWaitAtTheEnd;
+    // At the effect's end: records are read for the Close's answer only.
+    bool m_atTheEnd;
+    // The gestures the running idle began.
+    bool m_collectBegins;
+    std::vector<int> m_begunThisIdle;
     // The Close whose answer a close waits for, and whether it came.
     std::uint32_t m_awaitedClose;
     bool m_answered;

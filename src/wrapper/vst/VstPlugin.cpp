@@ -124,8 +124,12 @@ VstPlugin::VstPlugin(Globals* globals, Plugin* audioGraph, audioMasterCallback a
 
 VstPlugin::~VstPlugin()
 {
-    // The editor process goes first: nothing of it may outlive the instance,
-    // and nothing it still sends is applied any more.
+    // The editor goes first: nothing of it may outlive the instance, and
+    // nothing it still sends is applied any more. On the audio thread it is
+    // told to leave the host's window, and nothing waits for it.
+    if (m_effEditor != nullptr) {
+        static_cast<VstEditor*>(m_effEditor)->setMayWaitAtTheEnd(!isDestroyedByProcessing());
+    }
     delete m_effEditor;
     m_effEditor = nullptr;
     delete m_document;
@@ -435,9 +439,14 @@ void VstPlugin::endEditorGestures()
     m_editorGestures.endAll([this](int id) { m_audioGraph->endEdit(id); });
 }
 
-void VstPlugin::willClose()
+void VstPlugin::endGesturesBegunWhileClosing(std::vector<int> const& ids)
 {
-    m_editorGestures.endAll([this](int id) { m_audioGraph->endEdit(id); });
+    HostCallsWhileClosing const allowed(*this);
+    for (int const id : ids) {
+        if (m_editorGestures.end(id)) {
+            m_audioGraph->endEdit(id);
+        }
+    }
 }
 
 void VstPlugin::onOpcode(OpcodeEvent& event)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace hx {
 
@@ -59,11 +60,9 @@ public:
     // editorProgram is the editor executable's path.
     VstPlugin(Globals* globals, Plugin* audioGraph, audioMasterCallback audioMaster, std::string editorProgram);
     // Whichever thread the host closes from, once no entry of the host's is
-    // still running in this effect. Ends the editor process.
+    // still running in this effect; the audio thread when a processing call
+    // left last, and then nothing here waits. Ends the instance's editor.
     ~VstPlugin() override;
-
-    // The closing thread: the gestures still open end before the close.
-    void willClose() override;
 
     // Host dispatcher thread.
     void suspend() override;
@@ -115,12 +114,17 @@ public:
     EditResult applyEditorMessage(EditorMessage const& message);
     // Host user-interface thread: ends every gesture the editor opened and
     // did not end (it closed, ended or stopped answering). Nothing once the
-    // effect is closing: the close has ended them.
+    // host has begun to close the effect: it hears nothing more.
     void endEditorGestures();
+    // Host user-interface thread, in an editor idle that ran while the host
+    // began to close the effect on another thread: ends the gestures of ids
+    // that this idle began, so the host heard no begin without its end.
+    void endGesturesBegunWhileClosing(std::vector<int> const& ids);
     bool isEditorGestureOpen(int id) const { return m_editorGestures.isOpen(id); }
     // True once the host asked to close the effect while one of its calls was
     // still running: the editor bridge stops calling the host.
     bool isClosingForEditor() const { return isClosing(); }
+    bool isClosingOnThisThreadForEditor() const { return isClosingOnThisThread(); }
 
     // Processing thread: the accumulating form does what processReplacing does.
     void process(float** inputs, float** outputs, int sampleFrames);

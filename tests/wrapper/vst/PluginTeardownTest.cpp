@@ -144,8 +144,8 @@ TEST_F(PluginTeardownTest, EffCloseWithTheEditorOpenLeavesNoChild)
 // A host that closes the effect from inside its automate callback, made
 // while the effect applies an editor edit during effEditIdle: the effect is
 // taken down once that idle returned (AddressSanitizer sees any use of it
-// after), the open gesture ends inside the close, no host call follows the
-// close, and the editor process goes.
+// after), no host call follows the close (the host let go of the effect in
+// its own callback), and the editor process goes.
 TEST_F(PluginTeardownTest, EffCloseFromInsideTheAutomateCallbackDuringTheIdle)
 {
     auto host = makeOpenHost();
@@ -166,8 +166,8 @@ TEST_F(PluginTeardownTest, EffCloseFromInsideTheAutomateCallbackDuringTheIdle)
     effect->dispatcher(effect, hx::effEditIdle, 0, 0, nullptr, 0.0f);
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(host->effect(), nullptr);
-    EXPECT_EQ(editCalls(*host), 3) << "begin, the value, and the end the close made; nothing after the close";
-    EXPECT_EQ(host->countOf(hx::audioMasterEndEdit), 1);
+    EXPECT_EQ(editCalls(*host), 2) << "begin and the value; nothing after the close";
+    EXPECT_EQ(host->calls.back().opcode, hx::audioMasterAutomate);
     expectGone(process);
     EXPECT_TRUE(ProcessCensus::children().empty());
     expectAnotherEffectWorks();

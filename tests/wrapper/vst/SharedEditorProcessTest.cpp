@@ -2,7 +2,7 @@
 // fake editor standing in for it): each instance's editor is a session of
 // its own in the same process; one instance's edits, close or end leave the
 // other's alone; a failure of the process closes both, and both come back
-// in a new one; the last instance closed leaves no process.
+// in a new one by themselves; the last instance closed leaves no process.
 
 #include "product/swivelo/product/Plugin.h"
 #include "shared/Globals.h"
@@ -75,6 +75,12 @@ protected:
     void openEditor(int i, std::uint32_t sequence = 1)
     {
         ASSERT_EQ(instances[i].dispatch(hx::effEditOpen, 0, reinterpret_cast<void*>(kWindows[i])), 1);
+        expectSession(i, sequence);
+    }
+    // A new session of instance i, shown in its host window by the Open
+    // numbered `sequence`.
+    void expectSession(int i, std::uint32_t sequence = 1)
+    {
         ASSERT_TRUE(links[i]->accept()) << "no session of instance " << i << " came";
         EXPECT_EQ(links[i]->nextEvent(), "open " + std::to_string(kWindows[i]) + " " + std::to_string(sequence));
     }
@@ -136,9 +142,11 @@ TEST_F(SharedEditorProcessTest, TwoInstancesShareOneProcessEachWithItsOwnChannel
 }
 
 // The process ends under both editors: each instance notices at its idle,
-// B's open gesture ends, and both reopen in one new process, each session
-// numbering from 1 again.
-TEST_F(SharedEditorProcessTest, KillingTheProcessClosesBothAndBothReopenInANewOne)
+// B's open gesture ends, and at their next idle both come back by
+// themselves in one new process, in the host windows they were given and
+// with no new open (a host may never open again), each session numbering
+// from 1 again.
+TEST_F(SharedEditorProcessTest, KillingTheProcessBringsBothBackInANewOneWithoutAnOpen)
 {
     openEditor(0);
     openEditor(1);
@@ -152,19 +160,23 @@ TEST_F(SharedEditorProcessTest, KillingTheProcessClosesBothAndBothReopenInANewOn
     idleBoth();
     std::string const said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "") << "a started editor's end is no news";
-    EXPECT_FALSE(instances[0].plugin->getEditor()->isOpen());
-    EXPECT_FALSE(instances[1].plugin->getEditor()->isOpen());
+    EXPECT_TRUE(instances[0].plugin->getEditor()->isOpen()) << "the host still shows it";
+    EXPECT_TRUE(instances[1].plugin->getEditor()->isOpen());
+    EXPECT_EQ(instances[0].editorPid(), -1);
     ASSERT_EQ(host.countOf(hx::audioMasterEndEdit), 1);
     EXPECT_EQ(host.callsWith(hx::audioMasterEndEdit).front().effect, instances[1].effect);
 
-    for (int i = 0; i < 2; ++i) {
-        instances[i].dispatch(hx::effEditClose);
-        openEditor(i);
-    }
+    idleBoth();
+    expectSession(0);
+    expectSession(1);
     EXPECT_NE(first.hello().pid, killed);
     EXPECT_EQ(first.hello().pid, second.hello().pid);
     EXPECT_EQ(first.hello().session, 1);
     EXPECT_EQ(second.hello().session, 2);
+    EXPECT_EQ(instances[1].editorPid(), second.hello().pid);
+    EXPECT_EQ(second.command("edit 5 0.5"), "ok 4") << "the new editor serves B";
+    idleBoth();
+    EXPECT_EQ(instances[1].plain(5), 0.5f);
     EXPECT_TRUE(ProcessCensus::children().empty()) << "no zombie of the host's";
 }
 
@@ -194,7 +206,7 @@ TEST_F(SharedEditorProcessTest, AnInstanceClosedWhileAnothersEditorIsOpen)
 
 // An editor that does not leave the host's window when its effect closes is
 // ended with one line, and the other instance's editor with it; the other
-// one's next open starts a new process.
+// one comes back by itself in a new process.
 TEST_F(SharedEditorProcessTest, AnEditorThatDoesNotLeaveAtEffCloseEndsTheProcess)
 {
     openEditor(0);
@@ -208,15 +220,14 @@ TEST_F(SharedEditorProcessTest, AnEditorThatDoesNotLeaveAtEffCloseEndsTheProcess
     EXPECT_TRUE(ProcessCensus::waitUntilEnded(editor));
     EXPECT_EQ(second.nextEvent(), "");
     idleBoth();
-    EXPECT_FALSE(instances[1].plugin->getEditor()->isOpen());
-    instances[1].dispatch(hx::effEditClose);
-    openEditor(1);
+    idleBoth();
+    expectSession(1);
     EXPECT_NE(second.hello().pid, editor);
 }
 
 // The process refuses one instance's editor before it says Ready: that
-// instance notices at its idle, with one line, and its next open attaches
-// again to the same process, the other's editor untouched.
+// instance notices at its idle, with one line, and comes back by itself,
+// attached again to the same process, the other's editor untouched.
 TEST_F(SharedEditorProcessTest, ARefusedEditorIsAttachedAgainToTheSameProcess)
 {
     setenv("SWIVELO_FAKE_EDITOR_READY", "manual", 1);
@@ -228,16 +239,15 @@ TEST_F(SharedEditorProcessTest, ARefusedEditorIsAttachedAgainToTheSameProcess)
     EXPECT_EQ(first.command("drop"), "ok");
     // The reply comes before the socket's end: idled until it shows.
     ::testing::internal::CaptureStderr();
-    for (int i = 0; i < 1000 && instances[0].plugin->getEditor()->isOpen(); ++i) {
+    for (int i = 0; i < 1000 && instances[0].editorPid() != -1; ++i) {
         idleBoth();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     std::string const said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "Swivelo: the editor ended before it showed its window; the next open starts a new one.\n");
-    EXPECT_FALSE(instances[0].plugin->getEditor()->isOpen());
-    EXPECT_TRUE(instances[1].plugin->getEditor()->isOpen());
-    instances[0].dispatch(hx::effEditClose);
-    openEditor(0);
+    EXPECT_EQ(said, "Swivelo: the editor ended before it showed its window.\n");
+    EXPECT_EQ(instances[1].editorPid(), editor);
+    idleBoth();
+    expectSession(0);
     EXPECT_EQ(first.hello().pid, editor);
     EXPECT_EQ(first.hello().session, 3);
     EXPECT_EQ(second.command("edit 5 0.5"), "ok 4");

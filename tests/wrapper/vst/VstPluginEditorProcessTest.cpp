@@ -565,9 +565,11 @@ TEST_F(VstPluginEditorProcessTest, TheEditorReadsTheEffectsValuesTextsAndSuspend
 }
 
 // An editor process killed from outside: the host gets no SIGPIPE (none is
-// handled here, so one would end the test), the next idle or close notices,
-// and the next open starts a new process that numbers its edits from 1.
-TEST_F(VstPluginEditorProcessTest, AKilledEditorIsReplacedByTheNextOpen)
+// handled here, so one would end the test). While the host shows it, it
+// comes back by itself at the next idle, in the same window; after a close,
+// or when the host opens it elsewhere, the open starts a new process. Either
+// way the new one numbers its edits from 1.
+TEST_F(VstPluginEditorProcessTest, AKilledEditorComesBackByItselfOrWithTheNextOpen)
 {
     enum Next
     {
@@ -584,8 +586,10 @@ TEST_F(VstPluginEditorProcessTest, AKilledEditorIsReplacedByTheNextOpen)
     Row const rows[] = {{"idle after it died", kIdle, true},
                         {"close at once", kEditClose, false},
                         {"close after it died", kEditClose, true},
-                        {"open elsewhere at once", kOpenAgain, false}};
+                        {"open elsewhere at once", kOpenAgain, false},
+                        {"idle after it died, shown elsewhere", kIdle, true}};
     openEditor();
+    std::uintptr_t shownIn = kWindow;
     for (Row const& row : rows) {
         SCOPED_TRACE(row.label);
         pid_t const killed = link.hello().pid;
@@ -597,20 +601,24 @@ TEST_F(VstPluginEditorProcessTest, AKilledEditorIsReplacedByTheNextOpen)
         switch (row.next) {
         case kIdle:
             dispatch(hx::effEditIdle);
+            EXPECT_TRUE(bridge()->isOpen()) << "the host still shows it";
             dispatch(hx::effEditIdle);
-            EXPECT_FALSE(bridge()->isOpen());
             break;
         case kEditClose:
             dispatch(hx::effEditClose);
+            EXPECT_FALSE(bridge()->isOpen());
             break;
         case kOpenAgain:
             break;
         }
-        EXPECT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kOtherWindow)), 1);
+        if (row.next != kIdle) {
+            EXPECT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kOtherWindow)), 1);
+            shownIn = kOtherWindow;
+        }
         std::string const said = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(link.accept()) << said;
         EXPECT_NE(link.hello().pid, killed);
-        EXPECT_EQ(link.nextEvent(), "open " + std::to_string(kOtherWindow) + " 1") << "a new process, from 1";
+        EXPECT_EQ(link.nextEvent(), "open " + std::to_string(shownIn) + " 1") << "a new process, from 1";
         EXPECT_TRUE(ProcessCensus::children().empty()) << "no zombie of the host's";
         EXPECT_EQ(said, "") << "a started editor's end is no news";
         host.clear();
@@ -661,9 +669,9 @@ TEST_F(VstPluginEditorProcessTest, EffCloseWithTheEditorOpenLeavesNoChild)
 
 // A host that closes the effect from inside its automate callback, which
 // the effect makes while applying an edit during effEditIdle: the effect is
-// taken down once, only after that callback and the idle returned; the
-// gesture still open ends inside effClose, and no host call follows (the
-// rest of the edits is not applied).
+// taken down once, only after that callback and the idle returned, and no
+// host call follows (the rest of the edits is not applied, and the gesture
+// the host let go of with the effect is not ended behind its back).
 TEST_F(VstPluginEditorProcessTest, EffCloseFromInsideTheAutomateCallbackTearsDownAfterTheIdleReturns)
 {
     openEditor();
@@ -688,9 +696,8 @@ TEST_F(VstPluginEditorProcessTest, EffCloseFromInsideTheAutomateCallbackTearsDow
     EXPECT_EQ(CountingPlugin::s_destroyedInsideCallback.load(), 0);
     EXPECT_EQ(host.countOf(hx::audioMasterBeginEdit), 1);
     EXPECT_EQ(host.countOf(hx::audioMasterAutomate), 1);
-    ASSERT_EQ(host.countOf(hx::audioMasterEndEdit), 1) << "the open gesture ends with the close";
-    EXPECT_EQ(host.calls.back().opcode, hx::audioMasterEndEdit) << "and no host call follows";
-    EXPECT_EQ(host.calls.back().index, 5);
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_EQ(host.calls.back().opcode, hx::audioMasterAutomate) << "no host call follows the close";
     EXPECT_TRUE(ProcessCensus::waitUntilEnded(editor));
     EXPECT_TRUE(ProcessCensus::children().empty());
 }
@@ -957,8 +964,10 @@ TEST_F(VstPluginEditorProcessTest, TheHostHearsBalancedGesturesWhateverTheEditor
 }
 
 // An editor that opens a gesture on every parameter, five times over, and
-// never ends one: the host hears one begin each, and effClose ends them all.
-TEST_F(VstPluginEditorProcessTest, EffCloseEndsEveryGestureTheEditorLeftOpen)
+// never ends one: the host hears one begin each, and nothing at all once it
+// has begun to close the effect (a host may hold a lock of its own around
+// effClose that its callbacks take).
+TEST_F(VstPluginEditorProcessTest, NoHostCallAfterEffCloseBegan)
 {
     openEditor();
     host.clear();
@@ -981,9 +990,10 @@ TEST_F(VstPluginEditorProcessTest, EffCloseEndsEveryGestureTheEditorLeftOpen)
         dispatch(hx::effEditIdle);
     }
     EXPECT_EQ(host.countOf(hx::audioMasterBeginEdit), begun);
+    std::size_t const before = host.calls.size();
     closeEffect();
-    EXPECT_EQ(host.countOf(hx::audioMasterEndEdit), begun);
-    expectBalancedGestures(host.calls, "effClose");
+    EXPECT_EQ(host.calls.size(), before) << "the first call after effClose began: opcode "
+                                         << (host.calls.size() > before ? host.calls[before].opcode : -1);
 }
 
 // Values for one parameter coalesce within one call: 200 of them are one
@@ -1099,9 +1109,9 @@ TEST_F(VstPluginEditorProcessTest, ACloseWaitsOnlyForAStartedEditorAndOnlyForIts
 }
 
 // effClose from inside the automate call that effEditClose makes: the
-// close leaves at once, without applying more, and the effect goes once the
-// host's calls have returned, having seen the editor answer its Close (no
-// line, the editor not ended for it).
+// close leaves at once, without applying more or calling the host again,
+// and the effect goes once the host's calls have returned, having seen the
+// editor answer its Close (no line, the editor not ended for it).
 TEST_F(VstPluginEditorProcessTest, EffCloseInsideTheAutomateCallOfAnEditorCloseLeavesAtOnce)
 {
     openEditor();
@@ -1122,8 +1132,9 @@ TEST_F(VstPluginEditorProcessTest, EffCloseInsideTheAutomateCallOfAnEditorCloseL
     host.onCall = nullptr;
     EXPECT_EQ(said, "");
     EXPECT_EQ(CountingPlugin::s_destroyed.load(), 1);
-    expectBalancedGestures(host.calls, "close inside the close");
-    EXPECT_EQ(host.countOf(hx::audioMasterEndEdit), 1);
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_EQ(host.calls.back().opcode, hx::audioMasterAutomate) << "nothing after the close";
+    EXPECT_EQ(host.countOf(hx::audioMasterEndEdit), 0);
 }
 
 // Standard error stays bounded whatever the editor sends, and a line never
@@ -1189,8 +1200,8 @@ TEST_F(VstPluginEditorProcessTest, AnEditorEndingWhileClosedLeavesNoZombie)
 }
 
 // An editor that ends before it said it has started (it could not show
-// itself) is noticed at the next host call, with one line; the host's
-// window is then no longer the editor's, and the next open starts another.
+// itself) is noticed at the next host call, with one line, and comes back
+// by itself at the next idle in a new process, in the same host window.
 TEST_F(VstPluginEditorProcessTest, AnEditorEndingBeforeItStartedIsNoticedWithOneLine)
 {
     ScopedVariable manual("SWIVELO_FAKE_EDITOR_READY", "manual");
@@ -1200,13 +1211,13 @@ TEST_F(VstPluginEditorProcessTest, AnEditorEndingBeforeItStartedIsNoticedWithOne
     ASSERT_TRUE(ProcessCensus::waitUntilEnded(editor));
     ::testing::internal::CaptureStderr();
     dispatch(hx::effEditIdle);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Swivelo: the editor ended before it showed its window; the next open starts a new one.\n");
-    EXPECT_FALSE(bridge()->isOpen());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Swivelo: the editor ended before it showed its window.\n");
+    EXPECT_TRUE(bridge()->isOpen());
     EXPECT_EQ(bridge()->getEditorProcessId(), -1);
-    ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+    dispatch(hx::effEditIdle);
     ASSERT_TRUE(link.accept());
     EXPECT_NE(link.hello().pid, editor);
+    EXPECT_EQ(link.nextEvent(), "open " + std::to_string(kWindow) + " 1");
 }
 
 } // namespace
