@@ -54,7 +54,7 @@ set(SWIVELO_STANDIN_MODULE_FILE ${SWIVELO_STANDIN_BINARY_DIR}/StandIn.so)
 # The fake editor, built where the stand-in bundle's effect looks for its
 # editor; in-process tests hand its path to VstPlugin.
 add_executable(swivelo_fake_editor ${SWIVELO_SHELL_TEST_DIR}/fakeeditor/FakeEditorMain.cpp)
-target_link_libraries(swivelo_fake_editor PRIVATE swivelo_editor_channel)
+target_link_libraries(swivelo_fake_editor PRIVATE swivelo_editor_channel Threads::Threads)
 set_target_properties(swivelo_fake_editor PROPERTIES
   OUTPUT_NAME swivelo-editor
   RUNTIME_OUTPUT_DIRECTORY ${SWIVELO_STANDIN_BINARY_DIR})

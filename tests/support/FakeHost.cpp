@@ -70,6 +70,9 @@ intptr_t FakeHost::answer(hx::AEffect* effect, int32_t opcode, int32_t index, in
     if (opcode == hx::audioMasterGetTime) {
         ++timeInfoRequests;
         lastTimeInfoMask = value;
+        if (onTimeQuery) {
+            onTimeQuery();
+        }
         return timeInfoAvailable ? reinterpret_cast<intptr_t>(&timeInfo) : 0;
     }
     calls.push_back(Call{effect, opcode, index, value, ptr, opt, std::this_thread::get_id()});

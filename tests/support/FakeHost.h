@@ -55,6 +55,10 @@ public:
     void setPpqPos(double quarters);
     void setPlaying(bool playing);
 
+    // Runs inside audioMasterGetTime before it answers (a host may close
+    // the effect from there).
+    std::function<void()> onTimeQuery;
+
     // Every call but audioMasterGetTime, in order.
     std::vector<Call> calls;
     std::vector<Call> callsWith(int32_t opcode) const;

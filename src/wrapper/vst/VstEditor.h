@@ -65,7 +65,7 @@ public:
     // before it stays closed until the host opens it again; the wait before
     // the second doubles from RESTART_BACKOFF (the first is at once). An
     // editor that ran STABLE_AFTER since its restart starts the count anew.
-    static constexpr int MAX_RESTARTS = 6;
+    static constexpr int MAX_RESTARTS = 5;
     static constexpr std::chrono::milliseconds RESTART_BACKOFF{250};
     static constexpr std::chrono::seconds STABLE_AFTER{5};
     // Records read from the socket at once. Within one such batch, the

@@ -17,10 +17,14 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -253,6 +257,75 @@ TEST_F(SharedEditorProcessTest, ARefusedEditorIsAttachedAgainToTheSameProcess)
     EXPECT_EQ(second.command("edit 5 0.5"), "ok 4");
     idleBoth();
     EXPECT_EQ(instances[1].plain(5), 0.5f);
+}
+
+// A host that closes A from inside its time query during A's processing:
+// A goes on the processing thread without waiting, its editor told to
+// leave the host's window and its session ended; B's editor lives on in
+// the same process.
+TEST_F(SharedEditorProcessTest, AnInstanceClosedInsideItsProcessingTellsItsEditorToLeaveAndWaitsForNothing)
+{
+    openEditor(0);
+    openEditor(1);
+    pid_t const editor = first.hello().pid;
+    EXPECT_EQ(first.command("answer-close 0"), "ok") << "an editor that would keep a waiting close 500 ms";
+    hx::AEffect* const closing = instances[0].effect;
+    instances[0] = Instance();
+    bool asked = false;
+    host.onTimeQuery = [&]() {
+        if (!asked) {
+            asked = true;
+            closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f);
+        }
+    };
+    std::vector<float> l(512, 0.25f), r = l;
+    float* io[2] = {l.data(), r.data()};
+    auto const before = std::chrono::steady_clock::now();
+    closing->processReplacing(closing, io, io, 512);
+    auto const took = std::chrono::steady_clock::now() - before;
+    host.onTimeQuery = nullptr;
+    EXPECT_LT(took, std::chrono::milliseconds(100));
+    EXPECT_EQ(first.nextEvent(), "close 2");
+    EXPECT_EQ(first.nextEvent(), "eof");
+    EXPECT_EQ(second.command("edit 5 0.5"), "ok 4");
+    idleBoth();
+    EXPECT_EQ(instances[1].plain(5), 0.5f);
+    EXPECT_EQ(instances[1].editorPid(), editor);
+}
+
+// A child the host forks with both editors shown, which idles an inherited
+// instance or not and ends with exit() (the module's static teardown runs
+// in it): the parent's editor process and both editors live on, and A's
+// edits still reach A.
+TEST_F(SharedEditorProcessTest, AForkedChildThatExitsLeavesTheParentsEditorsAlone)
+{
+    openEditor(0);
+    openEditor(1);
+    pid_t const editor = first.hello().pid;
+    for (bool const idles : {false, true}) {
+        SCOPED_TRACE(idles ? "the child idles A" : "the child only exits");
+        EXPECT_EQ(first.command("edit 5 0.75"), idles ? "ok 7" : "ok 4");
+        std::fflush(nullptr);
+        pid_t const child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (idles) {
+                instances[0].dispatch(hx::effEditIdle);
+                instances[0].dispatch(hx::effEditClose);
+            }
+            std::exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(ProcessCensus::processState(editor) == 'Z' || ProcessCensus::processState(editor) == 0, false)
+            << "the parent's editor process was ended";
+        idleBoth();
+        EXPECT_EQ(instances[0].plain(5), 0.75f) << "A's edit reached A, not the child";
+        EXPECT_EQ(instances[0].editorPid(), editor);
+        EXPECT_EQ(instances[1].editorPid(), editor);
+        EXPECT_EQ(second.command("state").rfind("state ", 0), 0u);
+    }
 }
 
 } // namespace

@@ -1220,4 +1220,194 @@ TEST_F(VstPluginEditorProcessTest, AnEditorEndingBeforeItStartedIsNoticedWithOne
     EXPECT_EQ(link.nextEvent(), "open " + std::to_string(kWindow) + " 1");
 }
 
+// An editor that crashes at every start, shown in a host that only idles:
+// the effect restarts it a bounded number of times, backing off, and then
+// stops with one line; no idle waits for a restart. A new open by the host
+// tries again.
+TEST_F(VstPluginEditorProcessTest, AnEditorCrashingAtEveryStartIsRestartedABoundedNumberOfTimes)
+{
+    ScratchFolder folder("crashing-editor");
+    std::string const starts = (folder.path() / "starts").string();
+    ScopedVariable crash("SWIVELO_FAKE_EDITOR_CRASH_LOG", starts.c_str());
+    auto countStarts = [&starts]() {
+        std::ifstream log(starts);
+        return static_cast<int>(
+            std::count(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>(), '\n'));
+    };
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+    // Longer than every back-off together (0.25 + 0.5 + 1 + 2 s), idled as a
+    // host idles (every 10 ms).
+    std::chrono::steady_clock::duration longest{};
+    auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    while (std::chrono::steady_clock::now() < until) {
+        auto const before = std::chrono::steady_clock::now();
+        dispatch(hx::effEditIdle);
+        longest = std::max(longest, std::chrono::steady_clock::now() - before);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<std::string> const said = lines(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(countStarts(), 1 + hx::VstEditor::MAX_RESTARTS) << "the open's start and the restarts";
+    EXPECT_EQ(bridge()->getRestartAttempts(), hx::VstEditor::MAX_RESTARTS);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), "Swivelo: the editor ended " + std::to_string(hx::VstEditor::MAX_RESTARTS) +
+                               " times in a row; it stays closed until the host opens it again.");
+    // A start is the creation of a process, a few milliseconds; the host's
+    // idle never waits for more.
+    EXPECT_LT(longest, std::chrono::milliseconds(100));
+    EXPECT_TRUE(ProcessCensus::children().empty()) << "no zombie of the host's";
+
+    dispatch(hx::effEditClose);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kWindow)), 1);
+    ::testing::internal::GetCapturedStderr();
+    // The new process writes its line as it starts.
+    for (int i = 0; i < 200 && countStarts() < 2 + hx::VstEditor::MAX_RESTARTS; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(countStarts(), 2 + hx::VstEditor::MAX_RESTARTS) << "the host's open tries again";
+    expectWorking();
+}
+
+// effClose on a worker that holds a lock of the host's, which the host's
+// edit callbacks take too, during a knob drag: the close calls nothing of
+// the host, so it returns. Bounded: the callback only tries the lock.
+TEST_F(VstPluginEditorProcessTest, EffCloseOnAWorkerHoldingTheHostsLockReturns)
+{
+    openEditor();
+    EXPECT_EQ(link.command("begin 5"), "ok 2");
+    EXPECT_EQ(link.command("set 5 0.5"), "ok 3");
+    dispatch(hx::effEditIdle);
+    ASSERT_EQ(host.countOf(hx::audioMasterBeginEdit), 1) << "the drag is under way";
+    std::timed_mutex hostLock;
+    std::atomic<int> stuck(0);
+    host.onCall = [&](FakeHost::Call const&) {
+        // The worker holds it: a callback on the worker itself would wait
+        // on itself forever.
+        if (!hostLock.try_lock_for(std::chrono::seconds(2))) {
+            ++stuck;
+            return;
+        }
+        hostLock.unlock();
+    };
+    std::size_t const before = host.calls.size();
+    hx::AEffect* const closing = effect;
+    effect = nullptr;
+    plugin = nullptr;
+    std::future<void> closed = std::async(std::launch::async, [&]() {
+        std::lock_guard<std::timed_mutex> const hold(hostLock);
+        closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f);
+    });
+    ASSERT_EQ(closed.wait_for(kBound), std::future_status::ready);
+    host.onCall = nullptr;
+    EXPECT_EQ(stuck.load(), 0);
+    EXPECT_EQ(host.calls.size(), before) << "no host call from inside effClose";
+    EXPECT_EQ(CountingPlugin::s_destroyed.load(), 1);
+}
+
+// An idle running while another thread closes the effect: once the close
+// has begun the idle applies nothing more and begins nothing, and the
+// gesture it began itself ends before it returns, on its own thread; the
+// effect goes once the idle has returned.
+TEST_F(VstPluginEditorProcessTest, AnIdleOverlappingAnotherThreadsCloseEndsOnlyTheGestureItBegan)
+{
+    openEditor();
+    EXPECT_EQ(link.command("begin 4"), "ok 2");
+    dispatch(hx::effEditIdle);
+    host.clear();
+    EXPECT_EQ(link.command("begin 5"), "ok 3");
+    EXPECT_EQ(link.command("set 5 0.5"), "ok 4");
+    EXPECT_EQ(link.command("begin 6"), "ok 5");
+    hx::AEffect* const closing = effect;
+    std::thread::id const idler = std::this_thread::get_id();
+    host.onCall = [&](FakeHost::Call const& call) {
+        if (call.opcode == hx::audioMasterBeginEdit && call.index == 5) {
+            std::thread([closing]() { closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f); }).join();
+            EXPECT_EQ(CountingPlugin::s_destroyed.load(), 0) << "taken down under the idle's feet";
+        }
+    };
+    closing->dispatcher(closing, hx::effEditIdle, 0, 0, nullptr, 0.0f);
+    effect = nullptr;
+    plugin = nullptr;
+    host.onCall = nullptr;
+    EXPECT_EQ(CountingPlugin::s_destroyed.load(), 1);
+    ASSERT_EQ(host.calls.size(), 2u);
+    EXPECT_EQ(host.calls[0].opcode, hx::audioMasterBeginEdit);
+    EXPECT_EQ(host.calls[1].opcode, hx::audioMasterEndEdit);
+    EXPECT_EQ(host.calls[1].index, 5) << "the gesture of 4, begun before, is not this idle's";
+    EXPECT_EQ(host.calls[1].thread, idler);
+}
+
+// A host that closes the effect from inside its time query, which the
+// effect makes at the start of processReplacing: the effect goes on the
+// processing thread as the call returns, and waits for nothing there, with
+// the editor shown and answering or shown and not answering. (The last
+// instance's end ends the process, which takes its window along.)
+TEST_F(VstPluginEditorProcessTest, EffCloseInsideTheTimeQueryReturnsFromProcessingAtOnce)
+{
+    for (bool const answering : {true, false}) {
+        SCOPED_TRACE(answering ? "answering" : "not answering");
+        if (effect == nullptr) {
+            make(SWIVELO_FAKE_EDITOR);
+        }
+        openEditor();
+        EXPECT_EQ(link.command(answering ? "answer-close 1" : "answer-close 0"), "ok");
+        process(1);
+        pid_t const editor = link.hello().pid;
+        hx::AEffect* const closing = effect;
+        bool asked = false;
+        host.onTimeQuery = [&]() {
+            if (!asked) {
+                asked = true;
+                closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f);
+            }
+        };
+        int const destroyedBefore = CountingPlugin::s_destroyed.load();
+        std::vector<float> l(512, 0.25f), r = l;
+        float* io[2] = {l.data(), r.data()};
+        auto const before = std::chrono::steady_clock::now();
+        closing->processReplacing(closing, io, io, 512);
+        auto const took = std::chrono::steady_clock::now() - before;
+        host.onTimeQuery = nullptr;
+        effect = nullptr;
+        plugin = nullptr;
+        EXPECT_EQ(CountingPlugin::s_destroyed.load(), destroyedBefore + 1) << "taken down as the call returned";
+        // A round trip to the editor takes about a millisecond; the close's
+        // own bound for an editor that does not answer is 500 ms.
+        EXPECT_LT(took, std::chrono::milliseconds(100));
+        EXPECT_TRUE(ProcessCensus::waitUntilEnded(editor));
+        EXPECT_TRUE(ProcessCensus::children().empty());
+    }
+}
+
+// Malformed records flooding in from four threads of the editor: every
+// idle and the close stay within their budgets, counting the refused
+// records too, and the one line per reason still holds.
+TEST_F(VstPluginEditorProcessTest, AFloodOfRefusedRecordsKeepsEveryIdleAndCloseWithinBudget)
+{
+    openEditor();
+    std::string const wrongType = "09000000010000000500000000000000";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(link.command("floodthreads " + wrongType + " 4 1500"), "ok");
+    std::chrono::steady_clock::duration longest{};
+    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    int idles = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        auto const before = std::chrono::steady_clock::now();
+        dispatch(hx::effEditIdle);
+        longest = std::max(longest, std::chrono::steady_clock::now() - before);
+        ++idles;
+    }
+    auto const before = std::chrono::steady_clock::now();
+    dispatch(hx::effEditClose);
+    auto const closing = std::chrono::steady_clock::now() - before;
+    std::vector<std::string> const said = lines(::testing::internal::GetCapturedStderr());
+    // The budget is 4 ms; unbounded reading took from 20 ms to seconds.
+    EXPECT_LT(longest, std::chrono::milliseconds(15)) << idles << " idles";
+    EXPECT_LT(closing, hx::VstEditor::CLOSE_TIMEOUT) << "the answer is found behind the flood";
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said[0], "Swivelo: a message from the editor was dropped: unknown message type.");
+    EXPECT_EQ(link.command("state").rfind("state ", 0), 0u) << "the editor lives";
+}
+
 } // namespace

@@ -36,6 +36,10 @@
 //   answer-close <0|1>  whether a Close is answered with Closed   -> reply ok
 //   sweep <id> <count>  SetValue 0.5 for count ids from id on     -> reply ok <sent>
 //   floodraw <hex> <n>  the bytes as one record, n times          -> reply ok <sent>
+//   floodthreads <hex> <threads> <ms>  the bytes as one record from that
+//                       many threads, as fast as the socket takes them, for
+//                       ms milliseconds; replies at once, and the next
+//                       command waits for the threads      -> reply ok
 //   ready               sends Ready                                -> reply ok <sequence>
 //   closed <answered>   sends Closed naming that Close            -> reply ok <sequence>
 //   drop                ends this session (after the reply): closes its
@@ -43,6 +47,9 @@
 //                       process lives on, and this connection
 //   exit                ends the whole process, every session with it, at
 //                       once (after the reply)
+// With SWIVELO_FAKE_EDITOR_CRASH_LOG set, the process appends one line to
+// that file and kills itself with SIGKILL 50 ms later, before it reads
+// anything: an editor that crashes at every start.
 // A session whose socket ends says "event eof" and closes its connection;
 // the process goes on serving the others. A refused Attach (a bad record,
 // the wrong descriptors) closes what came with it and prints one line on
@@ -59,6 +66,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -74,6 +83,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -206,6 +216,7 @@ public:
 
     ~Session()
     {
+        joinFlooders();
         if (m_state != nullptr) {
             munmap(const_cast<hx::SharedEditorState*>(m_state), sizeof(hx::SharedEditorState));
         }
@@ -236,7 +247,12 @@ public:
     Outcome fromEffect()
     {
         unsigned char bytes[64];
-        ssize_t const length = recv(m_socket, bytes, sizeof bytes, MSG_DONTWAIT);
+        ssize_t length = recv(m_socket, bytes, sizeof bytes, MSG_DONTWAIT);
+        if (length < 0 && errno == ECONNRESET) {
+            // The effect closed its end with records of ours unread: the
+            // kernel says so first, and what it sent before is still there.
+            length = recv(m_socket, bytes, sizeof bytes, MSG_DONTWAIT);
+        }
         if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
             return Outcome::kGoOn;
         }
@@ -270,6 +286,7 @@ public:
             closeConnection();
             return Outcome::kGoOn;
         }
+        joinFlooders();
         std::istringstream command(std::string(buffer, static_cast<std::size_t>(length)));
         std::string verb;
         command >> verb;
@@ -335,6 +352,28 @@ public:
                 ++sent;
             }
             say("reply ok " + std::to_string(sent));
+        } else if (verb == "floodthreads") {
+            std::string hex;
+            int threads = 0;
+            int milliseconds = 0;
+            command >> hex >> threads >> milliseconds;
+            std::vector<unsigned char> const bytes = fromHex(hex);
+            auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+            int const socket = m_socket;
+            for (int t = 0; t < threads; ++t) {
+                m_flooders.emplace_back([bytes, until, socket] {
+                    while (std::chrono::steady_clock::now() < until) {
+                        if (::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
+                            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                                return;
+                            }
+                            pollfd writable{socket, POLLOUT, 0};
+                            poll(&writable, 1, 1);
+                        }
+                    }
+                });
+            }
+            say("reply ok");
         } else if (verb == "ready") {
             sendRecord(hx::EditorMessage::ready(++m_sequence));
             say("reply ok " + std::to_string(m_sequence));
@@ -379,6 +418,15 @@ private:
     hx::SharedEditorState const* m_state = nullptr;
     std::uint32_t m_sequence = 0;
     bool m_answerClose = true;
+    std::vector<std::thread> m_flooders;
+
+    void joinFlooders()
+    {
+        for (std::thread& flooder : m_flooders) {
+            flooder.join();
+        }
+        m_flooders.clear();
+    }
 };
 
 class FakeEditor
@@ -519,6 +567,16 @@ int main(int argc, char** argv)
     pid_t const parent = getppid();
     std::string const host = pidfdProcess(4);
 
+    if (char const* const crashLog = std::getenv("SWIVELO_FAKE_EDITOR_CRASH_LOG")) {
+        if (std::FILE* const log = std::fopen(crashLog, "a")) {
+            std::fprintf(log, "start %ld\n", static_cast<long>(getpid()));
+            std::fclose(log);
+        }
+        // After the effect attached its instance, as a toolkit that fails
+        // to start would end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kill(getpid(), SIGKILL);
+    }
     char const* const name = std::getenv("SWIVELO_FAKE_EDITOR_CONTROL");
     if (name == nullptr || name[0] == '\0') {
         std::fprintf(stderr, "fake editor: SWIVELO_FAKE_EDITOR_CONTROL is not set\n");
