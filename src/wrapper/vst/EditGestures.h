@@ -11,8 +11,8 @@ namespace hx {
 // yet told the end of, one flag per parameter. The host hears a begin only
 // for a parameter without an open gesture and an end only for one with an
 // open gesture, so whatever the editor sends, the host sees balanced pairs,
-// and whatever ends them (the editor closing, dying, or the effect closing)
-// ends them exactly once.
+// and whatever ends them (the editor closing or dying, or an idle that
+// overlapped the effect's close ending its own) ends them exactly once.
 //
 // Lock-free: the effect may be closed on one host thread while another
 // applies the editor's edits.
