@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <mutex>
 #include <string>
 
 struct HxBundle
@@ -22,6 +23,13 @@ int const kImageDepthInBundle = 3;
 
 char const* const kResourcesFolder = "/Contents/Resources";
 
+// Guards gBundleRef, its holds and the test seam. A std::mutex is constant-
+// initialised and has nothing to destroy, so it works from the first call
+// on, whatever order the module's static objects are made in, and still at
+// unload.
+std::mutex s_bundleMutex;
+// Live holders of gBundleRef: one per plug-in instance.
+int s_bundleHolds = 0;
 bool s_hasImagePathOverride = false;
 std::string s_imagePathOverride;
 
@@ -69,25 +77,43 @@ std::string resolveOwnImagePath()
 
 // Resolved while the module is being loaded: a host may load it by a relative
 // path ("./Swivelo.so") and change its working folder before it creates an
-// instance, and the dynamic loader only remembers the path as given. A plain
-// array: nothing to construct first or to destroy at unload.
+// instance, and the dynamic loader only remembers the path as given. Written
+// once (a static object's constructor in this module may ask before the
+// load-time one below runs), then only read, from any thread. A plain array
+// and a once flag: nothing to construct first or to destroy at unload.
 char s_ownImagePath[PATH_MAX];
+std::once_flag s_ownImagePathResolved;
 
-__attribute__((constructor)) void rememberOwnImagePath()
+void rememberOwnImagePath()
 {
-    std::string const path = resolveOwnImagePath();
-    if (path.size() < sizeof s_ownImagePath) {
-        path.copy(s_ownImagePath, path.size());
-        s_ownImagePath[path.size()] = '\0';
-    }
+    std::call_once(s_ownImagePathResolved, []() {
+        std::string const path = resolveOwnImagePath();
+        if (path.size() < sizeof s_ownImagePath) {
+            path.copy(s_ownImagePath, path.size());
+            s_ownImagePath[path.size()] = '\0';
+        }
+    });
+}
+
+__attribute__((constructor)) void rememberOwnImagePathAtLoad()
+{
+    rememberOwnImagePath();
 }
 
 std::string ownImagePath()
 {
-    if (s_ownImagePath[0] == '\0') {
-        rememberOwnImagePath();
-    }
+    rememberOwnImagePath();
     return s_ownImagePath;
+}
+
+// A host that unloads the module with instances still open leaves holds
+// behind: the bundle goes with the module all the same, once.
+__attribute__((destructor)) void releaseBundleAtUnload()
+{
+    std::lock_guard<std::mutex> lock(s_bundleMutex);
+    BundleRelease(gBundleRef);
+    gBundleRef = nullptr;
+    s_bundleHolds = 0;
 }
 
 } // namespace
@@ -99,27 +125,24 @@ std::string GetOwnImagePath()
 
 void InitMachOLibrary()
 {
-    if (gBundleRef != nullptr) {
+    std::lock_guard<std::mutex> lock(s_bundleMutex);
+    if (s_bundleHolds++ > 0) {
         return;
     }
-    std::string imagePath;
-    if (s_hasImagePathOverride) {
-        imagePath = s_imagePathOverride;
-    } else {
-        imagePath = ownImagePath();
-    }
-    if (imagePath.empty()) {
-        return;
-    }
-    gBundleRef = BundleCreateFromImageName(imagePath.c_str());
+    // The first holder looks the bundle up; a bundle that is not found is
+    // looked for again by the next first holder.
+    std::string const imagePath = s_hasImagePathOverride ? s_imagePathOverride : ownImagePath();
+    gBundleRef = imagePath.empty() ? nullptr : BundleCreateFromImageName(imagePath.c_str());
 }
 
 void ExitMachOLibrary()
 {
-    if (gBundleRef != nullptr) {
-        BundleRelease(gBundleRef);
-        gBundleRef = nullptr;
+    std::lock_guard<std::mutex> lock(s_bundleMutex);
+    if (s_bundleHolds == 0 || --s_bundleHolds > 0) {
+        return;
     }
+    BundleRelease(gBundleRef);
+    gBundleRef = nullptr;
 }
 
 BundleRef BundleCreateFromImageName(char const* path)
@@ -160,6 +183,7 @@ std::string GetBundleResourcesDir(BundleRef bundle)
 
 void SetOwnImagePathForTesting(char const* path)
 {
+    std::lock_guard<std::mutex> lock(s_bundleMutex);
     s_hasImagePathOverride = path != nullptr;
     s_imagePathOverride = path != nullptr ? path : "";
 }
