@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -80,19 +81,25 @@ std::string resolveOwnImagePath()
 // instance, and the dynamic loader only remembers the path as given. Written
 // once (a static object's constructor in this module may ask before the
 // load-time one below runs), then only read, from any thread. A plain array
-// and a once flag: nothing to construct first or to destroy at unload.
+// and a once flag: nothing to construct first or to destroy at unload. The C
+// library's once, not std::call_once: that one reaches its state through
+// thread-local storage, which would make the module need the dynamic
+// loader's library as well.
 char s_ownImagePath[PATH_MAX];
-std::once_flag s_ownImagePathResolved;
+pthread_once_t s_ownImagePathResolved = PTHREAD_ONCE_INIT;
+
+void resolveOwnImagePathOnce()
+{
+    std::string const path = resolveOwnImagePath();
+    if (path.size() < sizeof s_ownImagePath) {
+        path.copy(s_ownImagePath, path.size());
+        s_ownImagePath[path.size()] = '\0';
+    }
+}
 
 void rememberOwnImagePath()
 {
-    std::call_once(s_ownImagePathResolved, []() {
-        std::string const path = resolveOwnImagePath();
-        if (path.size() < sizeof s_ownImagePath) {
-            path.copy(s_ownImagePath, path.size());
-            s_ownImagePath[path.size()] = '\0';
-        }
-    });
+    ::pthread_once(&s_ownImagePathResolved, &resolveOwnImagePathOnce);
 }
 
 __attribute__((constructor)) void rememberOwnImagePathAtLoad()
