@@ -33,9 +33,11 @@ using hxtest::TestHost;
 using hxtest::VstModule;
 
 constexpr int kThreads = 4;
-// How long the threads keep creating and closing instances: long enough for
-// hundreds of overlapping lives in the normal build, and still dozens under
-// ThreadSanitizer, which slows a construction some twentyfold.
+// How long the threads keep creating and closing instances, split between
+// the passes of a test: hundreds of overlapping lives per thread in the
+// normal build, still several under ThreadSanitizer (an instance's life
+// there takes some 150 ms). The threads start together, so even the first
+// lives overlap.
 constexpr std::chrono::milliseconds kStressTime{3000};
 constexpr int kSpeedId = 5;
 constexpr int kBlockFrames = 4096;
