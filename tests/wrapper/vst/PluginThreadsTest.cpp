@@ -61,7 +61,8 @@ std::vector<std::string> modulePaths()
 // What one instance's life does besides being created and closed.
 enum class Life
 {
-    // Started, one host block processed, a parameter read.
+    // Started, a block processed past the warm-up in host blocks, a
+    // parameter read.
     kProcess,
     // Never started: the host idles the editor it never opened.
     kIdle,
