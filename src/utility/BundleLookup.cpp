@@ -2,9 +2,11 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <mutex>
 #include <string>
 
 struct HxBundle
@@ -22,6 +24,13 @@ int const kImageDepthInBundle = 3;
 
 char const* const kResourcesFolder = "/Contents/Resources";
 
+// Guards gBundleRef, its holds and the test seam. A std::mutex is constant-
+// initialised and has nothing to destroy, so it works from the first call
+// on, whatever order the module's static objects are made in, and still at
+// unload.
+std::mutex s_bundleMutex;
+// Live holders of gBundleRef: one per plug-in instance.
+int s_bundleHolds = 0;
 bool s_hasImagePathOverride = false;
 std::string s_imagePathOverride;
 
@@ -69,11 +78,17 @@ std::string resolveOwnImagePath()
 
 // Resolved while the module is being loaded: a host may load it by a relative
 // path ("./Swivelo.so") and change its working folder before it creates an
-// instance, and the dynamic loader only remembers the path as given. A plain
-// array: nothing to construct first or to destroy at unload.
+// instance, and the dynamic loader only remembers the path as given. Written
+// once (a static object's constructor in this module may ask before the
+// load-time one below runs), then only read, from any thread. A plain array
+// and a once flag: nothing to construct first or to destroy at unload. The C
+// library's once, not std::call_once: that one reaches its state through
+// thread-local storage, which would make the module need the dynamic
+// loader's library as well.
 char s_ownImagePath[PATH_MAX];
+pthread_once_t s_ownImagePathResolved = PTHREAD_ONCE_INIT;
 
-__attribute__((constructor)) void rememberOwnImagePath()
+void resolveOwnImagePathOnce()
 {
     std::string const path = resolveOwnImagePath();
     if (path.size() < sizeof s_ownImagePath) {
@@ -82,12 +97,30 @@ __attribute__((constructor)) void rememberOwnImagePath()
     }
 }
 
+void rememberOwnImagePath()
+{
+    ::pthread_once(&s_ownImagePathResolved, &resolveOwnImagePathOnce);
+}
+
+__attribute__((constructor)) void rememberOwnImagePathAtLoad()
+{
+    rememberOwnImagePath();
+}
+
 std::string ownImagePath()
 {
-    if (s_ownImagePath[0] == '\0') {
-        rememberOwnImagePath();
-    }
+    rememberOwnImagePath();
     return s_ownImagePath;
+}
+
+// A host that unloads the module with instances still open leaves holds
+// behind: the bundle goes with the module all the same, once.
+__attribute__((destructor)) void releaseBundleAtUnload()
+{
+    std::lock_guard<std::mutex> lock(s_bundleMutex);
+    BundleRelease(gBundleRef);
+    gBundleRef = nullptr;
+    s_bundleHolds = 0;
 }
 
 } // namespace
@@ -99,27 +132,24 @@ std::string GetOwnImagePath()
 
 void InitMachOLibrary()
 {
-    if (gBundleRef != nullptr) {
+    std::lock_guard<std::mutex> lock(s_bundleMutex);
+    if (s_bundleHolds++ > 0) {
         return;
     }
-    std::string imagePath;
-    if (s_hasImagePathOverride) {
-        imagePath = s_imagePathOverride;
-    } else {
-        imagePath = ownImagePath();
-    }
-    if (imagePath.empty()) {
-        return;
-    }
-    gBundleRef = BundleCreateFromImageName(imagePath.c_str());
+    // The first holder looks the bundle up; a bundle that is not found is
+    // looked for again by the next first holder.
+    std::string const imagePath = s_hasImagePathOverride ? s_imagePathOverride : ownImagePath();
+    gBundleRef = imagePath.empty() ? nullptr : BundleCreateFromImageName(imagePath.c_str());
 }
 
 void ExitMachOLibrary()
 {
-    if (gBundleRef != nullptr) {
-        BundleRelease(gBundleRef);
-        gBundleRef = nullptr;
+    std::lock_guard<std::mutex> lock(s_bundleMutex);
+    if (s_bundleHolds == 0 || --s_bundleHolds > 0) {
+        return;
     }
+    BundleRelease(gBundleRef);
+    gBundleRef = nullptr;
 }
 
 BundleRef BundleCreateFromImageName(char const* path)
@@ -160,6 +190,7 @@ std::string GetBundleResourcesDir(BundleRef bundle)
 
 void SetOwnImagePathForTesting(char const* path)
 {
+    std::lock_guard<std::mutex> lock(s_bundleMutex);
     s_hasImagePathOverride = path != nullptr;
     s_imagePathOverride = path != nullptr ? path : "";
 }

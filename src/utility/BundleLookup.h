@@ -11,20 +11,28 @@
 // dynamic loader tells us which file our code came from, and the bundle is
 // three path components above the real file.
 //
-// Host dispatcher thread (the thread that creates and deletes instances); the
-// process-wide reference is not locked.
+// Any thread: hosts create and close instances on several threads at once.
+// The module's bundle is one reference shared by its live instances, looked
+// up by the first and released by the last, under a lock. Each loaded copy of
+// the module (a second copy of the bundle, or the same one loaded again after
+// an unload) has its own.
 
 struct HxBundle;
 typedef HxBundle* BundleRef;
 
-// The plug-in's own bundle, one per process; null until the first instance
-// looks it up, and again after any instance is deleted.
+// The module's own bundle; null while no instance holds it. Written only
+// under the lookup's lock, when the first holder comes or the last goes: a
+// holder may read it without a lock between its InitMachOLibrary and its
+// ExitMachOLibrary, and the bundle stays valid for that long.
 extern BundleRef gBundleRef;
 
-// Makes sure gBundleRef is set. Called by every plug-in instance's constructor.
+// Takes one hold on gBundleRef, looking the bundle up when nobody held it
+// (it stays null when the bundle is not found). Called by every plug-in
+// instance's constructor.
 void InitMachOLibrary();
 
-// Releases gBundleRef, if set, and clears it. Called by every instance's destructor.
+// Gives one hold back; the last one releases gBundleRef and clears it. Called
+// by every instance's destructor; without a hold it does nothing.
 void ExitMachOLibrary();
 
 // The bundle whose executable lies at `path` (the bundle folder is three path
@@ -48,5 +56,5 @@ std::string GetOwnImagePath();
 
 // Test seam: while set, InitMachOLibrary takes the bundle of this image path
 // instead of asking the loader. nullptr goes back to the loader. It does not
-// touch gBundleRef: call ExitMachOLibrary first to look up again.
+// touch gBundleRef: the next lookup (once every hold is given back) uses it.
 void SetOwnImagePathForTesting(char const* path);

@@ -198,3 +198,15 @@ endif()
 gtest_discover_tests(swivelo_vst_entry_tests
   DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "${SWIVELO_TEST_ENVIRONMENT}" LABELS vst)
+
+# Instances created and closed on four threads at once through the modules'
+# entry, the modules unloaded and loaded again, two copies of a bundle: the
+# module-wide state under any threads. No editor is opened: no display.
+add_executable(swivelo_plugin_threads_tests ${SWIVELO_SHELL_TEST_DIR}/PluginThreadsTest.cpp)
+target_link_libraries(swivelo_plugin_threads_tests PRIVATE swivelo_host_test_support GTest::gtest_main
+  Threads::Threads)
+target_compile_definitions(swivelo_plugin_threads_tests PRIVATE SWIVELO_TEST_MODULE_LIST="${SWIVELO_TEST_MODULE_LIST}")
+add_dependencies(swivelo_plugin_threads_tests swivelo_standin_module Swivelo)
+gtest_discover_tests(swivelo_plugin_threads_tests
+  DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "${SWIVELO_TEST_ENVIRONMENT}" LABELS vst TIMEOUT 300)

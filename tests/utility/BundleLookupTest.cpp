@@ -6,8 +6,11 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -64,23 +67,60 @@ TEST(BundleLookup, MissingResourcesFolderGivesEmptyPath)
     BundleRelease(ref);
 }
 
-TEST(BundleLookup, ProcessReferenceIsKeptUntilExit)
+TEST(BundleLookup, ProcessReferenceIsKeptUntilTheLastHolderExits)
 {
     TemporaryBundle bundle;
     {
         ScopedBundleOverride override(bundle.imagePath());
         ASSERT_NE(gBundleRef, nullptr);
         BundleRef const first = gBundleRef;
-        InitMachOLibrary(); // a second instance reuses the reference
+        InitMachOLibrary(); // a second instance shares the reference
+        EXPECT_EQ(gBundleRef, first);
+        ExitMachOLibrary(); // the first instance closes: the second still reads it
         EXPECT_EQ(gBundleRef, first);
         EXPECT_EQ(GetBundleResourcesDir(gBundleRef), bundle.resourcesDir().string());
-        ExitMachOLibrary();
+        ExitMachOLibrary(); // the last holder releases it
         EXPECT_EQ(gBundleRef, nullptr);
-        ExitMachOLibrary(); // releasing twice is harmless
-        InitMachOLibrary(); // the next instance looks it up again
+        ExitMachOLibrary(); // releasing without a hold is harmless...
+        ExitMachOLibrary();
+        InitMachOLibrary(); // ...and leaves no debt: the next instance looks it up again
         EXPECT_NE(gBundleRef, nullptr);
+        EXPECT_EQ(GetBundleResourcesDir(gBundleRef), bundle.resourcesDir().string());
     }
     EXPECT_EQ(gBundleRef, nullptr);
+}
+
+// Hosts create and close instances on several threads at once: every holder
+// reads a live bundle for as long as it holds it, whatever the others do,
+// and the last one out leaves nothing behind. Under ThreadSanitizer in CI.
+TEST(BundleLookup, HoldersOnFourThreadsAlwaysReadALiveBundle)
+{
+    constexpr int kThreads = 4;
+    // Enough overlapping holds that a lookup racing a release shows up
+    // within a few rounds, as it did before the lock.
+    constexpr int kHoldsPerThread = 2000;
+    TemporaryBundle bundle;
+    std::string const expected = bundle.resourcesDir().string();
+    SetOwnImagePathForTesting(bundle.imagePath().c_str());
+    std::atomic<int> wrongReads{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&]() {
+            for (int i = 0; i < kHoldsPerThread; ++i) {
+                InitMachOLibrary();
+                if (GetBundleResourcesDir(gBundleRef) != expected) {
+                    wrongReads.fetch_add(1);
+                }
+                ExitMachOLibrary();
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    SetOwnImagePathForTesting(nullptr);
+    EXPECT_EQ(wrongReads.load(), 0);
+    EXPECT_EQ(gBundleRef, nullptr) << "every hold was given back";
 }
 
 // The real thing: a module holding the lookup, copied into a bundle and

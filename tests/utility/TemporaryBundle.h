@@ -67,6 +67,8 @@ private:
 
 // Points the process-wide bundle reference at the bundle holding `imagePath`
 // for the lifetime of the object, as if the plug-in had been loaded from there.
+// It is the reference's one holder meanwhile: it gives back a hold an earlier
+// test left, so the lookup is made anew, and its own hold at the end.
 class ScopedBundleOverride
 {
 public:
