@@ -32,6 +32,14 @@
 #error "DetachedSpawn knows the system-call convention and the kernel's sigaction layout of x86-64 and AArch64 only"
 #endif
 
+// The children's own functions: no stack-protector check either, whose
+// failure path calls into the C library.
+#if defined(__has_attribute) && __has_attribute(no_stack_protector)
+#define SWIVELO_CHILD_CODE __attribute__((no_stack_protector))
+#else
+#define SWIVELO_CHILD_CODE __attribute__((optimize("no-stack-protector")))
+#endif
+
 namespace hx {
 
 namespace {
@@ -166,7 +174,7 @@ inline __attribute__((always_inline)) long descriptorNamed(char const* name)
 }
 
 // Closes every descriptor from first on, in the program's own table.
-void closeFrom(Launch const* launch, int first)
+SWIVELO_CHILD_CODE void closeFrom(Launch const* launch, int first)
 {
     if (kernel(SYS_close_range, first, ~0U, 0) == 0) {
         return;
@@ -199,7 +207,7 @@ void closeFrom(Launch const* launch, int first)
 
 // The program's process, on its own stack in the shared memory, with the
 // intermediate process suspended until it executes or ends.
-int programMain(void* argument)
+SWIVELO_CHILD_CODE int programMain(void* argument)
 {
     Launch* const launch = static_cast<Launch*>(argument);
     // Every handler back to its default before anything is unblocked: a
@@ -231,7 +239,7 @@ int programMain(void* argument)
 // The intermediate process: shares the caller's memory and descriptor table,
 // so the program's pidfd lands in the caller's table. It ends as soon as the
 // program has executed, which reparents the program.
-int intermediateMain(void* argument)
+SWIVELO_CHILD_CODE int intermediateMain(void* argument)
 {
     Launch* const launch = static_cast<Launch*>(argument);
     int pidFd = -1;

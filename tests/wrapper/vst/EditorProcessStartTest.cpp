@@ -137,9 +137,18 @@ TEST(EditorProcessStartTest, SignalsOnTheCheckingThreadNeverEndARunningEditor)
             pthread_kill(checker, SIGUSR1);
         }
     });
+    // Checks go on until both many checks and many signals have been made,
+    // however the two threads are scheduled.
     constexpr int kChecks = 20000;
+    constexpr unsigned long kSignals = 2000;
+    auto const deadline = std::chrono::steady_clock::now() + kBound;
     int checks = 0;
-    while (checks < kChecks && process.isRunning() && process.pid() == editor) {
+    bool same = true;
+    while ((checks < kChecks || s_handledSignals.load() < kSignals) && std::chrono::steady_clock::now() < deadline) {
+        if (!process.isRunning() || process.pid() != editor) {
+            same = false;
+            break;
+        }
         ++checks;
     }
     checking = false;
@@ -150,8 +159,8 @@ TEST(EditorProcessStartTest, SignalsOnTheCheckingThreadNeverEndARunningEditor)
     sigaction(SIGUSR1, &ignore, nullptr);
     sigaction(SIGUSR1, &previous, nullptr);
 
-    EXPECT_EQ(checks, kChecks) << "taken for ended after " << checks << " checks";
-    EXPECT_GT(s_handledSignals.load(), 100u) << "the signals did not reach the checking thread";
+    EXPECT_TRUE(same) << "taken for ended after " << checks << " checks";
+    EXPECT_GE(s_handledSignals.load(), kSignals) << "the signals did not reach the checking thread";
     char const state = ProcessCensus::processState(editor);
     EXPECT_TRUE(state != 0 && state != 'Z') << "the editor was ended";
     EXPECT_TRUE(process.isRunning());
@@ -376,10 +385,10 @@ INSTANTIATE_TEST_SUITE_P(Kernel, EditorProcessSubreaperTest, ::testing::Bool(),
                          });
 
 // Standard error a pipe of one page, written blocking by the host, that a
-// writer of its own fills at a random moment just after the line starts
-// (between the line's readiness check and its write, now and then); nobody
-// reads it until the line has returned. A line that waited for room would
-// wait for ever; every one returns, written or dropped.
+// writer of its own fills at a random moment while the line runs (between
+// the line's readiness check and its write, now and then); nobody reads it
+// until the line has returned. A line that waited for room would wait for
+// ever; every one returns, written or dropped.
 TEST(EffectLogTest, ALineNeverWaitsForAPipeAnotherWriterFills)
 {
     int ends[2];
@@ -392,6 +401,22 @@ TEST(EffectLogTest, ALineNeverWaitsForAPipeAnotherWriterFills)
     int const savedError = dup(STDERR_FILENO);
     ASSERT_GE(savedError, 0);
     ASSERT_EQ(dup2(ends[1], STDERR_FILENO), STDERR_FILENO);
+    char drained[4096];
+    auto const drain = [&]() {
+        while (::read(ends[0], drained, sizeof drained) > 0) {}
+    };
+
+    // How long a line into an empty pipe takes here: the writer's moments
+    // spread over twice that, so that it comes before, during and after.
+    constexpr int kTimedLines = 200;
+    std::chrono::steady_clock::duration timed{};
+    for (int i = 0; i < kTimedLines; ++i) {
+        drain();
+        auto const started = std::chrono::steady_clock::now();
+        hx::EffectLog::line("timed %d", i);
+        timed += std::chrono::steady_clock::now() - started;
+    }
+    long const spreadNs = 2 * std::chrono::duration_cast<std::chrono::nanoseconds>(timed).count() / kTimedLines;
 
     constexpr int kRounds = 5000;
     std::atomic<int> round(0);
@@ -399,7 +424,7 @@ TEST(EffectLogTest, ALineNeverWaitsForAPipeAnotherWriterFills)
     std::atomic<bool> done(false);
     std::thread writer([&]() {
         std::mt19937 random(12345);
-        std::uniform_int_distribution<int> delay(0, 3000);
+        std::uniform_int_distribution<long> delayNs(0, spreadNs);
         std::vector<char> const chunk(static_cast<std::size_t>(capacity), 'x');
         int seen = 0;
         while (!done.load()) {
@@ -408,16 +433,16 @@ TEST(EffectLogTest, ALineNeverWaitsForAPipeAnotherWriterFills)
                 continue;
             }
             seen = now;
-            for (volatile int spin = delay(random); spin > 0; spin = spin - 1) {}
+            auto const moment = std::chrono::steady_clock::now() + std::chrono::nanoseconds(delayNs(random));
+            while (std::chrono::steady_clock::now() < moment) {}
             while (::write(filler, chunk.data(), chunk.size()) > 0) {}
             filled.store(now);
         }
     });
     std::future<int> lines = std::async(std::launch::async, [&]() {
         int written = 0;
-        char drained[4096];
         for (int i = 1; i <= kRounds; ++i) {
-            while (::read(ends[0], drained, sizeof drained) > 0) {}
+            drain();
             round.store(i);
             written += hx::EffectLog::line("round %d", i) ? 1 : 0;
             while (filled.load() != i) {}
@@ -435,6 +460,7 @@ TEST(EffectLogTest, ALineNeverWaitsForAPipeAnotherWriterFills)
     }
     writer.join();
     int const written = lines.get();
+    // Both outcomes came, so the writer's moments covered the line's.
     EXPECT_GT(written, 0) << "no line went into an empty pipe";
     EXPECT_LT(written, kRounds) << "no line met a full pipe";
     for (int fd : {ends[0], ends[1], filler}) {
