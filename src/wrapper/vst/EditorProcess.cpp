@@ -133,7 +133,6 @@ EditorProcess::~EditorProcess()
 bool EditorProcess::start(std::string const& executable, std::string* why)
 {
     stop();
-    collect();
     char const* const display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') {
         *why = "no X11 display (DISPLAY is not set)";
