@@ -69,6 +69,7 @@ add_custom_command(TARGET swivelo_standin_module POST_BUILD
 
 # The effect's side runs no toolkit: these tests start none either.
 add_executable(swivelo_shell_tests
+  ${SWIVELO_SHELL_TEST_DIR}/EditorProcessStartTest.cpp
   ${SWIVELO_SHELL_TEST_DIR}/SharedEditorProcessTest.cpp
   ${SWIVELO_SHELL_TEST_DIR}/VstPluginTest.cpp
   ${SWIVELO_SHELL_TEST_DIR}/VstPluginEditorProcessTest.cpp)

@@ -7,6 +7,11 @@ namespace hx {
 // One end of the socket pair between the effect and its editor process, as
 // both sides use it: one whole record per call, never waiting, never raising
 // SIGPIPE, a signal's interruption retried.
+//
+// A descriptor that arrives where none is expected is closed at once without
+// waiting: left to the kernel, it would be closed on the receiving thread as
+// the record is read, and a socket with a linger time and unsent data holds
+// that thread for as long.
 class ChannelSocket
 {
 public:
@@ -23,7 +28,17 @@ public:
     static Result send(int socket, void const* bytes, std::size_t size);
     // Receives one record into bytes (at most capacity). *length is its full
     // length: a record longer than capacity is cut, and shows by its length.
+    // Descriptors that came with it are closed.
     static Result receive(int socket, void* bytes, std::size_t capacity, std::size_t* length);
+    // The same, and *carriedDescriptors tells whether any came with the
+    // record (they were closed): a side that expects none refuses the record.
+    static Result receive(int socket, void* bytes, std::size_t capacity, std::size_t* length, bool* carriedDescriptors);
+
+    // Turns off the passing of descriptors to this socket, where the kernel
+    // can (SO_PASSRIGHTS, Linux 6.16 on): a peer's send with descriptors then
+    // fails, and nothing reaches this side. False where the kernel cannot;
+    // receive still closes what comes.
+    static bool refuseDescriptors(int socket);
 
     // The most descriptors one record carries.
     static constexpr int MAX_DESCRIPTORS = 4;

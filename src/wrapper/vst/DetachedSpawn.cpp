@@ -1,24 +1,43 @@
 // Built without sanitizer instrumentation: the two child functions below run
 // on stacks of their own inside the host's memory, with the host's thread
 // suspended, and may call nothing but the kernel (no interceptor, no
-// allocator, no lock another thread of the host could hold).
+// allocator, no lock another thread of the host could hold): their system
+// calls are made by hand, so that not even errno is written.
 
 #include "wrapper/vst/DetachedSpawn.h"
+
+#include "wrapper/channel/HighDescriptor.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #ifndef P_PIDFD
 #define P_PIDFD 3
+#endif
+#ifndef SYS_close_range
+#define SYS_close_range 436
+#endif
+
+#if !defined(__x86_64__) &&                                                                                            \
+    !(defined(__aarch64__) && defined(__ORDER_LITTLE_ENDIAN__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+#error "DetachedSpawn knows the system-call convention and the kernel's sigaction layout of x86-64 and AArch64 only"
+#endif
+
+// The children's own functions: no stack-protector check either, whose
+// failure path calls into the C library.
+#if defined(__has_attribute) && __has_attribute(no_stack_protector)
+#define SWIVELO_CHILD_CODE __attribute__((no_stack_protector))
+#else
+#define SWIVELO_CHILD_CODE __attribute__((optimize("no-stack-protector")))
 #endif
 
 namespace hx {
@@ -28,9 +47,14 @@ namespace {
 constexpr int kFirstDescriptor = 3;
 constexpr std::size_t kStackBytes = 64 * 1024;
 constexpr int kLastSignal = 64;
-constexpr unsigned long kKernelSigsetBytes = 8;
+// The kernel's signal set: 64 signals, one bit each.
+constexpr long kKernelSigsetBytes = 8;
+// The most descriptors a process can have (the kernel's nr_open default):
+// the one-by-one close never goes past it, whatever RLIMIT_NOFILE says.
+constexpr rlim_t kMostDescriptors = 1 << 20;
 
-// The kernel's own sigaction layout (x86-64): the C library's differs.
+// The kernel's own sigaction, as x86-64 and AArch64 both lay it out (both
+// have sa_restorer): the C library's differs.
 struct KernelSigaction
 {
     void (*handler)(int);
@@ -38,6 +62,50 @@ struct KernelSigaction
     void (*restorer)();
     unsigned long mask;
 };
+static_assert(sizeof(KernelSigaction) == 32 && sizeof(unsigned long) == kKernelSigsetBytes,
+              "the kernel's sigaction layout on a 64-bit architecture");
+
+// One entry of getdents64.
+struct KernelDirent
+{
+    std::uint64_t inode;
+    std::int64_t offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+};
+
+// A system call made by hand: the result, or minus the error. Unlike the C
+// library's syscall(), it writes no errno.
+inline __attribute__((always_inline)) long kernel(long number, long a = 0, long b = 0, long c = 0, long d = 0,
+                                                  long e = 0)
+{
+#if defined(__x86_64__)
+    register long r10 __asm__("r10") = d;
+    register long r8 __asm__("r8") = e;
+    long result;
+    __asm__ volatile("syscall"
+                     : "=a"(result)
+                     : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10), "r"(r8)
+                     : "rcx", "r11", "memory");
+    return result;
+#else
+    register long x8 __asm__("x8") = number;
+    register long x0 __asm__("x0") = a;
+    register long x1 __asm__("x1") = b;
+    register long x2 __asm__("x2") = c;
+    register long x3 __asm__("x3") = d;
+    register long x4 __asm__("x4") = e;
+    __asm__ volatile("svc #0" : "+r"(x0) : "r"(x8), "r"(x1), "r"(x2), "r"(x3), "r"(x4) : "memory");
+    return x0;
+#endif
+}
+
+template <typename T>
+inline __attribute__((always_inline)) long word(T* pointer)
+{
+    return reinterpret_cast<long>(pointer);
+}
 
 using CloneFunction = int (*)(int (*)(void*), void*, int, void*, ...);
 
@@ -63,6 +131,8 @@ struct Launch
     // Above every target number, so no move clobbers another's source.
     int sources[DetachedSpawn::MAX_DESCRIPTORS];
     int count;
+    // Where the one-by-one close stops: the caller's RLIMIT_NOFILE.
+    long descriptorLimit;
     char* programStack;
     // Written by the children (they share this memory).
     pid_t programPid;
@@ -71,9 +141,73 @@ struct Launch
     int error;
 };
 
+// Reaps a child that has ended or is about to, in a child: through its pidfd,
+// or by its id where the kernel refuses that (it is this process's child and
+// not reaped, so the id is still its own).
+inline __attribute__((always_inline)) void reapInChild(int pidFd, pid_t pid)
+{
+    if (pidFd >= 0) {
+        siginfo_t info;
+        long result;
+        do {
+            result = kernel(SYS_waitid, P_PIDFD, pidFd, word(&info), WEXITED | __WALL, 0);
+        } while (result == -EINTR);
+        if (result == 0 || result == -ECHILD) {
+            return;
+        }
+    }
+    while (kernel(SYS_wait4, pid, 0, __WALL, 0) == -EINTR) {}
+}
+
+// The descriptor's number, when name is one; -1 otherwise ("." and "..").
+inline __attribute__((always_inline)) long descriptorNamed(char const* name)
+{
+    long number = 0;
+    int digits = 0;
+    for (; name[digits] != '\0'; ++digits) {
+        if (name[digits] < '0' || name[digits] > '9' || digits >= 10) {
+            return -1;
+        }
+        number = number * 10 + (name[digits] - '0');
+    }
+    return digits > 0 ? number : -1;
+}
+
+// Closes every descriptor from first on, in the program's own table.
+SWIVELO_CHILD_CODE void closeFrom(Launch const* launch, int first)
+{
+    if (kernel(SYS_close_range, first, ~0U, 0) == 0) {
+        return;
+    }
+    // Only those that are open, as /proc lists them: a few system calls
+    // instead of one per possible number.
+    long const directory = kernel(SYS_openat, AT_FDCWD, word("/proc/self/fd"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        alignas(8) char entries[2048];
+        long listed;
+        while ((listed = kernel(SYS_getdents64, directory, word(entries), sizeof entries)) > 0) {
+            for (long at = 0; at < listed;) {
+                KernelDirent const* const entry = reinterpret_cast<KernelDirent const*>(entries + at);
+                long const fd = descriptorNamed(entry->name);
+                if (fd >= first && fd != directory) {
+                    kernel(SYS_close, fd);
+                }
+                at += entry->length;
+            }
+        }
+        kernel(SYS_close, directory);
+        if (listed == 0) {
+            return;
+        }
+    }
+    for (long fd = first; fd < launch->descriptorLimit; ++fd) {
+        kernel(SYS_close, fd);
+    }
+}
+
 // The program's process, on its own stack in the shared memory, with the
 // intermediate process suspended until it executes or ends.
-int programMain(void* argument)
+SWIVELO_CHILD_CODE int programMain(void* argument)
 {
     Launch* const launch = static_cast<Launch*>(argument);
     // Every handler back to its default before anything is unblocked: a
@@ -82,52 +216,80 @@ int programMain(void* argument)
     KernelSigaction const defaultAction{SIG_DFL, 0, nullptr, 0};
     for (int signal = 1; signal <= kLastSignal; ++signal) {
         if (signal != SIGKILL && signal != SIGSTOP) {
-            syscall(SYS_rt_sigaction, signal, &defaultAction, nullptr, kKernelSigsetBytes);
+            kernel(SYS_rt_sigaction, signal, word(&defaultAction), 0, kKernelSigsetBytes);
         }
     }
     for (int i = 0; i < launch->count; ++i) {
         // dup3 without flags: the copies stay open across the exec.
-        if (syscall(SYS_dup3, launch->sources[i], kFirstDescriptor + i, 0) < 0) {
-            launch->execError = errno;
-            syscall(SYS_exit, 127);
+        long const result = kernel(SYS_dup3, launch->sources[i], kFirstDescriptor + i, 0);
+        if (result < 0) {
+            launch->execError = static_cast<int>(-result);
+            kernel(SYS_exit, 127);
         }
     }
-    int const firstClosed = kFirstDescriptor + launch->count;
-    if (syscall(SYS_close_range, firstClosed, ~0U, 0) != 0) {
-        for (int fd = firstClosed; fd < 65536; ++fd) {
-            syscall(SYS_close, fd);
-        }
-    }
+    closeFrom(launch, kFirstDescriptor + launch->count);
     unsigned long const noSignals = 0;
-    syscall(SYS_rt_sigprocmask, SIG_SETMASK, &noSignals, nullptr, kKernelSigsetBytes);
-    syscall(SYS_execve, launch->path, launch->argv, launch->envp);
-    launch->execError = errno;
-    syscall(SYS_exit, 127);
+    kernel(SYS_rt_sigprocmask, SIG_SETMASK, word(&noSignals), 0, kKernelSigsetBytes);
+    long const result = kernel(SYS_execve, word(launch->path), word(launch->argv), word(launch->envp));
+    launch->execError = static_cast<int>(-result);
+    kernel(SYS_exit, 127);
     return 127;
 }
 
 // The intermediate process: shares the caller's memory and descriptor table,
 // so the program's pidfd lands in the caller's table. It ends as soon as the
 // program has executed, which reparents the program.
-int intermediateMain(void* argument)
+SWIVELO_CHILD_CODE int intermediateMain(void* argument)
 {
     Launch* const launch = static_cast<Launch*>(argument);
     int pidFd = -1;
     pid_t const pid = launch->clone(programMain, launch->programStack + kStackBytes,
                                     CLONE_VM | CLONE_VFORK | CLONE_PIDFD | SIGCHLD, launch, &pidFd);
     if (pid < 0) {
+        // The C library's clone stored it in the caller's errno.
         launch->error = errno;
         return 0;
+    }
+    if (pidFd >= 0 && pidFd < kFirstDescriptor) {
+        // Off the standard streams' numbers (the host may have closed them)
+        // before the caller ever sees it.
+        long const moved = kernel(SYS_fcntl, pidFd, F_DUPFD_CLOEXEC, kFirstDescriptor);
+        kernel(SYS_close, pidFd);
+        pidFd = moved >= 0 ? static_cast<int>(moved) : -1;
+        if (moved < 0 && launch->execError == 0) {
+            // No handle on it: it is this process's own child, not reaped,
+            // so its id is still its own to end it by.
+            kernel(SYS_kill, pid, SIGKILL);
+            launch->execError = static_cast<int>(-moved);
+        }
     }
     launch->programPid = pid;
     launch->programPidFd = pidFd;
     if (launch->execError != 0) {
-        // Ended before it ran anything: reaped here, not left to the system.
-        siginfo_t info;
-        syscall(SYS_waitid, P_PIDFD, pidFd, &info, WEXITED, nullptr);
+        // Ended before it ran anything: reaped here, not left to the system
+        // (or to a host that is a child subreaper).
+        reapInChild(pidFd, pid);
         launch->error = launch->execError;
     }
     return 0;
+}
+
+// Collects the intermediate process, which has ended already (the vfork
+// semantics held the caller until then). By its id where the kernel refuses
+// a pidfd: it sends no SIGCHLD, so no ordinary wait for any child took it.
+void reapIntermediate(int pidFd, pid_t pid)
+{
+    if (pidFd >= 0) {
+        siginfo_t info;
+        long result;
+        do {
+            result = syscall(SYS_waitid, P_PIDFD, pidFd, &info, WEXITED | __WALL, nullptr);
+        } while (result != 0 && errno == EINTR);
+        if (result == 0 || errno == ECHILD) {
+            return;
+        }
+    }
+    while (waitpid(pid, nullptr, __WALL) < 0 && errno == EINTR) {}
 }
 
 } // namespace
@@ -148,6 +310,11 @@ DetachedSpawn::Result DetachedSpawn::start(char const* path, char* const* argv, 
     launch.count = 0;
     launch.programPid = -1;
     launch.programPidFd = -1;
+    rlimit limit{};
+    launch.descriptorLimit = static_cast<long>(kMostDescriptors);
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < kMostDescriptors) {
+        launch.descriptorLimit = static_cast<long>(limit.rlim_cur);
+    }
     int const above = kFirstDescriptor + count;
     for (int i = 0; i < count; ++i) {
         int const moved = fcntl(descriptors[i], F_DUPFD_CLOEXEC, above);
@@ -167,30 +334,28 @@ DetachedSpawn::Result DetachedSpawn::start(char const* path, char* const* argv, 
     } else {
         char* const intermediateStack = static_cast<char*>(stacks);
         launch.programStack = intermediateStack + kStackBytes;
-        // Resolved here, in the caller, before any child could need it.
-        (void)syscall(SYS_getpid);
 
-        sigset_t all;
-        sigset_t previous;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &previous);
+        // Every signal, by the system call itself: the C library's own
+        // sigfillset and pthread_sigmask leave its internal 32 and 33 open.
+        unsigned long const all = ~0UL;
+        unsigned long previous = 0;
+        syscall(SYS_rt_sigprocmask, SIG_SETMASK, &all, &previous, kKernelSigsetBytes);
         int intermediatePidFd = -1;
         // Exit signal 0: the host's own child handling never sees it.
         pid_t const intermediate =
             launch.clone(intermediateMain, intermediateStack + kStackBytes,
                          CLONE_VM | CLONE_VFORK | CLONE_FILES | CLONE_PIDFD, &launch, &intermediatePidFd);
         int const cloneError = errno;
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        syscall(SYS_rt_sigprocmask, SIG_SETMASK, &previous, nullptr, kKernelSigsetBytes);
 
         if (intermediate < 0) {
             result.error = cloneError;
         } else {
-            // It has ended already (the vfork semantics held us until then):
-            // this only collects it, through its own descriptor.
-            siginfo_t info;
-            while (syscall(SYS_waitid, P_PIDFD, intermediatePidFd, &info, WEXITED | __WALL, nullptr) != 0 &&
-                   errno == EINTR) {}
-            close(intermediatePidFd);
+            intermediatePidFd = HighDescriptor::moveUp(intermediatePidFd);
+            reapIntermediate(intermediatePidFd, intermediate);
+            if (intermediatePidFd >= 0) {
+                close(intermediatePidFd);
+            }
             result.error = launch.error;
         }
         munmap(stacks, 2 * kStackBytes);

@@ -1,6 +1,7 @@
 #include "wrapper/vst/EditorProcess.h"
 
 #include "wrapper/channel/ChannelSocket.h"
+#include "wrapper/channel/HighDescriptor.h"
 #include "wrapper/vst/DetachedSpawn.h"
 
 #include <cerrno>
@@ -13,7 +14,12 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#ifndef P_PIDFD
+#define P_PIDFD 3
+#endif
 
 extern char** environ;
 
@@ -43,7 +49,7 @@ char* const* hostEnvironment()
 int openPidFd(pid_t pid)
 {
 #ifdef SYS_pidfd_open
-    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    return HighDescriptor::moveUp(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
 #else
     (void)pid;
     errno = ENOSYS;
@@ -51,22 +57,70 @@ int openPidFd(pid_t pid)
 #endif
 }
 
-// A record-keeping socket pair, close-on-exec; our end (the first)
-// non-blocking: the host's threads never wait for the editor.
-bool makeSocketPair(int (&sockets)[2], std::string* why)
+// A record-keeping socket pair, close-on-exec, both ends 3 or above; our end
+// (the first) non-blocking, as the host's threads never wait for the
+// editor, and refusing descriptors where the kernel can. *refusing tells
+// whether it does.
+bool makeSocketPair(int (&sockets)[2], bool* refusing, std::string* why)
 {
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) {
         *why = std::string("no socket pair: ") + std::strerror(errno);
         return false;
     }
-    int const flags = fcntl(sockets[0], F_GETFL);
+    sockets[0] = HighDescriptor::moveUp(sockets[0]);
+    sockets[1] = HighDescriptor::moveUp(sockets[1]);
+    int const flags = sockets[0] >= 0 && sockets[1] >= 0 ? fcntl(sockets[0], F_GETFL) : -1;
     if (flags < 0 || fcntl(sockets[0], F_SETFL, flags | O_NONBLOCK) != 0) {
         *why = std::string("no socket pair: ") + std::strerror(errno);
-        close(sockets[0]);
-        close(sockets[1]);
+        for (int fd : sockets) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
         return false;
     }
+    *refusing = ChannelSocket::refuseDescriptors(sockets[0]);
     return true;
+}
+
+// Collects a process that is this process's child (a subreaper host) once
+// it has ended: true when nothing is left to collect (collected now, or not
+// ours to collect), false while it is ours and still runs.
+bool collectEnded(int pidFd, pid_t pid)
+{
+    siginfo_t info{};
+    long result;
+    do {
+        result = syscall(SYS_waitid, P_PIDFD, pidFd, &info, WEXITED | WNOHANG | __WALL, nullptr);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        return info.si_pid != 0;
+    }
+    if (errno == ECHILD) {
+        return true;
+    }
+    // The kernel refuses waitid on a pidfd: by its id (see the header).
+    pid_t reaped;
+    do {
+        reaped = waitpid(pid, nullptr, WNOHANG | __WALL);
+    } while (reaped < 0 && errno == EINTR);
+    return reaped != 0;
+}
+
+// Records still waiting in a socket that could not refuse descriptors, read
+// and dropped before it closes: closing it would leave what they carry for
+// the kernel to close on this thread, waiting out a socket's linger time.
+void drainBeforeClose(int socket)
+{
+    // More records than a socket's buffer holds.
+    constexpr int kMostRecords = 4096;
+    unsigned char byte;
+    std::size_t length = 0;
+    for (int i = 0; i < kMostRecords; ++i) {
+        if (ChannelSocket::receive(socket, &byte, sizeof byte, &length) != ChannelSocket::Result::kDone) {
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -96,7 +150,8 @@ bool EditorProcess::start(std::string const& executable, std::string* why)
         return false;
     }
     int sockets[2];
-    if (!makeSocketPair(sockets, why)) {
+    bool refusing = false;
+    if (!makeSocketPair(sockets, &refusing, why)) {
         close(host);
         return false;
     }
@@ -117,21 +172,30 @@ bool EditorProcess::start(std::string const& executable, std::string* why)
     m_pid = started.pid;
     m_pidFd = started.pidFd;
     m_control = sockets[0];
+    m_controlRefusing = refusing;
     m_attachSequence = 0;
     return true;
 }
 
 bool EditorProcess::isRunning()
 {
+    collect();
     if (m_pidFd < 0) {
         return false;
     }
+    // Only a readable pidfd is an end. An interruption by a signal is
+    // retried; any other failure says nothing about the process.
     pollfd exited{m_pidFd, POLLIN, 0};
-    if (poll(&exited, 1, 0) != 0) {
-        stop();
-        return false;
+    int polled;
+    do {
+        polled = poll(&exited, 1, 0);
+    } while (polled < 0 && errno == EINTR);
+    if (polled <= 0 || (exited.revents & POLLIN) == 0) {
+        return true;
     }
-    return true;
+    letGoOfProcess();
+    closeDescriptors();
+    return false;
 }
 
 void EditorProcess::stop()
@@ -140,20 +204,60 @@ void EditorProcess::stop()
         // Through its descriptor only: once it has ended, the system may
         // give its id to another process. Its teardown is not waited for.
         syscall(SYS_pidfd_send_signal, m_pidFd, SIGKILL, nullptr, 0);
+        letGoOfProcess();
     }
-    m_pid = -1;
     closeDescriptors();
+    collect();
+}
+
+void EditorProcess::collect()
+{
+    int kept = 0;
+    for (int i = 0; i < m_endedCount; ++i) {
+        if (collectEnded(m_ended[i].pidFd, m_ended[i].pid)) {
+            close(m_ended[i].pidFd);
+        } else {
+            m_ended[kept++] = m_ended[i];
+        }
+    }
+    m_endedCount = kept;
 }
 
 void EditorProcess::forget()
 {
-    m_pid = -1;
+    for (int i = 0; i < m_endedCount; ++i) {
+        close(m_ended[i].pidFd);
+    }
+    m_endedCount = 0;
+    // The control socket is closed unread: its records are the parent's.
+    m_controlRefusing = true;
     closeDescriptors();
+}
+
+void EditorProcess::letGoOfProcess()
+{
+    if (collectEnded(m_pidFd, m_pid)) {
+        close(m_pidFd);
+    } else {
+        if (m_endedCount == MOST_ENDED) {
+            close(m_ended[0].pidFd);
+            for (int i = 1; i < MOST_ENDED; ++i) {
+                m_ended[i - 1] = m_ended[i];
+            }
+            --m_endedCount;
+        }
+        m_ended[m_endedCount++] = Ended{m_pid, m_pidFd};
+    }
+    m_pidFd = -1;
 }
 
 void EditorProcess::closeDescriptors()
 {
+    m_pid = -1;
     if (m_control >= 0) {
+        if (!m_controlRefusing) {
+            drainBeforeClose(m_control);
+        }
         close(m_control);
         m_control = -1;
     }
@@ -170,7 +274,8 @@ int EditorProcess::attach(int stateFd, std::string* why)
         return -1;
     }
     int sockets[2];
-    if (!makeSocketPair(sockets, why)) {
+    bool refusing = false;
+    if (!makeSocketPair(sockets, &refusing, why)) {
         return -1;
     }
     unsigned char bytes[EditorMessage::BYTES];

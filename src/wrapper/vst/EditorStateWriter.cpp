@@ -1,5 +1,6 @@
 #include "wrapper/vst/EditorStateWriter.h"
 
+#include "wrapper/channel/HighDescriptor.h"
 #include "wrapper/channel/SharedEditorState.h"
 #include "wrapper/vst/EffectLog.h"
 
@@ -15,10 +16,11 @@ namespace {
 
 // An anonymous, sealed memory file: no name anywhere in the file system, and
 // its size fixed, so the editor process can neither shrink it under our
-// mapping (which would fault the host on its next write) nor grow it.
+// mapping (which would fault the host on its next write) nor grow it. Never
+// on a standard stream's number, where the host's writes would land in it.
 int makeSharedMemory(std::size_t bytes)
 {
-    int const fd = memfd_create("swivelo-editor-state", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    int const fd = HighDescriptor::moveUp(memfd_create("swivelo-editor-state", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (fd < 0) {
         return -1;
     }

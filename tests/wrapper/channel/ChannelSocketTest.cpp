@@ -1,17 +1,22 @@
 // Descriptors passed with a record on a real socket pair: they arrive as new
 // descriptors of the same files, close-on-exec; a record with more than the
 // receiver takes, or none, shows as such, and nothing that came stays open.
+// Where none is expected, a descriptor is refused by the kernel, or closed at
+// once, never holding the receiving thread.
 
 #include "wrapper/channel/ChannelSocket.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -131,6 +136,116 @@ TEST_F(ChannelSocketTest, MoreDescriptorsThanTakenAreAllClosedAndShowAsWrong)
     ASSERT_EQ(got.result, ChannelSocket::Result::kDone);
     EXPECT_EQ(got.count, -1);
     EXPECT_EQ(openDescriptorCount(), before) << "a descriptor that came stayed open";
+}
+
+// A TCP socket over loopback whose close waits out its linger time: data
+// it cannot send (the peer reads nothing and its window is closed) and
+// SO_LINGER on. Holds the peer and the listener; the socket itself is
+// handed out.
+class LingeringSocket
+{
+public:
+    static constexpr int LINGER_SECONDS = 20;
+
+    LingeringSocket()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(m_listener, 1) != 0 ||
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        int const small = 4096;
+        m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        setsockopt(m_socket, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        if (connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            return;
+        }
+        m_peer = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        setsockopt(m_peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        fcntl(m_socket, F_SETFL, O_NONBLOCK);
+        std::vector<char> const bytes(4096, 'x');
+        while (write(m_socket, bytes.data(), bytes.size()) > 0) {
+            m_unsent = true;
+        }
+        fcntl(m_socket, F_SETFL, 0);
+        linger const waits{1, LINGER_SECONDS};
+        setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &waits, sizeof waits);
+    }
+    ~LingeringSocket()
+    {
+        for (int fd : {m_socket, m_peer, m_listener}) {
+            if (fd >= 0) {
+                close(fd);
+            }
+        }
+    }
+    bool isReady() const { return m_peer >= 0 && m_unsent; }
+    // The caller's from now on.
+    int take()
+    {
+        int const fd = m_socket;
+        m_socket = -1;
+        return fd;
+    }
+
+private:
+    int m_listener = -1;
+    int m_socket = -1;
+    int m_peer = -1;
+    bool m_unsent = false;
+};
+
+TEST_F(ChannelSocketTest, ADescriptorWhereNoneIsExpectedNeverHoldsTheReceiver)
+{
+    unsigned char const record[16] = {3, 0, 0, 0, 1};
+    int const before = openDescriptorCount();
+
+    // Where the kernel refuses them for this socket, the sender is told and
+    // nothing arrives.
+    int refusing[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, refusing), 0);
+    if (ChannelSocket::refuseDescriptors(refusing[1])) {
+        int const passed[] = {refusing[0]};
+        EXPECT_EQ(ChannelSocket::sendWithDescriptors(refusing[0], record, sizeof record, passed, 1),
+                  ChannelSocket::Result::kGone);
+        EXPECT_EQ(ChannelSocket::send(refusing[0], record, sizeof record), ChannelSocket::Result::kDone)
+            << "a record without any still passes";
+        std::size_t length = 0;
+        bool carried = true;
+        unsigned char bytes[17] = {};
+        EXPECT_EQ(ChannelSocket::receive(refusing[1], bytes, sizeof bytes, &length, &carried),
+                  ChannelSocket::Result::kDone);
+        EXPECT_FALSE(carried);
+    }
+    close(refusing[0]);
+    close(refusing[1]);
+
+    // Where it does not, the receive closes what came without waiting out
+    // the socket's linger time, and says that it came.
+    LingeringSocket lingering;
+    ASSERT_TRUE(lingering.isReady());
+    int const socket = lingering.take();
+    ASSERT_EQ(ChannelSocket::sendWithDescriptors(pair[0], record, sizeof record, &socket, 1),
+              ChannelSocket::Result::kDone);
+    close(socket);
+    std::size_t length = 0;
+    bool carried = false;
+    unsigned char bytes[17] = {};
+    auto const started = std::chrono::steady_clock::now();
+    ASSERT_EQ(ChannelSocket::receive(pair[1], bytes, sizeof bytes, &length, &carried), ChannelSocket::Result::kDone);
+    long const tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(length, sizeof record);
+    EXPECT_TRUE(carried);
+    // Far above a receive's microseconds, far below the linger time.
+    EXPECT_LT(tookMs, LingeringSocket::LINGER_SECONDS * 1000 / 4);
+    // The listener and the peer.
+    EXPECT_EQ(openDescriptorCount(), before + 2) << "the socket that came stayed open";
 }
 
 TEST_F(ChannelSocketTest, TheOtherEndsCloseIsGone)

@@ -296,13 +296,9 @@ TEST_F(VstPluginEditorProcessTest, TheEditorProcessStartsWithDescriptorsZeroToFo
     EXPECT_EQ(hello.fds, "0,1,2,3,4") << "the host's own descriptors reached the editor process";
     EXPECT_EQ(hello.host, getpid());
     EXPECT_EQ(hello.argv, (std::vector<std::string>{SWIVELO_FAKE_EDITOR, "--parent-pid", std::to_string(getpid())}));
+    // Every signal, the C library's own 32 and 33 included.
     EXPECT_EQ(hello.blockedSignals, "0000000000000000");
-    // Bits 31 and 32 are signals 32 and 33, glibc's own: its spawn helper
-    // ignores them and they stay so across exec in every child it starts
-    // (glibc installs its handlers again when it needs them).
-    std::uint64_t const glibcInternal = (std::uint64_t(1) << 31) | (std::uint64_t(1) << 32);
-    std::uint64_t const ignored = std::stoull(hello.ignoredSignals.empty() ? "ff" : hello.ignoredSignals, nullptr, 16);
-    EXPECT_EQ(ignored & ~glibcInternal, 0u) << hello.ignoredSignals;
+    EXPECT_EQ(hello.ignoredSignals, "0000000000000000");
     EXPECT_TRUE(hello.stateValid);
 }
 
