@@ -3,6 +3,8 @@
 -- with a centred sine into Swivelo, LFO Type set to Fixed through Ardour's
 -- insert (so that the editor shows the speed knob), the Speed read.
 -- "speed": the Speed as Ardour holds it now (after a drag in the editor).
+-- "second": a second Swivelo on the track, after the first; "unsecond":
+-- that one taken out again.
 -- "render": 8 s exported, the session saved. "reload": Swivelo found
 -- again on the track, its LFO Type and Speed read, 8 s exported again.
 -- "plain": the same track and sine without Swivelo, a stand-in effect of as
@@ -65,6 +67,17 @@ elseif STEP == "speed" then
   local sw = swivelo()
   fact("found", sw ~= nil)
   if sw then read_speed(sw) end
+elseif STEP == "second" then
+  local route = Session:route_by_name("Tone")
+  local sw = ARDOUR.LuaAPI.new_plugin(Session, "Swivelo", ARDOUR.PluginType.LXVST, "")
+  if not sw:isnil() then route:add_processor_by_index(sw, 2, nil, true) end
+  fact("second", not sw:isnil())
+elseif STEP == "unsecond" then
+  local route = Session:route_by_name("Tone")
+  -- SinGen, then the first Swivelo, then the second.
+  local second = route:nth_plugin(2)
+  fact("unsecond", (not second:isnil()) and second:display_name():find("Swivelo") ~= nil and
+                   route:remove_processor(second, nil, true) == 0)
 elseif STEP == "render" then
   export(Session:name():find("^plain") and Session:name() or "rendered")
   fact("saved", Session:save_state("", false, false, false, false, false) == 0)

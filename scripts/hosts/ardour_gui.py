@@ -12,7 +12,9 @@ export, the save), and the mixer strip, where a double click on the plug-in
 opens its window. That window holds Swivelo's own editor: the window of the
 editor process (swivelo-editor) that the effect started, put into the
 window Ardour handed over. A drag on the editor's speed knob must reach
-Ardour's parameter; the window is closed and opened again. Then Ardour
+Ardour's parameter; the window is closed and opened again. With a second
+Swivelo on the track and both editors shown, the editor process is killed:
+both editors must come back in Ardour's windows by themselves. Then Ardour
 quits (status 0, or the row fails; then the same steps without Swivelo show
 whether the fault is Ardour's own), starts again on the saved session, and
 the plug-in's state and sound are checked once more."""
@@ -32,6 +34,8 @@ from editor_window import ABOUT_SPOT, KNOB, KNOB_VALUE, waveform_points  # noqa:
 from xsession import XSession, exit_status  # noqa: E402
 
 HOST = "Ardour 7 GUI"
+# The height of a processor's row in a mixer strip.
+PROCESSOR_ROW = 21
 LUA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour-gui.lua")
 # What Ardour's log says when it ends on a fault of a process of its own.
 FAULT_LINES = re.compile(r"abort|signal|segmentation|double free|corrupt|malloc|free\(\)|assert|terminate|"
@@ -217,21 +221,27 @@ class Trial:
             time.sleep(1)
         self.x.screenshot(os.path.join(self.work, "mixer.png"))
 
-    def plugin_window(self, main, shot):
-        """A double click on Swivelo in the track's mixer strip: Ardour's
-        window for the plug-in, or (None, what was seen)."""
+    def plugin_window(self, main, shot, nth=0, left=20):
+        """A double click on the nth Swivelo in the track's mixer strip:
+        Ardour's window for the plug-in, or (None, what was seen)."""
         before = self.x.top_level_ids()
+        shown = set(self.x.find(r"^Tone: Swivelo"))
         x, y, _, _ = self.x.place(main)
-        # The strip's processor box: SinGen with its inline display, then Swivelo.
-        self.x.run(["xdotool", "mousemove", str(x + 317), str(y + 273), "sleep", "0.3", "click", "--repeat", "2",
-                    "--delay", "60", "1"])
-        window = self.x.wait_for(r"^Tone: Swivelo", 10)
+        # The strip's processor box: SinGen with its inline display, then
+        # Swivelo, then a second one if there is one (a row further down).
+        self.x.run(["xdotool", "mousemove", str(x + 317), str(y + 273 + nth * PROCESSOR_ROW), "sleep", "0.3",
+                    "click", "--repeat", "2", "--delay", "60", "1"])
+        window = None
+        deadline = time.time() + 10
+        while window is None and time.time() < deadline:
+            window = next((w for w in self.x.find(r"^Tone: Swivelo") if w not in shown), None)
+            time.sleep(0.2)
         if window is None:
             self.x.screenshot(os.path.join(self.work, shot))
             return None, "no window for Swivelo after a double click on it in the mixer strip (new top-levels: " \
                 "%d; %s)" % (len(self.x.top_level_ids() - before), shot)
         # Beside the mixer strip and clear of the scripting window's place.
-        self.x.run(["wmctrl", "-i", "-r", "0x%x" % window, "-e", "0,20,40,-1,-1"])
+        self.x.run(["wmctrl", "-i", "-r", "0x%x" % window, "-e", "0,%d,40,-1,-1" % left])
         time.sleep(1)
         self.x.screenshot(os.path.join(self.work, shot))
         return window, self.x.run(["xdotool", "getwindowname", str(window)]).strip()
@@ -400,6 +410,55 @@ def editor_steps(trial, main, screenshot):
     time.sleep(1)
 
 
+def restart_steps(trial, main):
+    """Two Swivelos on the track, both editors shown in Ardour's windows,
+    then the editor process killed: both come back in the same windows by
+    themselves. Ardour never opens an editor again once it has one: it
+    only hides and shows its own window."""
+    check = "kill the editor process with two editors shown: both come back in Ardour's windows, with no new open"
+    facts = trial.run_lua(main, "second") or {}
+    alive_or_stop(trial, "the second insert")
+    if facts.get("second") != "true":
+        row(check, False, "no second Swivelo on the track: %s" % facts)
+        return
+    windows = []
+    # Both clear of the mixer strip, where the second double click goes.
+    for nth, left in ((0, 385), (1, 770)):
+        window, name = trial.plugin_window(main, "restart-window-%d.png" % nth, nth, left)
+        alive_or_stop(trial, "opening editor %d" % (nth + 1))
+        if window is None:
+            row(check, False, "editor %d: %s" % (nth + 1, name))
+            return
+        ok, detail, editor, image = trial.editor(window, name)
+        if not ok:
+            row(check, False, "editor %d before the kill: %s" % (nth + 1, detail))
+            return
+        windows.append((window, name))
+    killed = editor_window.editor_processes(trial.ardour.pid)
+    for pid in killed:
+        os.kill(pid, signal.SIGKILL)
+    start = time.time()
+    seen = []
+    for window, name in windows:
+        ok, detail, editor, image = trial.editor(window, name)
+        alive_or_stop(trial, "the editor process's end")
+        seen.append((ok, detail, window))
+    took = time.time() - start
+    after = editor_window.editor_processes(trial.ardour.pid)
+    trial.x.screenshot(os.path.join(trial.work, "restart-after.png"))
+    back = all(ok for ok, _, _ in seen) and len(after) == 1 and not set(after) & set(killed)
+    row(check, back, "killed %s; %s; editor processes now %s, both back within %.1f s; the same Ardour windows, "
+        "still shown: %s" % (killed, "; ".join("window 0x%x: %s" % (w, d) for _, d, w in seen), after or "none",
+                             took, all(trial.x.viewable(w) for _, _, w in seen)))
+    for window, _ in windows:
+        trial.x.close_window(window)
+    time.sleep(1)
+    facts = trial.run_lua(main, "unsecond") or {}
+    alive_or_stop(trial, "taking the second Swivelo out")
+    if facts.get("unsecond") != "true":
+        row("the second Swivelo is taken out again", False, "%s" % facts)
+
+
 ALONE_TRIES = 4
 
 
@@ -482,6 +541,7 @@ def main():
         trial.x.move(main_window, 0, 0, 1270, 1000)
         time.sleep(1)
         editor_steps(trial, main_window, screenshot)
+        restart_steps(trial, main_window)
 
         saved_speed = (trial.run_lua(main_window, "speed") or {}).get("speed-read")
         facts = trial.run_lua(main_window, "render") or {}

@@ -69,9 +69,21 @@ ChannelSocket::Result receiveRecord(int socket, void* bytes, std::size_t capacit
     message.msg_control = control;
     message.msg_controllen = sizeof control;
     ssize_t received;
-    do {
+    bool resetSeen = false;
+    for (;;) {
         received = ::recvmsg(socket, &message, MSG_DONTWAIT | MSG_TRUNC | MSG_CMSG_CLOEXEC);
-    } while (received < 0 && errno == EINTR);
+        if (received < 0 && errno == EINTR) {
+            continue;
+        }
+        // The peer closed its end with records of ours unread: the kernel
+        // says so once, before what the peer sent earlier (a Close, say),
+        // which is still there to read.
+        if (received < 0 && errno == ECONNRESET && !resetSeen) {
+            resetSeen = true;
+            continue;
+        }
+        break;
+    }
     if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         return ChannelSocket::Result::kWouldBlock;
     }

@@ -3,6 +3,7 @@
 #include "wrapper/channel/ChannelSocket.h"
 #include "wrapper/vst/EffectLog.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <poll.h>
@@ -88,10 +89,15 @@ bool EditorSocket::waitReadable(std::chrono::milliseconds timeout)
     if (m_fd < 0) {
         return false;
     }
+    // A host whose thread takes signals all the time must not stretch the
+    // wait: each retry waits only for what is left.
+    auto const deadline = std::chrono::steady_clock::now() + timeout;
     pollfd readable{m_fd, POLLIN, 0};
     int result;
     do {
-        result = poll(&readable, 1, static_cast<int>(timeout.count()));
+        auto const left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        result = poll(&readable, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
     } while (result < 0 && errno == EINTR);
     return result > 0;
 }

@@ -260,4 +260,22 @@ TEST_F(ChannelSocketTest, TheOtherEndsCloseIsGone)
               ChannelSocket::Result::kGone);
 }
 
+// The other end closes with records of ours unread (the kernel then
+// reports a reset first): what it sent before its close is still read, in
+// order, and only then is it gone.
+TEST_F(ChannelSocketTest, WhatTheOtherEndSentBeforeItsCloseIsReadWhateverItLeftUnread)
+{
+    unsigned char const unread[16] = {5};
+    ASSERT_EQ(ChannelSocket::send(pair[1], unread, sizeof unread), ChannelSocket::Result::kDone);
+    unsigned char const last[16] = {17, 0, 0, 0, 2};
+    ASSERT_EQ(ChannelSocket::send(pair[0], last, sizeof last), ChannelSocket::Result::kDone);
+    close(pair[0]);
+    pair[0] = -1;
+    Received const got = receive();
+    ASSERT_EQ(got.result, ChannelSocket::Result::kDone);
+    EXPECT_EQ(got.length, 16u);
+    EXPECT_EQ(std::memcmp(got.bytes, last, sizeof last), 0);
+    EXPECT_EQ(receive().result, ChannelSocket::Result::kGone);
+}
+
 } // namespace
