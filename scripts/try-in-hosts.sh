@@ -23,7 +23,9 @@
 #   Ardour 7       its GUI (GTK 2): a stereo track, Swivelo's own editor in
 #                  the plug-in window from the mixer strip, a knob drag that
 #                  reaches Ardour's parameter, closing and reopening it,
-#                  render, save, quit with status 0 (on a fault, the same
+#                  two editors shown and their process killed (both come
+#                  back in Ardour's windows by themselves, as Ardour never
+#                  opens an editor again), render, save, quit with status 0 (on a fault, the same
 #                  steps without Swivelo tell whether it is Ardour's own),
 #                  reload (scripts/hosts/ardour_gui.py); its headless session
 #                  tool as installed: the same without windows

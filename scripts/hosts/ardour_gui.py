@@ -34,8 +34,9 @@ from editor_window import ABOUT_SPOT, KNOB, KNOB_VALUE, waveform_points  # noqa:
 from xsession import XSession, exit_status  # noqa: E402
 
 HOST = "Ardour 7 GUI"
-# The height of a processor's row in a mixer strip.
-PROCESSOR_ROW = 21
+# From one plug-in's row to the next in a mixer strip (with the pins drawn
+# between them).
+PROCESSOR_ROW = 31
 LUA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour-gui.lua")
 # What Ardour's log says when it ends on a fault of a process of its own.
 FAULT_LINES = re.compile(r"abort|signal|segmentation|double free|corrupt|malloc|free\(\)|assert|terminate|"
