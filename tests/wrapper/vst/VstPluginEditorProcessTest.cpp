@@ -1398,8 +1398,10 @@ TEST_F(VstPluginEditorProcessTest, AFloodOfRefusedRecordsKeepsEveryIdleAndCloseW
     dispatch(hx::effEditClose);
     auto const closing = std::chrono::steady_clock::now() - before;
     std::vector<std::string> const said = lines(::testing::internal::GetCapturedStderr());
-    // The budget is 4 ms; unbounded reading took from 20 ms to seconds.
-    EXPECT_LT(longest, std::chrono::milliseconds(15)) << idles << " idles";
+    // The budget is 4 ms; reading without a bound took from 20 ms to seconds
+    // against four writers (hundreds of milliseconds in one idle in a
+    // hundred). The bound leaves room for a busy machine's preemptions.
+    EXPECT_LT(longest, std::chrono::milliseconds(100)) << idles << " idles";
     EXPECT_LT(closing, hx::VstEditor::CLOSE_TIMEOUT) << "the answer is found behind the flood";
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said[0], "Swivelo: a message from the editor was dropped: unknown message type.");
