@@ -319,11 +319,19 @@ void dragKnob(StandInHostWindow& host, SessionEnd& editor)
     ASSERT_TRUE(editor.waitFor(EditorMessage::kEndEdit));
 }
 
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 // The windows mapped on the screen (the root window's viewable children): a
-// pop-up menu adds one while it is up.
+// pop-up menu adds one while it is up. The editor may destroy a window
+// between the list and the look at it: that one is not counted, and its
+// error does not end the test.
 int viewableTopLevels(Display* display)
 {
     XSync(display, False);
+    XErrorHandler const previous = XSetErrorHandler(ignoreXError);
     Window root = 0;
     Window parent = 0;
     Window* list = nullptr;
@@ -340,6 +348,8 @@ int viewableTopLevels(Display* display)
     if (list != nullptr) {
         XFree(list);
     }
+    XSync(display, False);
+    XSetErrorHandler(previous);
     return viewable;
 }
 
