@@ -22,8 +22,6 @@ namespace hx {
 
 namespace {
 
-wxWindow* gParentWindow = nullptr;
-
 // A dialog needs the toolkit's GUI started, and only its thread may make one.
 bool dialogsPossible()
 {
@@ -52,6 +50,11 @@ private:
 
 } // namespace
 
+DialogPresetUserInterface::DialogPresetUserInterface(wxWindow* parent)
+    : m_parent(parent)
+{
+}
+
 DialogPresetUserInterface& DialogPresetUserInterface::instance()
 {
     static DialogPresetUserInterface userInterface;
@@ -66,7 +69,7 @@ bool DialogPresetUserInterface::askText(wxString const& message, wxString const&
     }
     // What the toolkit's text prompt builds, but telling Cancel from an
     // empty answer.
-    wxTextEntryDialog dialog(gParentWindow, message, caption, wxEmptyString, wxTextEntryDialogStyle | wxCENTRE,
+    wxTextEntryDialog dialog(m_parent, message, caption, wxEmptyString, wxTextEntryDialogStyle | wxCENTRE,
                              wxDefaultPosition);
     if (dialog.ShowModal() != wxID_OK) {
         answer.clear();
@@ -87,7 +90,7 @@ void DialogPresetUserInterface::showMessage(wxString const& message, wxString co
     // and one that is still taller than the screen goes into a box that
     // scrolls.
     wxSize const largest = largestMessageSize();
-    wxWindow* const measure = gParentWindow != nullptr ? gParentWindow : wxTheApp->GetTopWindow();
+    wxWindow* const measure = m_parent != nullptr ? m_parent : wxTheApp->GetTopWindow();
     wxString shown = message;
     int lineHeight = 16;
     if (measure != nullptr) {
@@ -100,11 +103,11 @@ void DialogPresetUserInterface::showMessage(wxString const& message, wxString co
         // The toolkit's own message box rather than GTK's: GTK's shows no
         // title for the default caption "Message" (GNOME's message dialogs
         // have none) and is not centred where no window manager places it.
-        wxGenericMessageDialog dialog(gParentWindow, shown, caption, wxOK | wxCENTRE);
+        wxGenericMessageDialog dialog(m_parent, shown, caption, wxOK | wxCENTRE);
         dialog.ShowModal();
         return;
     }
-    wxDialog dialog(gParentWindow, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
+    wxDialog dialog(m_parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
                     wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
     wxBoxSizer* const sizer = new wxBoxSizer(wxVERTICAL);
     wxTextCtrl* const text = new wxTextCtrl(&dialog, wxID_ANY, message, wxDefaultPosition, wxDefaultSize,
@@ -117,19 +120,9 @@ void DialogPresetUserInterface::showMessage(wxString const& message, wxString co
     dialog.ShowModal();
 }
 
-void DialogPresetUserInterface::setParentWindow(wxWindow* parent)
+wxSize DialogPresetUserInterface::largestMessageSize() const
 {
-    gParentWindow = parent;
-}
-
-wxWindow* DialogPresetUserInterface::getParentWindow()
-{
-    return gParentWindow;
-}
-
-wxSize DialogPresetUserInterface::largestMessageSize()
-{
-    int const display = gParentWindow != nullptr ? wxDisplay::GetFromWindow(gParentWindow) : wxNOT_FOUND;
+    int const display = m_parent != nullptr ? wxDisplay::GetFromWindow(m_parent) : wxNOT_FOUND;
     wxRect const area = wxDisplay(display != wxNOT_FOUND ? static_cast<unsigned>(display) : 0u).GetClientArea();
     return wxSize(std::min(area.width * 4 / 5, 640), area.height * 4 / 5);
 }

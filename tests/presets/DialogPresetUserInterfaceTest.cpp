@@ -401,32 +401,55 @@ TEST_F(DialogPresetUserInterfaceTest, LongMessagesFitTheScreen)
     }
 }
 
-// With the editor's window set, the dialogs are its own: a window manager
-// keeps them above it, and they come up over it.
-TEST_F(DialogPresetUserInterfaceTest, TheDialogsBelongToTheEditorsWindow)
+// With an editor's window set, the dialogs of its interface are its own: a
+// window manager keeps them above it, and they come up over it. Two editors
+// in one process each have theirs, whichever was shown last.
+TEST_F(DialogPresetUserInterfaceTest, TheDialogsBelongToTheirEditorsWindow)
 {
-    wxFrame* const editor = new wxFrame(nullptr, wxID_ANY, "editor", wxPoint(100, 100), wxSize(499, 669));
-    editor->Show();
+    wxFrame* const first = new wxFrame(nullptr, wxID_ANY, "first", wxPoint(100, 100), wxSize(499, 669));
+    wxFrame* const second = new wxFrame(nullptr, wxID_ANY, "second", wxPoint(620, 100), wxSize(499, 669));
+    first->Show();
+    second->Show();
     hxtest::pump();
-    DialogPresetUserInterface::setParentWindow(editor);
-    wxWindow* parent = nullptr;
-    ModalDialogDriver driver({{"the text-entry dialog comes up",
-                               [&] {
-                                   wxTextEntryDialog* const dialog = shownTextEntryDialog();
-                                   if (dialog == nullptr)
-                                       return false;
-                                   parent = dialog->GetParent();
-                                   dialog->EndModal(wxID_CANCEL);
-                                   return true;
-                               }}},
-                             closeAnyDialog);
-    wxString answer;
-    EXPECT_FALSE(DialogPresetUserInterface::instance().askText("We need your email address:", "Input Text", answer));
-    DialogPresetUserInterface::setParentWindow(nullptr);
-    editor->Destroy();
+    DialogPresetUserInterface firstDialogs(first);
+    DialogPresetUserInterface secondDialogs;
+    secondDialogs.setParentWindow(second);
+    struct Case
+    {
+        char const* what;
+        DialogPresetUserInterface& dialogs;
+        wxWindow* parent;
+    };
+    Case const cases[] = {
+        {"the first editor's", firstDialogs, first},
+        {"the second editor's, shown last", secondDialogs, second},
+        {"the first editor's again", firstDialogs, first},
+    };
+    for (Case const& c : cases) {
+        wxWindow* parent = nullptr;
+        bool seen = false;
+        ModalDialogDriver driver({{"the text-entry dialog comes up",
+                                   [&] {
+                                       wxTextEntryDialog* const dialog = shownTextEntryDialog();
+                                       if (dialog == nullptr)
+                                           return false;
+                                       parent = dialog->GetParent();
+                                       seen = true;
+                                       dialog->EndModal(wxID_CANCEL);
+                                       return true;
+                                   }}},
+                                 closeAnyDialog);
+        wxString answer;
+        EXPECT_FALSE(c.dialogs.askText("We need your email address:", "Input Text", answer)) << c.what;
+        EXPECT_EQ(driver.stuckAt(), "") << c.what;
+        EXPECT_TRUE(seen) << c.what;
+        EXPECT_EQ(parent, c.parent) << c.what;
+    }
+    firstDialogs.setParentWindow(nullptr);
+    secondDialogs.setParentWindow(nullptr);
+    first->Destroy();
+    second->Destroy();
     hxtest::pump();
-    EXPECT_EQ(driver.stuckAt(), "");
-    EXPECT_EQ(parent, editor);
 }
 
 } // namespace

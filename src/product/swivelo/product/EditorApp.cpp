@@ -11,7 +11,6 @@
 
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
-#include <gtk/gtk.h>
 
 #include <X11/Xlib.h>
 
@@ -135,6 +134,11 @@ gboolean tickEvent(gpointer app)
     return static_cast<EditorApp*>(app)->tickSource() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
+gboolean buildEvent(gpointer app)
+{
+    return static_cast<EditorApp*>(app)->buildSource() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
 // The process a process descriptor stands for, from its "Pid:" line: -1 once
 // the process has ended and was reaped; false when there is no such line.
 bool processOfDescriptor(int fd, long& pid)
@@ -177,6 +181,7 @@ EditorApp::EditorApp()
     , m_quietTicks(0)
     , m_controlWatch(0)
     , m_hostWatch(0)
+    , m_buildSource(0)
     , m_finished(false)
 {
 }
@@ -288,14 +293,14 @@ void EditorApp::startOrExit(int argc, char const* const* argv)
         refuse(error);
     }
     // Before the toolkit opens anything of its own.
-    closeFrom(FIRST_CLOSED_FD);
-    if (!isChannelSocket(CONTROL_FD, error)) {
+    closeFrom(EditorDescriptors::FIRST_CLOSED);
+    if (!isChannelSocket(EditorDescriptors::CONTROL, error)) {
         refuse(error);
     }
     // This process is not the host's child (the effect starts it through an
     // intermediate one), and the host may start it from any of its threads:
     // only the host's process descriptor tells when the host has gone.
-    switch (checkHostProcess(HOST_PROCESS_FD, options.parentPid, error)) {
+    switch (checkHostProcess(EditorDescriptors::HOST_PROCESS, options.parentPid, error)) {
     case HostProcess::kRunning:
         break;
     case HostProcess::kEnded:
@@ -304,8 +309,8 @@ void EditorApp::startOrExit(int argc, char const* const* argv)
     case HostProcess::kRefused:
         refuse(error);
     }
-    keepFromChildren(CONTROL_FD);
-    keepFromChildren(HOST_PROCESS_FD);
+    keepFromChildren(EditorDescriptors::CONTROL);
+    keepFromChildren(EditorDescriptors::HOST_PROCESS);
 }
 
 namespace {
@@ -351,12 +356,12 @@ bool EditorApp::OnInit()
     SetExitOnFrameDelete(false);
     m_frameInterval = EditorFramePacer::frameIntervalForRefreshRate(displayRefreshRate());
 
-    m_controlWatch =
-        g_unix_fd_add(CONTROL_FD, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), controlEvent, this);
+    m_controlWatch = g_unix_fd_add(EditorDescriptors::CONTROL, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                   controlEvent, this);
     // A child the host forked may hold the host's end of the control socket
     // open after the host has gone: its process descriptor decides.
-    m_hostWatch = g_unix_fd_add(HOST_PROCESS_FD, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                                hostProcessEvent, this);
+    m_hostWatch = g_unix_fd_add(EditorDescriptors::HOST_PROCESS,
+                                static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), hostProcessEvent, this);
     gdk_window_add_filter(nullptr, destroyedWindowFilter, this);
     // No tick yet: it starts with the first session.
     return true;
@@ -374,6 +379,16 @@ int EditorApp::OnExit()
         g_source_remove(m_hostWatch);
         m_hostWatch = 0;
     }
+    if (m_buildSource != 0) {
+        g_source_remove(m_buildSource);
+        m_buildSource = 0;
+    }
+    // Those not built yet: their effects see the end of their sockets.
+    for (WaitingInstance const& instance : m_waiting) {
+        close(instance.socket);
+        munmap(instance.state, sizeof(SharedEditorState));
+    }
+    m_waiting.clear();
     // Each takes its editor out of the host's window and closes its socket.
     m_sessions.clear();
     return wxApp::OnExit();
@@ -391,8 +406,8 @@ bool EditorApp::readControl()
         std::size_t received = 0;
         int fds[ChannelSocket::MAX_DESCRIPTORS];
         int fdCount = 0;
-        ChannelSocket::Result const result =
-            ChannelSocket::receiveWithDescriptors(CONTROL_FD, bytes, sizeof bytes, &received, fds, &fdCount);
+        ChannelSocket::Result const result = ChannelSocket::receiveWithDescriptors(
+            EditorDescriptors::CONTROL, bytes, sizeof bytes, &received, fds, &fdCount);
         if (result == ChannelSocket::Result::kWouldBlock) {
             break;
         }
@@ -403,13 +418,36 @@ bool EditorApp::readControl()
             finish();
             return false;
         }
-        attach(bytes, received, fds, fdCount);
+        accept(bytes, received, fds, fdCount);
+    }
+    // A build takes milliseconds: one per turn of the main loop, each only
+    // once nothing else is due (the sessions' records, the ticks, the
+    // paints), so that a Close waits behind one build at most, not all.
+    if (!m_waiting.empty() && m_buildSource == 0) {
+        m_buildSource = g_idle_add_full(G_PRIORITY_LOW, buildEvent, this, nullptr);
     }
     hurryTick();
     return true;
 }
 
-void EditorApp::attach(unsigned char const* bytes, std::size_t length, int const* fds, int fdCount)
+bool EditorApp::buildSource()
+{
+    if (m_finished || m_waiting.empty()) {
+        m_buildSource = 0;
+        return false;
+    }
+    WaitingInstance const next = m_waiting.front();
+    m_waiting.pop_front();
+    attach(next);
+    hurryTick();
+    if (m_waiting.empty()) {
+        m_buildSource = 0;
+        return false;
+    }
+    return true;
+}
+
+void EditorApp::accept(unsigned char const* bytes, std::size_t length, int const* fds, int fdCount)
 {
     std::string error;
     EditorMessage message;
@@ -435,7 +473,13 @@ void EditorApp::attach(unsigned char const* bytes, std::size_t length, int const
         std::fprintf(stderr, "swivelo-editor: an instance was refused: %s\n", error.c_str());
         return;
     }
-    std::unique_ptr<EditorSession> session(new EditorSession(*this, fds[0], state, m_frameInterval));
+    m_waiting.push_back(WaitingInstance{fds[0], state});
+}
+
+void EditorApp::attach(WaitingInstance const& instance)
+{
+    std::string error;
+    std::unique_ptr<EditorSession> session(new EditorSession(*this, instance.socket, instance.state, m_frameInterval));
     if (!session->start(error)) {
         std::fprintf(stderr, "swivelo-editor: an instance was refused: %s\n", error.c_str());
         return;
@@ -443,22 +487,30 @@ void EditorApp::attach(unsigned char const* bytes, std::size_t length, int const
     m_sessions.push_back(std::move(session));
 }
 
+bool EditorApp::isInsideANestedLoop()
+{
+    // GLib counts the dispatches running on this thread: the main loop's is
+    // the first, and a pop-up menu's or a modal dialog's loop, run from a
+    // handler that one of them dispatched, adds one. GTK's main level does
+    // not tell: a pop-up menu spins its loop one iteration at a time,
+    // without a level of its own.
+    return g_main_depth() > 1;
+}
+
 void EditorApp::removeEndedSessions()
 {
-    // A window's own event loop (a dialog, a menu) may be running inside one
-    // session's event handler further up the stack: its session stays until
-    // the loop has returned.
-    if (gtk_main_level() > 1) {
+    // A window's own loop (a pop-up menu's, a modal dialog's) may run inside
+    // a handler of a session's editor further up the stack, and this tick
+    // inside that loop: no session goes until every such loop has returned,
+    // whichever session it belongs to. Their editors have left the hosts'
+    // windows already.
+    if (isInsideANestedLoop()) {
         return;
     }
     for (auto it = m_sessions.begin(); it != m_sessions.end();) {
         if (!(*it)->hasEnded()) {
             ++it;
             continue;
-        }
-        // The toolkit cannot take its windows back from a destroyed one.
-        if ((*it)->isShownInAGoneWindow()) {
-            endForANewProcess();
         }
         // Out of the list before it goes: the list is whole while its
         // editor is taken down.

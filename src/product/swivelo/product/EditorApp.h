@@ -6,6 +6,7 @@
 #include <wx/app.h>
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +20,13 @@ struct SharedEditorState;
 // descriptor 3 and a process descriptor of the host's process on 4. Every
 // instance of the effect in that host attaches to it over the control socket
 // (an Attach record with the instance's own socket and shared state) and
-// gets a session of its own (EditorSession). The process runs the toolkit,
-// one tick for every session, and the watches of the control socket and the
-// host's process; the host's process ending, or the end of the control
-// socket (the effect gone), ends it with status 0. A session ends with its
-// own socket, and the process goes on without it, also with none.
+// gets a session of its own (EditorSession), built one at a time between
+// the other sessions' records, so that no session waits long for its
+// answers while many attach. The process runs the toolkit, one tick for
+// every session, and the watches of the control socket and the host's
+// process; the host's process ending, or the end of the control socket (the
+// effect gone), ends it with status 0. A session ends with its own socket,
+// and the process goes on without it, also with none.
 //
 // Start-up refuses to run, with one line on standard error and status 2,
 // when the arguments or the descriptors are not what the effect hands over;
@@ -47,12 +50,6 @@ public:
         kRefused,
     };
 
-    // The descriptors the effect hands over.
-    static constexpr int CONTROL_FD = EditorDescriptors::CONTROL;
-    static constexpr int HOST_PROCESS_FD = EditorDescriptors::HOST_PROCESS;
-    // The first descriptor that is closed at start: nothing else the effect's
-    // host had open stays open here.
-    static constexpr int FIRST_CLOSED_FD = EditorDescriptors::FIRST_CLOSED;
     // How often the shared states are read and the mirrors recomputed while
     // anything moves in any session: values, the text, the editors' own
     // edits, frames.
@@ -90,10 +87,19 @@ public:
     // whether that process still runs; the reason when it is refused.
     static HostProcess checkHostProcess(int fd, long pid, std::string& error);
 
-    // The control socket's watch, on the main loop: attaches a session for
-    // every Attach waiting. False when the socket ended (the effect is gone);
-    // the main loop is then left.
+    // The control socket's watch, on the main loop: takes every Attach
+    // waiting, its descriptors checked, for a session to be built. False when
+    // the socket ended (the effect is gone); the main loop is then left.
     bool readControl();
+    // The build's source on the main loop, below every other source: builds
+    // the session of the instance that attached first and still waits (each
+    // takes milliseconds; another instance's Close is answered between two).
+    // False once none waits.
+    bool buildSource();
+    // Toolkit thread: true while a loop of its own (a pop-up menu's, a modal
+    // dialog's) runs inside a handler further up the stack; the caller was
+    // dispatched from that loop.
+    static bool isInsideANestedLoop();
     // The host process's watch, on the main loop: it ended; the main loop is
     // left.
     void hostProcessEnded();
@@ -109,9 +115,20 @@ public:
 private:
     // Startup without the toolkit: exits the process when refused.
     void startOrExit(int argc, char const* const* argv);
+    // An instance whose Attach was taken, waiting for its session: its
+    // socket and its mapped shared state.
+    struct WaitingInstance
+    {
+        int socket;
+        SharedEditorState* state;
+    };
+
     // One record of the control socket with the descriptors it carried (a
-    // count of -1: they were wrong, and closed already).
-    void attach(unsigned char const* bytes, std::size_t length, int const* fds, int fdCount);
+    // count of -1: they were wrong, and closed already): queued for its
+    // session, or refused with one line.
+    void accept(unsigned char const* bytes, std::size_t length, int const* fds, int fdCount);
+    // Builds the instance's session and starts it (it says Ready).
+    void attach(WaitingInstance const& instance);
     // Deletes the sessions whose socket ended.
     void removeEndedSessions();
     // The tick's source at `intervalMs` (0: none) from now on.
@@ -129,6 +146,8 @@ private:
     bool isFinished() const override { return m_finished; }
 
     std::vector<std::unique_ptr<EditorSession>> m_sessions;
+    // In the order they attached.
+    std::deque<WaitingInstance> m_waiting;
     // The display's time from one frame to the next, found once.
     double m_frameInterval;
     unsigned int m_tickSource;
@@ -136,6 +155,7 @@ private:
     int m_quietTicks;
     unsigned int m_controlWatch;
     unsigned int m_hostWatch;
+    unsigned int m_buildSource;
     bool m_finished;
 };
 

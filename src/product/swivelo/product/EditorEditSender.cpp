@@ -49,6 +49,11 @@ void EditorEditSender::sendClosed(std::uint32_t answered)
     post(EditorMessage::closed(m_sequence + 1, answered), -1);
 }
 
+void EditorEditSender::sendOpenRefused(std::uint32_t answered)
+{
+    post(EditorMessage::openRefused(m_sequence + 1, answered), -1);
+}
+
 float EditorEditSender::toHostValue(int id, float plain) const
 {
     float const value = m_conversions.getNormalized(id, plain);

@@ -42,6 +42,9 @@ public:
     // After the Close numbered `answered`, once the editor's window is out of
     // the host's.
     void sendClosed(std::uint32_t answered);
+    // After the Open numbered `answered`, when its window does not exist (or
+    // the editor cannot be shown in it): nothing is shown.
+    void sendOpenRefused(std::uint32_t answered);
     // Sends what waits in the queue, as much as the socket takes.
     void flush();
 

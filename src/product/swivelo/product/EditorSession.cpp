@@ -1,6 +1,7 @@
 #include "product/swivelo/product/EditorSession.h"
 
 #include "gui/base/WxWindow.h"
+#include "gui/base/X11ErrorTrap.h"
 #include "gui/control/WaveControl.h"
 #include "gui/control/WaveControlGlCanvas.h"
 #include "presets/DialogPresetUserInterface.h"
@@ -32,6 +33,9 @@ namespace hx {
 
 namespace {
 
+// The largest id the X server gives a window: its resource ids have 29 bits.
+constexpr std::uint64_t X_RESOURCE_ID_MAX = 0x1FFFFFFFu;
+
 gboolean sessionEvent(gint, GIOCondition, gpointer session)
 {
     return static_cast<EditorSession*>(session)->readMessages() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
@@ -46,6 +50,25 @@ Display* toolkitDisplay()
     return GDK_DISPLAY_XDISPLAY(display);
 }
 
+// Whether the X server has the window: false, never an X error, for one
+// that is gone or never was, or for an id X cannot name.
+bool windowExists(std::uint64_t window)
+{
+    Display* const display = toolkitDisplay();
+    // X names its resources with 29 bits: Xlib would send the low 32 bits
+    // of a longer id, another window's.
+    if (display == nullptr || window == 0 || window > X_RESOURCE_ID_MAX) {
+        return false;
+    }
+    // Asked of the server, under a trap: the toolkit would meet the error of
+    // a gone window later, on a request of its own, and end the process on
+    // it.
+    X11ErrorTrap trap;
+    XWindowAttributes attributes{};
+    bool const answered = XGetWindowAttributes(display, static_cast<Window>(window), &attributes) != 0;
+    return !trap.failed() && answered;
+}
+
 } // namespace
 
 EditorSession::EditorSession(Owner& owner, int socket, SharedEditorState* state, double frameInterval)
@@ -57,6 +80,7 @@ EditorSession::EditorSession(Owner& owner, int socket, SharedEditorState* state,
     , m_gui(nullptr)
     , m_sender(nullptr)
     , m_mirror(nullptr)
+    , m_presetDialogs(new DialogPresetUserInterface())
     , m_framePacer(frameInterval, WAVE_VIEW_BUDGET, LONGEST_FRAME_INTERVAL)
     , m_watch(0)
     , m_ended(false)
@@ -72,6 +96,8 @@ EditorSession::~EditorSession()
     if (isOpen()) {
         closeOut();
     }
+    delete m_presetDialogs;
+    m_presetDialogs = nullptr;
     delete m_mirror;
     m_mirror = nullptr;
     // The graph goes before the editor, as in the effect: nothing mirrors a
@@ -149,6 +175,16 @@ void EditorSession::end()
         g_source_remove(m_watch);
         m_watch = 0;
     }
+    // The effect is gone, and its host may destroy the window next: the
+    // editor leaves it now, not when the session goes, which waits until a
+    // menu or dialog of this editor, or of another, has closed. Taking it
+    // out ends its drags and closes its pop-up menu, as a Close does.
+    if (isShownInAGoneWindow()) {
+        m_owner.endForANewProcess();
+    }
+    if (isOpen()) {
+        closeOut();
+    }
     // The quick tick tears the session down.
     m_owner.sessionBusy();
 }
@@ -163,14 +199,17 @@ bool EditorSession::readMessages()
     // is still starting, so an Open may be followed by its Close before this
     // session reads either.
     std::vector<EditorMessage> messages;
-    if (!receiveWaiting(messages)) {
+    bool const connected = receiveWaiting(messages);
+    // What came before the end still counts: a Close the effect sent before
+    // it closed the instance takes the editor out of the window.
+    actOn(messages);
+    if (!connected) {
         // The effect closed the instance, or its process is gone: nobody
         // hears an answer any more. The watch goes as this returns.
         m_watch = 0;
         end();
         return false;
     }
-    actOn(messages);
     m_owner.sessionBusy();
     return true;
 }
@@ -207,7 +246,7 @@ void EditorSession::actOn(std::vector<EditorMessage> const& messages)
                 std::any_of(messages.begin() + static_cast<std::ptrdiff_t>(i) + 1, messages.end(),
                             [](EditorMessage const& later) { return later.type == EditorMessage::kClose; });
             if (!takenBack) {
-                openIn(messages[i].window);
+                openIn(messages[i]);
             }
         } else if (messages[i].type == EditorMessage::kClose) {
             answerClose(messages[i].sequence);
@@ -228,35 +267,46 @@ void EditorSession::answerClose(std::uint32_t close)
     m_sender->sendClosed(close);
 }
 
-void EditorSession::openIn(std::uint64_t window)
+void EditorSession::openIn(EditorMessage const& open)
 {
     // The toolkit cannot move its windows out of a window the host destroyed.
     if (isShownInAGoneWindow()) {
         m_owner.endForANewProcess();
     }
-    // The values may have moved since the last tick: shown as they are now.
-    m_mirror->poll();
-    // The tables rest while the editor is closed: all of them may be due.
-    for (int round = 0; round < RECOMPUTE_ROUNDS_AT_OPEN && m_plugin->recomputeWhenIdle(); ++round) {}
-    if (!m_gui->open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)))) {
+    // The host may have destroyed the window before the Open came: the
+    // editor is shown nowhere, and the effect hears so.
+    bool shown = windowExists(open.window);
+    if (shown) {
+        // The values may have moved since the last tick: shown as they are
+        // now.
+        m_mirror->poll();
+        // The tables rest while the editor is closed: all of them may be due.
+        for (int round = 0; round < RECOMPUTE_ROUNDS_AT_OPEN && m_plugin->recomputeWhenIdle(); ++round) {}
+        shown = m_gui->open(reinterpret_cast<void*>(static_cast<std::uintptr_t>(open.window)));
+    }
+    if (!shown) {
         std::fprintf(stderr, "swivelo-editor: the editor cannot be shown in window 0x%llx\n",
-                     static_cast<unsigned long long>(window));
+                     static_cast<unsigned long long>(open.window));
+        // Nor in the window it was in before, which the effect has left
+        // (a failed open has let go of that one already).
+        if (isOpen()) {
+            closeOut();
+        }
+        m_presetDialogs->setParentWindow(nullptr);
+        m_sender->sendOpenRefused(open.sequence);
+        return;
     }
     m_gui->applyPendingUpdates();
     m_gui->repaintWaveView();
     // The view shown again must not wait for the pace of frames before it.
     m_framePacer.restart();
-    // The preset library's dialogs belong to the editor's window, the one
-    // opened last.
-    DialogPresetUserInterface::setParentWindow(m_gui->getRootPanel());
+    // This editor's preset dialogs belong to its window.
+    m_presetDialogs->setParentWindow(m_gui->getRootPanel());
 }
 
 void EditorSession::closeOut()
 {
-    // Another session's editor may have taken the dialogs since.
-    if (DialogPresetUserInterface::getParentWindow() == m_gui->getRootPanel()) {
-        DialogPresetUserInterface::setParentWindow(nullptr);
-    }
+    m_presetDialogs->setParentWindow(nullptr);
     storeLook();
     m_gui->close();
     // The host may destroy its window as soon as it hears back: the server

@@ -8,6 +8,7 @@
 
 namespace hx {
 
+class DialogPresetUserInterface;
 class EditorEditSender;
 class EditorMirror;
 class Globals;
@@ -18,16 +19,18 @@ struct SharedEditorState;
 
 // One instance's editor inside the editor process: the instance's own
 // socket and shared state, a mirror graph with the product editor on it,
-// the edits made in the editor, and the editor's look, kept in the shared
-// state. On its socket it speaks the instance's records alone: Ready once
-// it is built, then Open and Close from the effect, Closed and the edits
-// back, each side numbering its own records from 1. It shows the editor in
-// the host's window on Open, takes it out on Close, and keeps the mirror in
-// step with the shared state on the process's tick.
+// the edits made in the editor, the editor's look, kept in the shared
+// state, and the preset dialogs' interface, whose dialogs belong to this
+// editor's window. On its socket it speaks the instance's records alone:
+// Ready once it is built, then Open and Close from the effect, Closed,
+// OpenRefused and the edits back, each side numbering its own records from
+// 1. It shows the editor in the host's window on Open (or refuses the Open
+// when that window does not exist), takes it out on Close, and keeps the
+// mirror in step with the shared state on the process's tick.
 //
 // The end of its socket (the effect closed the instance) ends this session
-// alone; the process tears it down once the callback that heard of it has
-// returned.
+// alone: its editor leaves the host's window at once, and the process tears
+// the session down once nothing of it is on the stack any more.
 //
 // Toolkit thread only.
 class EditorSession
@@ -90,6 +93,9 @@ public:
     // Before the process ends without the toolkit: the drags end, the look
     // is stored and the edits waiting are sent, without touching a window.
     void prepareForTheEnd();
+    // The user interface for this instance's preset library: its dialogs
+    // belong to this editor's window while it is shown (to none while not).
+    DialogPresetUserInterface& getPresetUserInterface() { return *m_presetDialogs; }
 
 private:
     // Every record waiting on the socket, in order; false when the socket
@@ -98,7 +104,9 @@ private:
     // The records of one read, in order; an Open that a later Close of the
     // same read takes back is not shown.
     void actOn(std::vector<EditorMessage> const& messages);
-    void openIn(std::uint64_t window);
+    // Shows the editor in the Open's window; refuses the Open when the
+    // editor cannot be shown there.
+    void openIn(EditorMessage const& open);
     // Takes the editor out of the host's window and answers the Close
     // numbered `close`.
     void answerClose(std::uint32_t close);
@@ -111,7 +119,8 @@ private:
     // The editor's own look to and from the shared state's editor words.
     void storeLook();
     void restoreLook();
-    // The socket has gone: nothing more is sent or acted on.
+    // The socket has gone: the editor leaves the host's window, and nothing
+    // more is sent or acted on.
     void end();
 
     Owner& m_owner;
@@ -122,6 +131,7 @@ private:
     VstPluginGui* m_gui;
     EditorEditSender* m_sender;
     EditorMirror* m_mirror;
+    DialogPresetUserInterface* m_presetDialogs;
     EditorFramePacer m_framePacer;
     unsigned int m_watch;
     bool m_ended;

@@ -4,8 +4,10 @@
 // window at its size, leaves it on Close (its drags ended) before it answers
 // Closed, never shows an Open that a Close read with it takes back, and
 // comes back after any number of closes as it was left (also after a
-// restart of the process). Instances live side by side in one process, each
-// with its own edits, and one's end leaves the others be. The process ends
+// restart of the process), and refuses an Open into a window that does not
+// exist, attached still. Instances live side by side in one process, each
+// with its own edits; one's end leaves the others be, also under its open
+// menu, and one's Close is answered while many others attach. The process ends
 // with status 0 when the effect's end of the control socket closes or the
 // host's process ends, ends at once after the host destroyed a window under
 // an editor, refuses to start on what is not the effect's, and refuses an
@@ -58,6 +60,9 @@ constexpr int kSpeedId = 5;
 constexpr int kLfoTypeId = 4;
 constexpr int kKnobX = 365 + 16;
 constexpr int kKnobY = 328 + 16;
+// The middle of the "Visible Wave" menu's label.
+constexpr int kMenuX = 340 + 43;
+constexpr int kMenuY = 220 + 7;
 
 bool waitUntil(std::function<bool()> const& done, int timeoutMs = 20000)
 {
@@ -91,11 +96,21 @@ struct Picture
     }
 };
 
+// A connection of the test's own. A busy Xvfb refuses some connections
+// while it catches up with the ones before (EAGAIN, ECONNRESET): they are
+// tried again.
+Display* openDisplay()
+{
+    Display* display = nullptr;
+    waitUntil([&] { return (display = XOpenDisplay(nullptr)) != nullptr; }, 5000);
+    return display;
+}
+
 class StandInHostWindow
 {
 public:
     explicit StandInHostWindow(int x = kHostX, int y = kHostY)
-        : display(XOpenDisplay(nullptr))
+        : display(openDisplay())
         , m_x(x)
         , m_y(y)
     {
@@ -282,18 +297,78 @@ int count(std::vector<EditorMessage> const& messages, EditorMessage::Type type)
 
 // A knob drag through the real pointer: the press at the knob and `steps`
 // moves of 10 pixels up, each waited for as the value it sends.
-void beginKnobDrag(StandInHostWindow& host, EditorProcess& editor, int steps)
+void beginKnobDrag(StandInHostWindow& host, SessionEnd& editor, int steps)
 {
     host.pointTo(kKnobX, kKnobY);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     host.leftButton(true);
-    ASSERT_TRUE(editor.waitFor(EditorMessage::kBeginEdit)) << editor.errorOutput();
+    ASSERT_TRUE(editor.waitFor(EditorMessage::kBeginEdit));
     for (int step = 0; step < steps; ++step) {
         // The editor warps the pointer back to where the drag began after
         // each move it reads.
         host.pointTo(kKnobX, kKnobY - 10);
-        ASSERT_TRUE(editor.waitFor(EditorMessage::kSetValue)) << step << editor.errorOutput();
+        ASSERT_TRUE(editor.waitFor(EditorMessage::kSetValue)) << step;
     }
+}
+
+// A whole knob drag of two steps, its end waited for.
+void dragKnob(StandInHostWindow& host, SessionEnd& editor)
+{
+    ASSERT_NO_FATAL_FAILURE(beginKnobDrag(host, editor, 2));
+    host.leftButton(false);
+    ASSERT_TRUE(editor.waitFor(EditorMessage::kEndEdit));
+}
+
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The windows mapped on the screen (the root window's viewable children): a
+// pop-up menu adds one while it is up. The editor may destroy a window
+// between the list and the look at it: that one is not counted, and its
+// error does not end the test.
+int viewableTopLevels(Display* display)
+{
+    XSync(display, False);
+    XErrorHandler const previous = XSetErrorHandler(ignoreXError);
+    Window root = 0;
+    Window parent = 0;
+    Window* list = nullptr;
+    unsigned int count = 0;
+    int viewable = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &list, &count) != 0 && list != nullptr) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, list[i], &attributes) != 0 && attributes.map_state == IsViewable) {
+                ++viewable;
+            }
+        }
+    }
+    if (list != nullptr) {
+        XFree(list);
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return viewable;
+}
+
+// Opens the "Visible Wave" menu through the real pointer (it opens on the
+// press) and waits until it is up; false when it does not come up.
+bool openMenu(StandInHostWindow& host)
+{
+    int const before = viewableTopLevels(host.display);
+    host.click(kMenuX, kMenuY);
+    return waitUntil([&] { return viewableTopLevels(host.display) > before; });
+}
+
+// Whether the painted window takes up the shared value the test stores (a
+// new Speed moves the knob): the editor still runs its ticks and paints.
+bool followsItsEffect(StandInHostWindow& host, SharedStateFile& shared, float speed)
+{
+    Picture const before = host.settledPicture();
+    shared.state->storeValue(kSpeedId, speed);
+    return waitUntil([&] { return host.picture().differenceTo(before) > 0.0005; });
 }
 
 struct EditorAppWindowTest : ::testing::Test
@@ -853,6 +928,160 @@ TEST_F(EditorAppWindowTest, AHostWindowDestroyedUnderAnEditorEndsTheProcessAtOnc
     // The looks were kept for the next process.
     EXPECT_EQ(word(file, hx::kEditorStateAboutScreenDismissed), 1u);
     EXPECT_NE(word(otherFile, hx::kEditorStateZoomMargin), 0u);
+}
+
+TEST_F(EditorAppWindowTest, ASessionEndedUnderItsOpenMenuLeavesAtOnceAndGoesOnceTheMenuIsDown)
+{
+    struct Case
+    {
+        char const* what;
+        bool closeFirst;
+    };
+    Case const cases[] = {
+        {"a Close, then the end of the socket", true},
+        {"the end of the socket alone", false},
+    };
+    for (Case const& c : cases) {
+        SharedStateFile shared;
+        SharedStateFile otherShared;
+        showTheKnob(shared);
+        showTheKnob(otherShared);
+        StandInHostWindow beside(kBesideX);
+        ASSERT_NE(beside.display, nullptr);
+        EditorProcess editor(normalStart(shared));
+        std::unique_ptr<SessionEnd> other = editor.attach(otherShared.fd);
+        ASSERT_TRUE(editor.open(host.window)) << c.what;
+        ASSERT_TRUE(other->open(beside.window)) << c.what;
+        ASSERT_GE(host.settledPicture().distinctColours, kPaintedColours) << c.what << editor.errorOutput();
+        ASSERT_GE(beside.settledPicture().distinctColours, kPaintedColours) << c.what << editor.errorOutput();
+        int const screenWindows = viewableTopLevels(host.display);
+
+        // The menu's own loop runs inside the press's handler of the first
+        // instance's editor while its effect goes.
+        ASSERT_TRUE(openMenu(host)) << c.what << editor.errorOutput();
+        if (c.closeFirst) {
+            ASSERT_TRUE(editor.closeEditor()) << c.what;
+        }
+        editor.closeEffectEnd();
+        // Out of the host's window at once, the menu with it; the session
+        // goes once the menu's loop has returned, and the process lives on.
+        EXPECT_TRUE(waitUntil([&] { return host.children().empty(); })) << c.what << editor.errorOutput();
+        EXPECT_TRUE(waitUntil([&] { return viewableTopLevels(host.display) == screenWindows; })) << c.what;
+        EXPECT_TRUE(waitUntil([&] { return !editor.holds(editor.editorEndNames.at(0)); })) << c.what;
+        ASSERT_TRUE(editor.isRunning()) << c.what << editor.errorOutput();
+
+        // The other instance is served as before: it paints, and its edits
+        // reach its effect.
+        EXPECT_TRUE(followsItsEffect(beside, otherShared, 0.9f)) << c.what << editor.errorOutput();
+        ASSERT_NO_FATAL_FAILURE(dragKnob(beside, *other)) << c.what << editor.errorOutput();
+        ASSERT_TRUE(other->closeEditor()) << c.what;
+        EXPECT_TRUE(other->waitForClosed()) << c.what << editor.errorOutput();
+
+        editor.closeControl();
+        EXPECT_EQ(editor.waitForExit(), 0) << c.what << editor.errorOutput();
+        EXPECT_EQ(editor.errorOutput(), "") << c.what;
+    }
+}
+
+TEST_F(EditorAppWindowTest, ACloseIsAnsweredBetweenTheBuildsOfInstancesAttachedAtOnce)
+{
+    constexpr int kAttached = 16;
+    EditorProcess editor(normalStart(file));
+    ASSERT_TRUE(editor.open(host.window));
+    ASSERT_TRUE(waitUntil([&] { return host.showsOneEditorSizedChild(); })) << editor.errorOutput();
+    ASSERT_GE(host.settledPicture().distinctColours, kPaintedColours) << editor.errorOutput();
+
+    // Every Attach waits on the control socket before the Close is sent.
+    std::vector<std::unique_ptr<SharedStateFile>> files;
+    std::vector<std::unique_ptr<SessionEnd>> attached;
+    for (int i = 0; i < kAttached; ++i) {
+        files.push_back(std::make_unique<SharedStateFile>());
+        ASSERT_NE(files.back()->state, nullptr);
+        attached.push_back(editor.attach(files.back()->fd));
+        ASSERT_GE(attached.back()->effectEnd, 0) << i;
+    }
+    ASSERT_TRUE(editor.closeEditor());
+    ASSERT_TRUE(editor.waitForClosed()) << editor.errorOutput();
+    std::int64_t const closedAt = editor.sentAtNs.back();
+    ASSERT_NE(closedAt, 0);
+    std::int64_t lastReady = 0;
+    for (int i = 0; i < kAttached; ++i) {
+        ASSERT_TRUE(attached[i]->waitFor(EditorMessage::kReady)) << i << editor.errorOutput();
+        lastReady = std::max(lastReady, attached[i]->sentAtNs.back());
+    }
+    // Not behind all of them.
+    EXPECT_LT(closedAt, lastReady);
+
+    // Each is served.
+    for (int i = 0; i < kAttached; ++i) {
+        ASSERT_TRUE(attached[i]->closeEditor()) << i;
+        EXPECT_TRUE(attached[i]->waitForClosed()) << i << editor.errorOutput();
+    }
+    editor.closeControl();
+    EXPECT_EQ(editor.waitForExit(), 0) << editor.errorOutput();
+    EXPECT_EQ(editor.errorOutput(), "");
+}
+
+TEST_F(EditorAppWindowTest, AnOpenIntoAWindowThatDoesNotExistIsRefusedAndTheSessionStays)
+{
+    SharedStateFile otherFile;
+    showTheKnob(otherFile);
+    StandInHostWindow beside(kBesideX);
+    ASSERT_NE(beside.display, nullptr);
+    EditorProcess editor(normalStart(file));
+    std::unique_ptr<SessionEnd> other = editor.attach(otherFile.fd);
+    ASSERT_TRUE(other->open(beside.window));
+    ASSERT_GE(beside.settledPicture().distinctColours, kPaintedColours) << editor.errorOutput();
+
+    Window destroyed = 0;
+    {
+        StandInHostWindow gone;
+        ASSERT_NE(gone.display, nullptr);
+        destroyed = gone.window;
+        gone.destroyWindow();
+    }
+    struct Case
+    {
+        char const* what;
+        std::uint64_t window;
+    };
+    Case const cases[] = {
+        {"a destroyed window", destroyed},
+        {"an id no client has", 0x1ffffff0u},
+        // Cut to X's 32 bits, it would name the host's window.
+        {"a window's id with bits above X's", (std::uint64_t(1) << 32) | host.window},
+    };
+    int const screenWindows = viewableTopLevels(host.display);
+    float speed = 0.1f;
+    for (Case const& c : cases) {
+        ASSERT_TRUE(editor.open(c.window)) << c.what;
+        EditorMessage refused;
+        ASSERT_TRUE(editor.waitFor(EditorMessage::kOpenRefused, &refused)) << c.what << editor.errorOutput();
+        EXPECT_EQ(refused.answered, editor.lastSent()) << c.what;
+        ASSERT_TRUE(editor.isRunning()) << c.what << editor.errorOutput();
+        // Shown nowhere.
+        EXPECT_EQ(viewableTopLevels(host.display), screenWindows) << c.what;
+        EXPECT_TRUE(host.children().empty()) << c.what;
+        speed = 1.0f - speed;
+        EXPECT_TRUE(followsItsEffect(beside, otherFile, speed)) << c.what;
+    }
+    // Ready, then the refusals, and nothing else.
+    EXPECT_EQ(editor.received.size(), 1u + std::size(cases));
+    EXPECT_EQ(count(editor.received, EditorMessage::kOpenRefused), static_cast<int>(std::size(cases)));
+
+    // Still attached: an Open into a window that is there shows.
+    ASSERT_TRUE(editor.open(host.window));
+    EXPECT_TRUE(waitUntil([&] { return host.showsOneEditorSizedChild(); })) << editor.errorOutput();
+    EXPECT_GE(host.settledPicture().distinctColours, kPaintedColours) << editor.errorOutput();
+    ASSERT_TRUE(editor.closeEditor());
+    EXPECT_TRUE(editor.waitForClosed()) << editor.errorOutput();
+    ASSERT_TRUE(other->closeEditor());
+    EXPECT_TRUE(other->waitForClosed()) << editor.errorOutput();
+
+    editor.closeControl();
+    EXPECT_EQ(editor.waitForExit(), 0) << editor.errorOutput();
+    // One line for each refusal.
+    EXPECT_EQ(countLines(editor.errorOutput()), static_cast<int>(std::size(cases))) << editor.errorOutput();
 }
 
 } // namespace

@@ -59,18 +59,23 @@ TEST_F(EditorEditSenderTest, EditsBecomeBeginValueEndRecordsWithIncreasingSequen
     EXPECT_EQ(sender->getPendingSequence(-1), 0u);
     EXPECT_EQ(sender->getPendingSequence(EditorMessage::PARAMETER_COUNT), 0u);
 
-    // Ready and Closed take the next numbers and change no id's pending
-    // number; Closed names the Close it answers.
+    // Ready, Closed and OpenRefused take the next numbers and change no
+    // id's pending number; Closed and OpenRefused name the record they
+    // answer.
     sender->sendReady();
     sender->sendClosed(41);
+    sender->sendOpenRefused(43);
     std::vector<EditorMessage> const notices = receiveAll();
-    ASSERT_EQ(notices.size(), 2u);
+    ASSERT_EQ(notices.size(), 3u);
     EXPECT_EQ(notices[0].type, EditorMessage::kReady);
     EXPECT_EQ(notices[0].sequence, expected + 1);
     EXPECT_EQ(notices[1].type, EditorMessage::kClosed);
     EXPECT_EQ(notices[1].sequence, expected + 2);
     EXPECT_EQ(notices[1].answered, 41u);
-    EXPECT_EQ(sender->getLastSequence(), expected + 2);
+    EXPECT_EQ(notices[2].type, EditorMessage::kOpenRefused);
+    EXPECT_EQ(notices[2].sequence, expected + 3);
+    EXPECT_EQ(notices[2].answered, 43u);
+    EXPECT_EQ(sender->getLastSequence(), expected + 3);
     EXPECT_EQ(sender->getPendingSequence(0), 3u);
 }
 

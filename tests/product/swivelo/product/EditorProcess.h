@@ -16,12 +16,15 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -182,12 +185,14 @@ public:
             }
         }
         unsigned char bytes[64];
-        ssize_t const length = recv(effectEnd, bytes, sizeof bytes, 0);
+        std::int64_t sentAt = 0;
+        ssize_t const length = receiveBytes(bytes, sizeof bytes, 0, sentAt);
         if (length <= 0 || hx::decodeFromEditor(bytes, static_cast<std::size_t>(length), message) !=
                                hx::EditorMessageError::kAccepted) {
             return false;
         }
         received.push_back(message);
+        sentAtNs.push_back(sentAt);
         return true;
     }
 
@@ -224,7 +229,8 @@ public:
             pollfd p{effectEnd, POLLIN, 0};
             if (::poll(&p, 1, 50) == 1) {
                 unsigned char bytes[64];
-                ssize_t const length = recv(effectEnd, bytes, sizeof bytes, MSG_DONTWAIT);
+                std::int64_t sentAt = 0;
+                ssize_t const length = receiveBytes(bytes, sizeof bytes, MSG_DONTWAIT, sentAt);
                 hx::EditorMessage message;
                 if (length == 0 || (length < 0 && errno != EAGAIN)) {
                     return length == 0;
@@ -232,6 +238,7 @@ public:
                 if (length > 0 && hx::decodeFromEditor(bytes, static_cast<std::size_t>(length), message) ==
                                       hx::EditorMessageError::kAccepted) {
                     received.push_back(message);
+                    sentAtNs.push_back(sentAt);
                 }
             }
             if (std::chrono::steady_clock::now() >= deadline) {
@@ -252,8 +259,34 @@ public:
     int effectEnd = -1;
     // Every record received from the editor, in order.
     std::vector<hx::EditorMessage> received;
+    // For each of them, when the editor sent it (the kernel's time stamp, in
+    // nanoseconds of the real-time clock; 0 when the socket gave none): the
+    // order of records sent on different sockets.
+    std::vector<std::int64_t> sentAtNs;
 
 private:
+    // One record with the kernel's time stamp of its sending.
+    ssize_t receiveBytes(unsigned char* bytes, std::size_t size, int flags, std::int64_t& sentAt)
+    {
+        iovec part{bytes, size};
+        alignas(cmsghdr) unsigned char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr header{};
+        header.msg_iov = &part;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+        ssize_t const length = recvmsg(effectEnd, &header, flags);
+        sentAt = 0;
+        for (cmsghdr* item = CMSG_FIRSTHDR(&header); length > 0 && item != nullptr; item = CMSG_NXTHDR(&header, item)) {
+            if (item->cmsg_level == SOL_SOCKET && item->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec stamp{};
+                std::memcpy(&stamp, CMSG_DATA(item), sizeof stamp);
+                sentAt = static_cast<std::int64_t>(stamp.tv_sec) * 1000000000 + stamp.tv_nsec;
+            }
+        }
+        return length;
+    }
+
     std::function<void()> m_whileWaiting;
     std::uint32_t m_sequence = 0;
 };
@@ -389,6 +422,9 @@ public:
         if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
             return -1;
         }
+        // Before the editor can send anything: every record is time-stamped.
+        int const on = 1;
+        setsockopt(pair[0], SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
         struct stat status
         {
         };
@@ -439,6 +475,36 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return -1;
+    }
+
+    // True while the process has not ended (it is not reaped here).
+    bool isRunning()
+    {
+        siginfo_t info{};
+        return pid > 0 && !m_reaped && waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == 0;
+    }
+
+    // Whether the process holds a descriptor shown in /proc/PID/fd under the
+    // name (one of editorEndNames: that instance's session lives).
+    bool holds(std::string const& name)
+    {
+        std::string const directory = "/proc/" + std::to_string(pid) + "/fd/";
+        DIR* const list = opendir(directory.c_str());
+        bool found = false;
+        while (list != nullptr && !found) {
+            dirent* const entry = readdir(list);
+            if (entry == nullptr) {
+                break;
+            }
+            char target[256] = {};
+            ssize_t const length = readlink((directory + entry->d_name).c_str(), target, sizeof target - 1);
+            found = length > 0 && name == std::string(target, static_cast<std::size_t>(length));
+        }
+        if (list != nullptr) {
+            closedir(list);
+        }
+        return found;
     }
 
     void killHard()
