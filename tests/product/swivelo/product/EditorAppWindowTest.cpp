@@ -16,7 +16,7 @@
 // Before the X11 headers, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
-#include "EditorProcess.h"
+#include "RealEditorProcess.h"
 
 #include "product/swivelo/product/EditorStateWord.h"
 
@@ -39,8 +39,8 @@
 namespace {
 
 using hx::EditorMessage;
-using hxtest::EditorProcess;
 using hxtest::HelperHost;
+using hxtest::RealEditorProcess;
 using hxtest::SessionEnd;
 using hxtest::SharedStateFile;
 
@@ -269,17 +269,17 @@ bool shows(StandInHostWindow& host, Picture const& expected)
 }
 
 // The process for the test's own process as the host, with no instance.
-EditorProcess::Start bareStart()
+RealEditorProcess::Start bareStart()
 {
-    EditorProcess::Start start;
+    RealEditorProcess::Start start;
     start.arguments = {"--parent-pid", std::to_string(getpid())};
     return start;
 }
 
 // ... and one instance attached at once.
-EditorProcess::Start normalStart(SharedStateFile const& file)
+RealEditorProcess::Start normalStart(SharedStateFile const& file)
 {
-    EditorProcess::Start start = bareStart();
+    RealEditorProcess::Start start = bareStart();
     start.stateFd = file.fd;
     return start;
 }
@@ -401,9 +401,9 @@ TEST_F(EditorAppWindowTest, ShowsInTheHostWindowLeavesItOnCloseAndEndsWithTheCon
     ASSERT_GE(leakedHigh, 20);
     close(leaked[0]);
     leaked[0] = leakedHigh;
-    EditorProcess::Start start = normalStart(file);
+    RealEditorProcess::Start start = normalStart(file);
     start.leakedFd = leaked[0];
-    EditorProcess editor(start);
+    RealEditorProcess editor(start);
     ASSERT_GT(editor.pid, 0);
 
     ASSERT_TRUE(editor.open(host.window));
@@ -488,7 +488,7 @@ TEST_F(EditorAppWindowTest, OpensAgainAfterEveryCloseAsLeftAlsoAfterARestart)
     Picture about;
     Picture edited;
     {
-        EditorProcess editor(normalStart(file));
+        RealEditorProcess editor(normalStart(file));
         ASSERT_TRUE(editor.open(host.window));
         // A new instance opens on the about screen.
         about = host.settledPicture();
@@ -537,7 +537,7 @@ TEST_F(EditorAppWindowTest, OpensAgainAfterEveryCloseAsLeftAlsoAfterARestart)
     EXPECT_TRUE(waitUntil([&] { return host.children().empty(); }));
 
     std::uint32_t const zoomLeft = word(file, hx::kEditorStateZoomMargin);
-    EditorProcess restarted(normalStart(file));
+    RealEditorProcess restarted(normalStart(file));
     ASSERT_TRUE(restarted.open(host.window));
     EXPECT_TRUE(waitUntil([&] { return host.showsOneEditorSizedChild(); }));
     EXPECT_TRUE(waitUntil([&] { return shows(host, edited); })) << restarted.errorOutput();
@@ -565,24 +565,24 @@ TEST_F(EditorAppWindowTest, RefusesToStartOnWhatIsNotTheEffects)
     struct Case
     {
         char const* what;
-        EditorProcess::Start start;
+        RealEditorProcess::Start start;
     };
-    EditorProcess::Start noArguments = bareStart();
+    RealEditorProcess::Start noArguments = bareStart();
     noArguments.arguments.clear();
-    EditorProcess::Start oldArgument = bareStart();
+    RealEditorProcess::Start oldArgument = bareStart();
     oldArgument.arguments.push_back("--die-with-parent");
-    EditorProcess::Start pipeControl = bareStart();
+    RealEditorProcess::Start pipeControl = bareStart();
     pipeControl.withControl = false;
     pipeControl.controlFd = pipeEnds[0];
-    EditorProcess::Start noControl = bareStart();
+    RealEditorProcess::Start noControl = bareStart();
     noControl.withControl = false;
-    EditorProcess::Start noHost = bareStart();
+    RealEditorProcess::Start noHost = bareStart();
     noHost.hostFd = -1;
-    EditorProcess::Start pipeHost = bareStart();
+    RealEditorProcess::Start pipeHost = bareStart();
     pipeHost.hostFd = pipeEnds[1];
-    EditorProcess::Start stateForHost = bareStart();
+    RealEditorProcess::Start stateForHost = bareStart();
     stateForHost.hostFd = file.fd;
-    EditorProcess::Start anotherHost = bareStart();
+    RealEditorProcess::Start anotherHost = bareStart();
     anotherHost.hostFd = initProcess;
     Case const cases[] = {
         {"no arguments", noArguments},
@@ -595,7 +595,7 @@ TEST_F(EditorAppWindowTest, RefusesToStartOnWhatIsNotTheEffects)
         {"the process descriptor of another process", anotherHost},
     };
     for (Case const& c : cases) {
-        EditorProcess editor(c.start);
+        RealEditorProcess editor(c.start);
         ASSERT_GT(editor.pid, 0) << c.what;
         EXPECT_EQ(editor.waitForExit(), 2) << c.what;
         std::string const said = editor.errorOutput();
@@ -612,10 +612,10 @@ TEST_F(EditorAppWindowTest, RefusesToStartOnWhatIsNotTheEffects)
     HelperHost ended;
     ASSERT_GT(ended.pid, 0);
     ended.end();
-    EditorProcess::Start late = bareStart();
+    RealEditorProcess::Start late = bareStart();
     late.arguments = {"--parent-pid", std::to_string(ended.pid)};
     late.hostFd = ended.processFd;
-    EditorProcess editor(late);
+    RealEditorProcess editor(late);
     EXPECT_EQ(editor.waitForExit(), 0);
     EXPECT_EQ(editor.errorOutput(), "");
 }
@@ -624,7 +624,7 @@ TEST_F(EditorAppWindowTest, RefusesAnInstanceThatIsNotOneAndServesTheNext)
 {
     SharedStateFile badHeader;
     badHeader.state->magic = 0;
-    EditorProcess editor(bareStart());
+    RealEditorProcess editor(bareStart());
     ASSERT_GT(editor.pid, 0);
 
     // What goes where the instance's socket goes.
@@ -716,10 +716,10 @@ TEST_F(EditorAppWindowTest, EndsWhenTheHostsProcessEndsThoughTheSocketsStayOpen)
     HelperHost helper;
     ASSERT_GT(helper.pid, 0);
     ASSERT_GE(helper.processFd, 0);
-    EditorProcess::Start start = normalStart(file);
+    RealEditorProcess::Start start = normalStart(file);
     start.arguments = {"--parent-pid", std::to_string(helper.pid)};
     start.hostFd = helper.processFd;
-    EditorProcess editor(start);
+    RealEditorProcess editor(start);
     ASSERT_TRUE(editor.waitFor(EditorMessage::kReady)) << editor.errorOutput();
     ASSERT_TRUE(editor.open(host.window));
     ASSERT_TRUE(waitUntil([&] { return host.showsOneEditorSizedChild(); })) << editor.errorOutput();
@@ -757,7 +757,7 @@ TEST_F(EditorAppWindowTest, AnOpenThatACloseReadWithItTakesBackIsNeverShown)
         host.watchArrivals();
         second.watchArrivals();
         // Sent while the editor still starts: it reads them all at once.
-        EditorProcess editor(normalStart(file));
+        RealEditorProcess editor(normalStart(file));
         std::uint32_t close = 0;
         for (Step step : c.steps) {
             if (step == kClose) {
@@ -790,7 +790,7 @@ TEST_F(EditorAppWindowTest, AnOpenThatACloseReadWithItTakesBackIsNeverShown)
 TEST_F(EditorAppWindowTest, ACloseDuringAKnobDragEndsItsEditBeforeTheAnswer)
 {
     showTheKnob();
-    EditorProcess editor(normalStart(file));
+    RealEditorProcess editor(normalStart(file));
     ASSERT_TRUE(editor.open(host.window));
     ASSERT_GE(host.settledPicture().distinctColours, kPaintedColours) << editor.errorOutput();
 
@@ -840,7 +840,7 @@ TEST_F(EditorAppWindowTest, InstancesShareTheProcessEachWithItsOwnWindowEditsAnd
     showTheKnob(otherFile);
     StandInHostWindow beside(kBesideX);
     ASSERT_NE(beside.display, nullptr);
-    EditorProcess editor(normalStart(file));
+    RealEditorProcess editor(normalStart(file));
     std::unique_ptr<SessionEnd> other = editor.attach(otherFile.fd);
     ASSERT_GE(other->effectEnd, 0);
     // Each socket numbers its own records from 1.
@@ -896,7 +896,7 @@ TEST_F(EditorAppWindowTest, AHostWindowDestroyedUnderAnEditorEndsTheProcessAtOnc
     ASSERT_NE(otherFile.state, nullptr);
     StandInHostWindow beside(kBesideX);
     ASSERT_NE(beside.display, nullptr);
-    EditorProcess editor(normalStart(file));
+    RealEditorProcess editor(normalStart(file));
     std::unique_ptr<SessionEnd> other = editor.attach(otherFile.fd);
     ASSERT_TRUE(editor.open(host.window));
     ASSERT_TRUE(other->open(beside.window));
@@ -948,7 +948,7 @@ TEST_F(EditorAppWindowTest, ASessionEndedUnderItsOpenMenuLeavesAtOnceAndGoesOnce
         showTheKnob(otherShared);
         StandInHostWindow beside(kBesideX);
         ASSERT_NE(beside.display, nullptr);
-        EditorProcess editor(normalStart(shared));
+        RealEditorProcess editor(normalStart(shared));
         std::unique_ptr<SessionEnd> other = editor.attach(otherShared.fd);
         ASSERT_TRUE(editor.open(host.window)) << c.what;
         ASSERT_TRUE(other->open(beside.window)) << c.what;
@@ -986,7 +986,7 @@ TEST_F(EditorAppWindowTest, ASessionEndedUnderItsOpenMenuLeavesAtOnceAndGoesOnce
 TEST_F(EditorAppWindowTest, ACloseIsAnsweredBetweenTheBuildsOfInstancesAttachedAtOnce)
 {
     constexpr int kAttached = 16;
-    EditorProcess editor(normalStart(file));
+    RealEditorProcess editor(normalStart(file));
     ASSERT_TRUE(editor.open(host.window));
     ASSERT_TRUE(waitUntil([&] { return host.showsOneEditorSizedChild(); })) << editor.errorOutput();
     ASSERT_GE(host.settledPicture().distinctColours, kPaintedColours) << editor.errorOutput();
@@ -1028,7 +1028,7 @@ TEST_F(EditorAppWindowTest, AnOpenIntoAWindowThatDoesNotExistIsRefusedAndTheSess
     showTheKnob(otherFile);
     StandInHostWindow beside(kBesideX);
     ASSERT_NE(beside.display, nullptr);
-    EditorProcess editor(normalStart(file));
+    RealEditorProcess editor(normalStart(file));
     std::unique_ptr<SessionEnd> other = editor.attach(otherFile.fd);
     ASSERT_TRUE(other->open(beside.window));
     ASSERT_GE(beside.settledPicture().distinctColours, kPaintedColours) << editor.errorOutput();

@@ -293,7 +293,7 @@ private:
 
 // The process, and the effect's end of the first instance's socket when the
 // start attached one.
-class EditorProcess : public SessionEnd
+class RealEditorProcess : public SessionEnd
 {
 public:
     // For Start::hostFd: a process descriptor of the test's own process.
@@ -317,7 +317,7 @@ public:
         int leakedFd = -1;
     };
 
-    explicit EditorProcess(Start const& start)
+    explicit RealEditorProcess(Start const& start)
         : SessionEnd(-1, [this] { drainErrors(); })
     {
         int errorPipe[2];
@@ -388,7 +388,7 @@ public:
         }
     }
 
-    ~EditorProcess()
+    ~RealEditorProcess()
     {
         if (pid > 0 && !m_reaped) {
             kill(pid, SIGKILL);
@@ -401,8 +401,8 @@ public:
             close(m_errorRead);
         }
     }
-    EditorProcess(EditorProcess const&) = delete;
-    EditorProcess& operator=(EditorProcess const&) = delete;
+    RealEditorProcess(RealEditorProcess const&) = delete;
+    RealEditorProcess& operator=(RealEditorProcess const&) = delete;
 
     // A record on the control socket with the descriptors (the test keeps
     // its own copies).
