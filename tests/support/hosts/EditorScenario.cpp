@@ -1156,8 +1156,8 @@ void EditorScenario::runComesBack()
 }
 
 // A host whose idling thread takes a signal every 100 us (a host's own
-// timer or child handling): every wait of the effect sees EINTR, none of
-// which is an editor's end.
+// timer or child handling): any wait of the effect's may end with EINTR,
+// which is never an editor's end.
 void EditorScenario::runSignalStorm()
 {
     Instance* a = nullptr;
@@ -1179,6 +1179,7 @@ void EditorScenario::runSignalStorm()
     sigaction(SIGUSR1, &usr1, &usr1Before);
     sigaction(SIGCHLD, &child, &childBefore);
     s_signalsTaken.store(0);
+    s_childSignals.store(0);
 
     std::atomic<bool> storming(true);
     pthread_t const idling = pthread_self();
@@ -1227,7 +1228,8 @@ void EditorScenario::runSignalStorm()
                 "under signals: the idling thread took at least " + std::to_string(kFewestSignals) + " signals",
                 std::to_string(taken) + " in " + std::to_string(stormed) + " ms");
     m_log.note("under signals: " + std::to_string(taken) + " signals in " + std::to_string(stormed) + " ms, " +
-               std::to_string(busyIdles) + " idles from the host's loop besides its timer");
+               std::to_string(busyIdles) + " idles from the host's loop besides its timer, " +
+               std::to_string(s_childSignals.load()) + " SIGCHLD");
     std::string pids;
     for (pid_t const pid : seen) {
         pids += (pids.empty() ? "" : ", ") + std::to_string(pid);
@@ -1346,6 +1348,7 @@ void EditorScenario::runForkExit()
                     usleep(20000);
                 }
             }
+            // Not _exit: the static teardown of everything loaded runs.
             std::exit(0);
         }
         if (!m_log.check(child > 0, when + ": the host forks", std::strerror(errno))) {
