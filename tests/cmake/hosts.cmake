@@ -5,9 +5,15 @@
 #   swivelo_editor_host_support  the scenarios every host runs
 #                            (EditorScenario: painting, input, edits,
 #                            automation, programs, a killed editor, closing,
-#                            two instances, two copies of the bundle) with the
-#                            effect as a host holds it, its processing thread,
-#                            the test's own X connection and /proc
+#                            two instances, two copies of the bundle; and what
+#                            some hosts do to the one editor process: only
+#                            idling after it died, signals on the idling
+#                            thread, a close with a menu open, a forked child
+#                            that calls exit(), a close while 16 editors open,
+#                            descriptors 0 to 2 closed, effClose inside the
+#                            time query) with the effect as a host holds it,
+#                            its processing thread, the test's own X
+#                            connection and /proc
 #   swivelo_xlib_test_host   a host on Xlib alone, with its own event loop
 #   swivelo_gtk2_test_host   a host on GTK 2 (dlopen'd, started first), the
 #                            editor in a GtkSocket

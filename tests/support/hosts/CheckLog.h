@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace hxtest {
@@ -19,9 +20,14 @@ public:
     bool check(bool passed, std::string const& name, std::string const& why = std::string());
     void note(std::string const& text);
     int failures() const { return m_failures; }
+    // The lines go to this descriptor from now on instead of standard
+    // output: a host that closes its standard descriptors keeps a copy of
+    // its output above them for the log. False when it cannot be used.
+    bool writeTo(int fd);
 
 private:
     int m_failures = 0;
+    std::FILE* m_out = stdout;
 };
 
 } // namespace hxtest

@@ -10,13 +10,22 @@
 #include "support/hosts/HostedEffect.h"
 #include "support/hosts/ProcessTable.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace hxtest {
 
@@ -65,6 +74,27 @@ constexpr int kWindowShownMilliseconds = 5000;
 constexpr int kProgramRepaintMilliseconds = 2000;
 constexpr int kCycles = 20;
 
+// The "Visible Wave" menu (VstPluginGui: at 340, 220, one frame 86 wide and
+// 14 high): a click on it pops its list up below it.
+int const kMenuX = 340 + 86 / 2;
+int const kMenuY = 220 + 14 / 2;
+// A close that must return: far above the 500 ms the effect waits at most
+// for the editor; what it guards against is a close that never returns.
+constexpr int kCloseReturnMilliseconds = 5000;
+// A forked child that ends by itself does so within milliseconds.
+constexpr int kChildMilliseconds = 5000;
+// Signals to the idling thread: one every 100 us, for 3 s.
+constexpr long kSignalPeriodNanoseconds = 100000;
+constexpr int kStormMilliseconds = 3000;
+// Far fewer than 3 s at one every 100 us sends, even on a loaded machine
+// whose sleeps last a millisecond: enough to tell the signals came.
+constexpr long kFewestSignals = 1000;
+// Editors opened at once while another closes.
+constexpr int kAttaching = 16;
+// A processReplacing call takes well under a millisecond here; the fault
+// held it for the effect's whole close bound (500 ms).
+constexpr long kClosingCallMicroseconds = 100000;
+
 long millisecondsSince(Clock::time_point start)
 {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -105,6 +135,39 @@ bool isEdit(HostedEffect::Call const& call)
            call.opcode == hx::audioMasterEndEdit;
 }
 
+// A process the test found, held through a descriptor of its own, so that a
+// signal can never reach a process that got its id after it ended.
+int holdProcess(pid_t pid)
+{
+    return pid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0)) : -1;
+}
+
+bool signalHeld(int pidFd, int signal)
+{
+    return pidFd >= 0 && syscall(SYS_pidfd_send_signal, pidFd, signal, nullptr, 0) == 0;
+}
+
+// What a descriptor of the host is, for a note.
+std::string describeDescriptor(int fd)
+{
+    char path[PATH_MAX];
+    ssize_t const n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    return std::to_string(fd) + " " + (n > 0 ? std::string(path, static_cast<std::size_t>(n)) : "closed");
+}
+
+std::atomic<long> s_signalsTaken(0);
+std::atomic<long> s_childSignals(0);
+
+void takeSignal(int)
+{
+    s_signalsTaken.fetch_add(1, std::memory_order_relaxed);
+}
+
+void takeChildSignal(int)
+{
+    s_childSignals.fetch_add(1, std::memory_order_relaxed);
+}
+
 } // namespace
 
 EditorScenario::EditorScenario(HostLoop& loop, HostOptions const& options, CheckLog& log)
@@ -125,7 +188,9 @@ EditorScenario::~EditorScenario()
 bool EditorScenario::knows(std::string const& scenario)
 {
     return scenario == "editor" || scenario == "two-instances" || scenario == "two-bundles" ||
-           scenario == "exit-with-editor" || scenario == "open-close";
+           scenario == "exit-with-editor" || scenario == "open-close" || scenario == "comes-back" ||
+           scenario == "signal-storm" || scenario == "close-with-menu" || scenario == "fork-exit" ||
+           scenario == "close-while-attaching" || scenario == "closed-descriptors" || scenario == "close-in-time-query";
 }
 
 void EditorScenario::run()
@@ -143,6 +208,20 @@ void EditorScenario::run()
         runExitWithEditor();
     } else if (m_options.scenario == "open-close") {
         runOpenClose();
+    } else if (m_options.scenario == "comes-back") {
+        runComesBack();
+    } else if (m_options.scenario == "signal-storm") {
+        runSignalStorm();
+    } else if (m_options.scenario == "close-with-menu") {
+        runCloseWithMenu();
+    } else if (m_options.scenario == "fork-exit") {
+        runForkExit();
+    } else if (m_options.scenario == "close-while-attaching") {
+        runCloseWhileAttaching();
+    } else if (m_options.scenario == "closed-descriptors") {
+        runClosedDescriptors();
+    } else if (m_options.scenario == "close-in-time-query") {
+        runCloseInTimeQuery();
     }
     closeEverything();
     m_log.note("scenario " + m_options.scenario + " done");
@@ -482,7 +561,7 @@ bool EditorScenario::clickPastAbout(Instance& instance, std::string const& prefi
 // pointer moved up turn it up. The editor process sends the gesture to the
 // effect, which hands it to the host from the host's idle: begin, automate
 // (one or more), end, all on the host's main thread.
-bool EditorScenario::dragKnob(Instance& instance)
+bool EditorScenario::dragKnob(Instance& instance, std::string const& prefix)
 {
     HostedEffect& effect = *instance.effect;
     effect.setParameter(kLfoTypeId, kFixedLfoType);
@@ -540,13 +619,14 @@ bool EditorScenario::dragKnob(Instance& instance)
         }
         elsewhere += edits[i].thread != m_mainThread ? 1 : 0;
     }
-    bool const passed = m_log.check(ordered && automated >= 1,
-                                    "a knob drag reaches the host as begin, automate and end edits of the speed",
-                                    "edits: " + (seen.empty() ? std::string("none") : seen));
-    m_log.check(!edits.empty() && elsewhere == 0, "the knob's edits reach the host on its main thread",
+    bool const passed =
+        m_log.check(ordered && automated >= 1,
+                    prefix + "a knob drag reaches the host as begin, automate and end edits of the speed",
+                    "edits: " + (seen.empty() ? std::string("none") : seen));
+    m_log.check(!edits.empty() && elsewhere == 0, prefix + "the knob's edits reach the host on its main thread",
                 std::to_string(elsewhere) + " of " + std::to_string(edits.size()) + " on another thread");
     float const read = effect.getParameter(kSpeedId);
-    m_log.check(automated >= 1 && read == last && last > start, "the host reads the speed the knob sent last",
+    m_log.check(automated >= 1 && read == last && last > start, prefix + "the host reads the speed the knob sent last",
                 "read " + std::to_string(read) + ", last automated " + std::to_string(last) + ", from " +
                     std::to_string(start));
     return passed;
@@ -781,6 +861,55 @@ bool EditorScenario::clickPastBoth(Instance& a, Instance& b, bool painted)
     return true;
 }
 
+bool EditorScenario::showTwo(Instance*& a, Instance*& b)
+{
+    VstModule* const module = loadModule(m_options.module, "the module loads");
+    bool both = false;
+    return openTwo(module, module, a, b, both) && clickPastBoth(*a, *b, both);
+}
+
+pid_t EditorScenario::editorPid()
+{
+    std::vector<ProcessTable::Process> const editors = ProcessTable::editorsOf(getpid());
+    return editors.size() == 1 ? editors.front().pid : -1;
+}
+
+void EditorScenario::showAgain(std::vector<Instance*> const& instances, std::string const& when)
+{
+    for (Instance* instance : instances) {
+        Painted const state = paintedState(instance->window);
+        if (!state.painted) {
+            m_log.note(instance->label + ": not shown before " + when + " (" + state.how + "): opened again");
+            reopenEditor(*instance, instance->label + ": before " + when,
+                         instance->label + ": opened again before " + when);
+        }
+    }
+}
+
+std::vector<unsigned long> EditorScenario::openMenu(Instance& instance, std::string const& when)
+{
+    waitStill(instance, kEditor, kReactionMilliseconds);
+    std::vector<unsigned long> const before = m_probe.shownTopLevels();
+    m_probe.click(instance.window, kMenuX, kMenuY);
+    std::vector<unsigned long> popped;
+    waitUntil(
+        [&]() {
+            popped.clear();
+            for (unsigned long const window : m_probe.shownTopLevels()) {
+                if (std::find(before.begin(), before.end(), window) == before.end()) {
+                    popped.push_back(window);
+                }
+            }
+            return !popped.empty();
+        },
+        kReactionMilliseconds);
+    m_log.check(!popped.empty(), when + ": a click on " + instance.label + "'s menu pops its list up",
+                "no new window on the screen after " + std::to_string(kReactionMilliseconds) + " ms");
+    // The pop-up's own loop runs in the editor process from now on.
+    m_loop.runFor(200);
+    return popped;
+}
+
 void EditorScenario::runEditor()
 {
     Instance* const instance = loadQuietly();
@@ -974,6 +1103,502 @@ void EditorScenario::runOpenClose()
     }
     closeEffect(*instance);
     checkNoChildLeft("effClose leaves no child process");
+}
+
+// A host that opens each editor once and from then on only idles it (it
+// hides and shows its own window, and never asks for an open again): when
+// the editor process dies, every editor comes back by itself in the window
+// it was in, all in one new process.
+void EditorScenario::runComesBack()
+{
+    VstModule* const module = loadModule(m_options.module, "the module loads");
+    Instance* a = nullptr;
+    Instance* b = nullptr;
+    bool both = false;
+    if (!openTwo(module, module, a, b, both)) {
+        return;
+    }
+    if (!both) {
+        m_log.note("scenario stopped: not both editors painted");
+        return;
+    }
+    pid_t const killed = editorPid();
+    if (!m_log.check(killed > 0, "comes back: there is one editor process to kill",
+                     ProcessTable::describe(ProcessTable::editorsOf(getpid())))) {
+        return;
+    }
+    kill(killed, SIGKILL);
+    Clock::time_point const start = Clock::now();
+    // The killed process's windows go with its connection to the display
+    // before a new process can have started; a window painted once a new one
+    // runs is the new one's.
+    std::vector<ProcessTable::Process> editors;
+    bool const replaced = waitUntil(
+        [&]() {
+            editors = ProcessTable::editorsOf(getpid());
+            return editors.size() == 1 && editors.front().pid != killed;
+        },
+        kPaintMilliseconds);
+    for (Instance* instance : {a, b}) {
+        Painted const state = replaced ? waitPaintedState(instance->window) : paintedState(instance->window);
+        m_log.check(state.painted,
+                    instance->label + ": comes back: with the host only idling, the editor paints again in the "
+                                      "same host window",
+                    "after " + std::to_string(millisecondsSince(start)) + " ms: " + state.how +
+                        "; editor processes: " + ProcessTable::describe(editors));
+    }
+    m_log.check(replaced, "comes back: one new editor process serves both",
+                "killed pid " + std::to_string(killed) + "; after " + std::to_string(millisecondsSince(start)) +
+                    " ms: " + ProcessTable::describe(ProcessTable::editorsOf(getpid())));
+    if (replaced) {
+        m_log.note("comes back: a new editor process after " + std::to_string(millisecondsSince(start)) + " ms");
+    }
+}
+
+// A host whose idling thread takes a signal every 100 us (a host's own
+// timer or child handling): any wait of the effect's may end with EINTR,
+// which is never an editor's end.
+void EditorScenario::runSignalStorm()
+{
+    Instance* a = nullptr;
+    Instance* b = nullptr;
+    if (!showTwo(a, b)) {
+        return;
+    }
+    pid_t const before = editorPid();
+    struct sigaction usr1 = {};
+    usr1.sa_handler = &takeSignal;
+    usr1.sa_flags = SA_RESTART;
+    sigemptyset(&usr1.sa_mask);
+    struct sigaction child = {};
+    child.sa_handler = &takeChildSignal;
+    child.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigemptyset(&child.sa_mask);
+    struct sigaction usr1Before = {};
+    struct sigaction childBefore = {};
+    sigaction(SIGUSR1, &usr1, &usr1Before);
+    sigaction(SIGCHLD, &child, &childBefore);
+    s_signalsTaken.store(0);
+    s_childSignals.store(0);
+
+    std::atomic<bool> storming(true);
+    pthread_t const idling = pthread_self();
+    std::thread sender([&storming, idling]() {
+        timespec const period = {0, kSignalPeriodNanoseconds};
+        while (storming.load()) {
+            pthread_kill(idling, SIGUSR1);
+            nanosleep(&period, nullptr);
+        }
+    });
+    Clock::time_point const start = Clock::now();
+    std::set<pid_t> seen;
+    auto look = [&seen]() {
+        for (ProcessTable::Process const& editor : ProcessTable::editorsOf(getpid())) {
+            seen.insert(editor.pid);
+        }
+    };
+    look();
+    // Idled from every turn of the host's loop, as some hosts do: a wait of
+    // the effect's that a signal interrupts is met far more often than at
+    // the timer's 30 Hz.
+    long busyIdles = 0;
+    for (Clock::time_point lastLook = Clock::now(); millisecondsSince(start) < kStormMilliseconds;) {
+        idle();
+        ++busyIdles;
+        m_loop.runFor(1);
+        if (millisecondsSince(lastLook) >= 100) {
+            look();
+            lastLook = Clock::now();
+        }
+    }
+    look();
+    std::vector<ProcessTable::Process> const after = ProcessTable::editorsOf(getpid());
+    // Still under signals: the editors show what the host sets.
+    changeProgram(*a, "under signals: A: a program change repaints A's editor", b);
+    Painted const paintedA = paintedState(a->window);
+    Painted const paintedB = paintedState(b->window);
+    long const stormed = millisecondsSince(start);
+    storming.store(false);
+    sender.join();
+    long const taken = s_signalsTaken.load();
+    sigaction(SIGUSR1, &usr1Before, nullptr);
+    sigaction(SIGCHLD, &childBefore, nullptr);
+
+    m_log.check(taken >= kFewestSignals,
+                "under signals: the idling thread took at least " + std::to_string(kFewestSignals) + " signals",
+                std::to_string(taken) + " in " + std::to_string(stormed) + " ms");
+    m_log.note("under signals: " + std::to_string(taken) + " signals in " + std::to_string(stormed) + " ms, " +
+               std::to_string(busyIdles) + " idles from the host's loop besides its timer, " +
+               std::to_string(s_childSignals.load()) + " SIGCHLD");
+    std::string pids;
+    for (pid_t const pid : seen) {
+        pids += (pids.empty() ? "" : ", ") + std::to_string(pid);
+    }
+    m_log.check(before > 0 && seen == std::set<pid_t>{before} && after.size() == 1 && after.front().pid == before,
+                "under signals: the editor process is the same one throughout",
+                "before: pid " + std::to_string(before) + "; seen meanwhile: " + (pids.empty() ? "none" : pids) +
+                    "; after " + std::to_string(kStormMilliseconds) + " ms: " + ProcessTable::describe(after));
+    m_log.check(paintedA.painted, "A: under signals: the editor still paints", paintedA.how);
+    m_log.check(paintedB.painted, "B: under signals: the editor still paints", paintedB.how);
+}
+
+// An editor closed while its pop-up menu is open (the editor process then
+// runs the pop-up's own loop): the process and the other editor live on,
+// and the other editor's edits still reach the host.
+void EditorScenario::runCloseWithMenu()
+{
+    Instance* a = nullptr;
+    Instance* b = nullptr;
+    if (!showTwo(a, b)) {
+        return;
+    }
+    struct Row
+    {
+        char const* when;
+        bool editCloseFirst;
+    };
+    Row const rows[] = {
+        {"effEditClose and effClose of A with its menu open", true},
+        {"effClose alone of C with its menu open", false},
+    };
+    for (Row const& row : rows) {
+        std::string const when = row.when;
+        Instance* closing = a;
+        if (!row.editCloseFirst) {
+            closing = makeInstance(*m_modules.front(), "C", 0);
+            if (closing == nullptr) {
+                return;
+            }
+            startProcessing(*closing);
+            if (!openEditor(*closing, "C: first open") || !clickPastAbout(*closing, "C: ")) {
+                m_log.note("row stopped: C's editor did not show");
+                continue;
+            }
+        }
+        pid_t const before = editorPid();
+        std::vector<unsigned long> const popped = openMenu(*closing, when);
+        Clock::time_point const start = Clock::now();
+        if (row.editCloseFirst) {
+            closeEditor(*closing);
+        }
+        closeEffect(*closing);
+        long const took = millisecondsSince(start);
+        m_log.check(took < kCloseReturnMilliseconds, when + ": the close returns",
+                    "after " + std::to_string(took) + " ms");
+        m_log.note(when + ": the close took " + std::to_string(took) + " ms");
+        destroyWindow(*closing);
+        if (!popped.empty()) {
+            bool const gone = waitUntil(
+                [&]() {
+                    std::vector<unsigned long> const shown = m_probe.shownTopLevels();
+                    for (unsigned long const window : popped) {
+                        if (std::find(shown.begin(), shown.end(), window) != shown.end()) {
+                            return false;
+                        }
+                    }
+                    return true;
+                },
+                kReactionMilliseconds);
+            m_log.check(gone, when + ": the menu's list goes with its editor",
+                        "still on the screen " + std::to_string(kReactionMilliseconds) + " ms after the close");
+        }
+        // An editor process that fails on the close does so at once.
+        m_loop.runFor(300);
+        std::vector<ProcessTable::Process> const after = ProcessTable::editorsOf(getpid());
+        m_log.check(before > 0 && after.size() == 1 && after.front().pid == before,
+                    when + ": the editor process lives on",
+                    "before: pid " + std::to_string(before) + "; now: " + ProcessTable::describe(after));
+        Painted const state = paintedState(b->window);
+        m_log.check(state.painted, when + ": B still paints", state.how);
+        dragKnob(*b, when + ": B: ");
+    }
+}
+
+// A host that forks (to run a helper) with editors open, and whose child
+// ends with exit(), which runs the static teardown of everything loaded, the
+// module's too; or whose child first idles an effect it inherited. What the
+// child does is its own: the host's editor process and editors live on.
+void EditorScenario::runForkExit()
+{
+    Instance* a = nullptr;
+    Instance* b = nullptr;
+    if (!showTwo(a, b)) {
+        return;
+    }
+    struct Row
+    {
+        char const* when;
+        bool idleFirst;
+    };
+    Row const rows[] = {
+        {"a forked child that calls exit()", false},
+        {"a forked child that idles A, then calls exit()", true},
+    };
+    for (Row const& row : rows) {
+        std::string const when = row.when;
+        showAgain({a, b}, when);
+        pid_t const before = editorPid();
+        // Nothing buffered is written twice.
+        std::fflush(nullptr);
+        pid_t const child = fork();
+        if (child == 0) {
+            if (row.idleFirst) {
+                for (int i = 0; i < 5; ++i) {
+                    a->effect->dispatch(hx::effEditIdle);
+                    usleep(20000);
+                }
+            }
+            // Not _exit: the static teardown of everything loaded runs.
+            std::exit(0);
+        }
+        if (!m_log.check(child > 0, when + ": the host forks", std::strerror(errno))) {
+            return;
+        }
+        int status = -1;
+        bool const ended = waitUntil([&]() { return waitpid(child, &status, WNOHANG) == child; }, kChildMilliseconds);
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+        m_log.check(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                    when + ": the child ends by itself with status 0",
+                    !ended                ? "still running after " + std::to_string(kChildMilliseconds) + " ms; killed"
+                    : WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                          : "status " + std::to_string(WEXITSTATUS(status)));
+        // Whatever the child's end did to the editor process shows at once.
+        m_loop.runFor(500);
+        std::vector<ProcessTable::Process> const after = ProcessTable::editorsOf(getpid());
+        m_log.check(before > 0 && after.size() == 1 && after.front().pid == before,
+                    when + ": the host's editor process is the same one",
+                    "before: pid " + std::to_string(before) + "; now: " + ProcessTable::describe(after));
+        for (Instance* instance : {a, b}) {
+            Painted const state = paintedState(instance->window);
+            m_log.check(state.painted, instance->label + ": after " + when + ": the editor still paints", state.how);
+        }
+        if (row.idleFirst) {
+            dragKnob(*a, "A: after " + when + ": ");
+        }
+    }
+}
+
+// One editor closed right after 16 others were asked to open at once: the
+// editor process is busy making them when the close comes, and the close
+// must neither wait for them nor end the process.
+void EditorScenario::runCloseWhileAttaching()
+{
+    VstModule* const module = loadModule(m_options.module, "the module loads");
+    Instance* const first = module != nullptr ? makeInstance(*module, "first", 0) : nullptr;
+    if (first == nullptr) {
+        return;
+    }
+    startProcessing(*first);
+    if (!openEditor(*first, "first: open")) {
+        m_log.note("scenario stopped: the first editor did not show");
+        return;
+    }
+    pid_t const before = editorPid();
+    std::vector<Instance*> attaching;
+    for (int i = 1; i <= kAttaching; ++i) {
+        Instance* const instance = makeInstance(*module, "editor " + std::to_string(i), i);
+        if (instance == nullptr || !makeWindow(*instance, instance->label)) {
+            m_log.note("scenario stopped: no host window for " + std::to_string(i));
+            return;
+        }
+        attaching.push_back(instance);
+    }
+    std::vector<std::string> refused;
+    for (Instance* instance : attaching) {
+        intptr_t const opened = sendEditOpen(*instance);
+        if (opened != 1) {
+            refused.push_back(instance->label + " (" + std::to_string(opened) + ")");
+        }
+    }
+    Clock::time_point const start = Clock::now();
+    closeEditorAndWindow(*first, "first: closed while 16 editors open");
+    m_log.note("first: closed while 16 editors open: took " + std::to_string(millisecondsSince(start)) + " ms");
+
+    std::string const all = std::to_string(kAttaching) + " editors opened at once";
+    m_log.check(refused.empty(), all + ": every effEditOpen answers 1", ProcessTable::join(refused));
+    // They share two places on the screen: each is read on top. One bound
+    // for them all: a lost editor does not hold up the others' checks.
+    Clock::time_point const deadline = Clock::now() + std::chrono::milliseconds(kPaintMilliseconds);
+    std::vector<std::string> unpainted;
+    for (Instance* instance : attaching) {
+        m_probe.raise(instance->window);
+        Painted state;
+        long const left =
+            static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        waitUntil(
+            [&]() {
+                state = paintedState(instance->window);
+                return state.painted;
+            },
+            static_cast<int>(std::max(0L, left)));
+        if (!state.painted) {
+            unpainted.push_back(instance->label + ": " + state.how);
+        }
+    }
+    m_log.check(unpainted.empty(), all + ": every one paints", ProcessTable::join(unpainted));
+    std::vector<ProcessTable::Process> const after = ProcessTable::editorsOf(getpid());
+    m_log.check(before > 0 && after.size() == 1 && after.front().pid == before,
+                all + ": no editor was ended: the same editor process serves them all",
+                "before: pid " + std::to_string(before) + "; now: " + ProcessTable::describe(after));
+}
+
+// A host started with descriptors 0 to 2 closed (as a daemon or a service
+// starts), which makes its effects first: what the effects open takes those
+// numbers. A close that times out (the editor process stopped for longer
+// than the close waits) must write nothing into them: afterwards every
+// editor opens and looks as it was left.
+void EditorScenario::runClosedDescriptors()
+{
+    // The log writes to a copy of the host's output above them.
+    int const out = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 10);
+    if (!m_log.check(out >= 0 && m_log.writeTo(out), "the host's log keeps a copy of its output",
+                     std::strerror(errno))) {
+        return;
+    }
+    std::fflush(nullptr);
+    close(STDIN_FILENO);
+    close(STDOUT_FILENO);
+    close(STDERR_FILENO);
+    VstModule* const module = loadModule(m_options.module, "the module loads");
+    Instance* const a = module != nullptr ? makeInstance(*module, "A", 0) : nullptr;
+    Instance* const b = a != nullptr ? makeInstance(*module, "B", 1) : nullptr;
+    Instance* const c = b != nullptr ? makeInstance(*module, "C", 0) : nullptr;
+    if (c == nullptr) {
+        return;
+    }
+    m_log.note("descriptors after making three effects: " + describeDescriptor(0) + ", " + describeDescriptor(1) +
+               ", " + describeDescriptor(2));
+    startProcessing(*a);
+    startProcessing(*b);
+    bool const paintedA = openEditor(*a, "A: first open");
+    bool const paintedB = openEditor(*b, "B: first open");
+    if (!paintedA || !paintedB) {
+        m_log.note("scenario stopped: not both editors painted");
+        return;
+    }
+    waitStill(*a, kEditor, kReactionMilliseconds);
+    waitStill(*b, kEditor, kReactionMilliseconds);
+    ScreenProbe::Image const leftA = picture(*a);
+    ScreenProbe::Image const leftB = picture(*b);
+
+    pid_t const editor = editorPid();
+    int const held = holdProcess(editor);
+    if (!m_log.check(held >= 0 && signalHeld(held, SIGSTOP), "closed descriptors: the editor process is stopped",
+                     "editors: " + ProcessTable::describe(ProcessTable::editorsOf(getpid())))) {
+        return;
+    }
+    Clock::time_point const start = Clock::now();
+    closeEditor(*a);
+    long const took = millisecondsSince(start);
+    // Stopped for longer than the close waits, however long that was.
+    m_loop.runFor(200);
+    signalHeld(held, SIGCONT);
+    close(held);
+    m_log.note("closed descriptors: effEditClose of A with the editor process stopped took " + std::to_string(took) +
+               " ms");
+    destroyWindow(*a);
+
+    struct Reopened
+    {
+        Instance* instance;
+        ScreenProbe::Image const* left;
+        bool painted;
+    };
+    Reopened const reopened[] = {
+        {a, &leftA, openEditor(*a, "A: reopened after a close timed out")},
+        {b, &leftB, reopenEditor(*b, "B: closed after A's close timed out", "B: reopened after A's close timed out")},
+    };
+    for (Reopened const& shown : reopened) {
+        if (!shown.painted) {
+            continue;
+        }
+        waitStill(*shown.instance, kEditor, kReactionMilliseconds);
+        double const share = picture(*shown.instance).changedShare(*shown.left, kEditor);
+        m_log.check(share < 0.05,
+                    shown.instance->label + ": reopened after a close timed out: the editor looks as it was left",
+                    percent(share) + " of the editor differs");
+    }
+    closeEditor(*a);
+    destroyWindow(*a);
+    openEditor(*c, "C: first open after A's close timed out");
+}
+
+// A host that closes an effect from inside its time query, on the
+// processing thread within processReplacing (the effect then ends when the
+// call returns): the call returns at once, whatever the editor process does,
+// and the host goes on.
+void EditorScenario::runCloseInTimeQuery()
+{
+    VstModule* const module = loadModule(m_options.module, "the module loads");
+    Instance* const b = module != nullptr ? makeInstance(*module, "B", 1) : nullptr;
+    if (b == nullptr) {
+        return;
+    }
+    startProcessing(*b);
+    if (!openEditor(*b, "B: first open")) {
+        m_log.note("scenario stopped: B's editor did not show");
+        return;
+    }
+    struct Row
+    {
+        char const* when;
+        bool stopped;
+    };
+    Row const rows[] = {
+        {"effClose in the time query, A's editor shown", false},
+        {"effClose in the time query, the editor process stopped", true},
+    };
+    for (Row const& row : rows) {
+        std::string const when = row.when;
+        Instance* const a = makeInstance(*module, "A", 0);
+        if (a == nullptr) {
+            return;
+        }
+        startProcessing(*a);
+        if (!openEditor(*a, when + ": A: open")) {
+            m_log.note("row stopped: A's editor did not show");
+            continue;
+        }
+        int const held = row.stopped ? holdProcess(editorPid()) : -1;
+        if (row.stopped && !m_log.check(signalHeld(held, SIGSTOP), when + ": the editor process is stopped",
+                                        ProcessTable::describe(ProcessTable::editorsOf(getpid())))) {
+            continue;
+        }
+        // The host no longer idles the effect it is closing.
+        a->editorOpen = false;
+        a->effect->closeInNextTimeQuery();
+        bool const closed = waitUntil([a]() { return a->effect->closedInTimeQuery(); }, kChildMilliseconds);
+        if (held >= 0) {
+            signalHeld(held, SIGCONT);
+            close(held);
+        }
+        if (!m_log.check(closed, when + ": the processing thread comes back from processReplacing",
+                         "still inside after " + std::to_string(kChildMilliseconds) + " ms")) {
+            // Its processing thread can be neither stopped nor left: the
+            // host cannot go on.
+            std::fflush(nullptr);
+            _exit(1);
+        }
+        long const took = a->effect->closingCallMicroseconds();
+        m_log.check(took < kClosingCallMicroseconds, when + ": processReplacing returns within 100 ms",
+                    "it took " + std::to_string(took / 1000) + " ms");
+        m_log.note(when + ": processReplacing took " + std::to_string(took) + " us");
+        long const blocks = a->audio->blocks();
+        long const idles = m_idles;
+        m_loop.runFor(500);
+        long const processed = a->audio->blocks() - blocks;
+        long const idled = m_idles - idles;
+        // In 0.5 s: about 50 blocks and 15 idles.
+        m_log.check(processed >= 5 && idled >= 3, when + ": the host goes on processing and idling",
+                    std::to_string(processed) + " blocks and " + std::to_string(idled) + " idles in 0.5 s");
+        a->audio->stop();
+        destroyWindow(*a);
+        Painted const state = waitPaintedState(b->window);
+        m_log.check(state.painted, when + ": B's editor still paints", state.how);
+    }
 }
 
 } // namespace hxtest

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,28 @@ struct HostOptions;
 //                     ends the process at once (_exit), editor still open
 //   open-close        open, click, close and reopen (a lighter run, for a
 //                     desktop with a window manager)
+//
+// The host doing what some hosts do to an editor process that serves all
+// their editors (each with two editors open, A and B, unless said):
+//   comes-back        the editor process killed while the host only idles,
+//                     as a host that opens an editor once and then only hides
+//                     and shows its own window: both editors come back by
+//                     themselves in the same host windows
+//   signal-storm      SIGUSR1 sent to the idling thread every 100 us for
+//                     seconds: the editor process lives on and paints
+//   close-with-menu   A closed (effEditClose and effClose, then effClose of
+//                     another alone) with its pop-up menu open: the process
+//                     and B live on, B takes edits
+//   fork-exit         a forked child of the host that calls exit(), or idles
+//                     A and then calls exit(): the host's editors live on
+//   close-while-attaching  one editor closed while 16 others are opened at
+//                     once: no editor lost
+//   closed-descriptors  a host that closed descriptors 0 to 2 before making
+//                     its effects; a close that times out, then every
+//                     editor opened again paints as it was left
+//   close-in-time-query  effClose from inside the time query, the editor
+//                     shown or its process stopped: processReplacing returns
+//                     at once
 //
 // Host main thread only: every call runs the host's loop while it waits.
 class EditorScenario
@@ -79,6 +102,13 @@ private:
     void runTwoBundles();
     void runExitWithEditor();
     void runOpenClose();
+    void runComesBack();
+    void runSignalStorm();
+    void runCloseWithMenu();
+    void runForkExit();
+    void runCloseWhileAttaching();
+    void runClosedDescriptors();
+    void runCloseInTimeQuery();
 
     VstModule* loadModule(std::string const& path, std::string const& check);
     Instance* makeInstance(VstModule const& module, std::string const& label, int windowIndex);
@@ -95,6 +125,18 @@ private:
     // A click past the about screen of both; false, with a note that the
     // scenario stops, when not both editors painted.
     bool clickPastBoth(Instance& a, Instance& b, bool painted);
+    // The module loaded and A and B made, processing, both editors shown and
+    // clicked past their about screens; false, with a note that the
+    // scenario stops, when not.
+    bool showTwo(Instance*& a, Instance*& b);
+    // The one editor process's id; -1 when there is not exactly one.
+    pid_t editorPid();
+    // An editor that a row of a scenario took down is opened again (closed,
+    // in a new window), so that the next row starts with every one shown.
+    void showAgain(std::vector<Instance*> const& instances, std::string const& when);
+    // Clicks a menu of the editor and waits for its pop-up: the windows that
+    // showed on the screen after the click (none when it did not pop up).
+    std::vector<unsigned long> openMenu(Instance& instance, std::string const& when);
 
     bool makeWindow(Instance& instance, std::string const& when);
     intptr_t sendEditOpen(Instance& instance);
@@ -108,7 +150,8 @@ private:
 
     bool firstOpen(Instance& instance);
     bool clickPastAbout(Instance& instance, std::string const& prefix);
-    bool dragKnob(Instance& instance);
+    // prefix: before each check's name.
+    bool dragKnob(Instance& instance, std::string const& prefix = std::string());
     bool automate(Instance& instance);
     bool changeProgram(Instance& instance, std::string const& check, Instance* untouched = nullptr);
     void dragWaveform(Instance& instance, int milliseconds);

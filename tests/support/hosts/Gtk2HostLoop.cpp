@@ -30,9 +30,12 @@ void* Gtk2HostLoop::editorDisplay() const
 unsigned long Gtk2HostLoop::openWindow(int index, int width, int height)
 {
     Gtk2Library::Widget const window = m_gtk.window_new(Gtk2Library::kTopLevelWindow);
-    m_gtk.window_set_title(window, index == 0 ? "gtk2 host: effect" : "gtk2 host: second effect");
-    // Side by side, apart, inside a 1280 x 1024 screen.
-    m_gtk.window_move(window, 20 + index * 540, 20);
+    m_gtk.window_set_title(window, index == 0   ? "gtk2 host: effect"
+                                   : index == 1 ? "gtk2 host: second effect"
+                                                : "gtk2 host: further effect");
+    // Side by side, apart, inside a 1280 x 1024 screen; the others on top of
+    // the first two.
+    m_gtk.window_move(window, 20 + (index % 2) * 540, 20);
     Gtk2Library::Widget const socket = m_gtk.socket_new();
     m_gtk.widget_set_size_request(socket, width, height);
     m_gtk.container_add(window, socket);

@@ -20,7 +20,8 @@ public:
     virtual void* editorDisplay() const = 0;
 
     // Makes a host window holding an area of width x height, shown at a place
-    // of its own for each index (0, 1: side by side, apart), and answers the
+    // for its index (0, 1: side by side, apart; the others on top of those,
+    // by index modulo 2), and answers the
     // area's X window, which goes to effEditOpen. It may not be mapped yet:
     // the host's loop maps it.
     virtual unsigned long openWindow(int index, int width, int height) = 0;

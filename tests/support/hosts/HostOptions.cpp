@@ -45,7 +45,8 @@ bool HostOptions::parse(int argc, char const* const* argv, std::string& error)
 char const* HostOptions::usage()
 {
     return "--module PATH [--module2 PATH] [--scenario "
-           "editor|two-instances|two-bundles|exit-with-editor|open-close|table] [--drag-ms N] [--load "
+           "editor|two-instances|two-bundles|exit-with-editor|open-close|comes-back|signal-storm|close-with-menu|"
+           "fork-exit|close-while-attaching|closed-descriptors|close-in-time-query|table] [--drag-ms N] [--load "
            "deepbind|normal] [--dialog modal|modeless] [--out DIR] [--cross FILE]";
 }
 

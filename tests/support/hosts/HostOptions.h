@@ -9,7 +9,10 @@ namespace hxtest {
 //   --module PATH       the plug-in module (Swivelo.so)
 //   --module2 PATH      a second copy of it (scenario two-bundles)
 //   --scenario NAME     editor, two-instances, two-bundles, exit-with-editor,
-//                       open-close (the wx host: table too)
+//                       open-close, comes-back, signal-storm,
+//                       close-with-menu, fork-exit, close-while-attaching,
+//                       closed-descriptors, close-in-time-query (the wx
+//                       host: table too)
 //   --drag-ms N         scenario editor: also drag a waveform point for N ms
 //   --load deepbind|normal   the wx host: RTLD_DEEPBIND or not
 //   --dialog modal|modeless  the wx host: the dialog its windows live in

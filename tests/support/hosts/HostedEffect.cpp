@@ -2,6 +2,7 @@
 
 #include "support/VstModule.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -25,6 +26,10 @@ HostedEffect::HostedEffect(VstModule const& module)
     , m_left(kBlockFrames)
     , m_right(kBlockFrames)
     , m_noiseState(12345u)
+    , m_closeInTimeQuery(false)
+    , m_closingInThisCall(false)
+    , m_closedInTimeQuery(false)
+    , m_closingCallMicroseconds(0)
 {
     m_timeInfo.sampleRate = kSampleRate;
     m_timeInfo.tempo = kTempoBpm;
@@ -73,6 +78,12 @@ intptr_t HostedEffect::answer(int32_t opcode, int32_t index, intptr_t value, flo
         return kHostInterfaceVersion;
     case hx::audioMasterGetTime:
         // Asked from the processing thread, inside processReplacing.
+        if (m_closeInTimeQuery.exchange(false)) {
+            hx::AEffect* const effect = m_effect;
+            m_effect = nullptr;
+            m_closingInThisCall = true;
+            effect->dispatcher(effect, hx::effClose, 0, 0, nullptr, 0.0f);
+        }
         return reinterpret_cast<intptr_t>(&m_timeInfo);
     case hx::audioMasterGetSampleRate:
         return static_cast<intptr_t>(kSampleRate);
@@ -135,7 +146,16 @@ bool HostedEffect::processBlock()
     std::memcpy(m_left.data(), m_input.data(), m_input.size() * sizeof(float));
     std::memcpy(m_right.data(), m_input.data(), m_input.size() * sizeof(float));
     float* channels[2] = {m_left.data(), m_right.data()};
-    m_effect->processReplacing(m_effect, channels, channels, kBlockFrames);
+    // The effect may be closed inside the call (closeInNextTimeQuery).
+    hx::AEffect* const effect = m_effect;
+    auto const start = std::chrono::steady_clock::now();
+    effect->processReplacing(effect, channels, channels, kBlockFrames);
+    if (m_closingInThisCall) {
+        m_closingInThisCall = false;
+        m_closingCallMicroseconds.store(static_cast<long>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count()));
+        m_closedInTimeQuery.store(true, std::memory_order_release);
+    }
     m_timeInfo.samplePos += kBlockFrames;
     m_timeInfo.ppqPos += kBlockFrames * kTempoBpm / 60.0 / kSampleRate;
     for (int k = 0; k < kBlockFrames; ++k) {
@@ -144,6 +164,11 @@ bool HostedEffect::processBlock()
         }
     }
     return true;
+}
+
+void HostedEffect::closeInNextTimeQuery()
+{
+    m_closeInTimeQuery.store(true);
 }
 
 std::vector<HostedEffect::Call> HostedEffect::calls() const

@@ -3,6 +3,7 @@
 #include "platform/vst/AEffect.h"
 #include "platform/vst/VstTimeInfo.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -58,6 +59,17 @@ public:
     // position moving on; false when an output sample is not finite.
     bool processBlock();
 
+    // The host closes the effect from inside its next answer to the time
+    // query, on the processing thread inside processReplacing, as a host
+    // does that removes an effect from its processing callback: effClose
+    // there, and from then on nothing more of the effect (processBlock does
+    // nothing). The host's other threads call nothing of the effect from
+    // this call until closedInTimeQuery() answers true.
+    void closeInNextTimeQuery();
+    bool closedInTimeQuery() const { return m_closedInTimeQuery.load(std::memory_order_acquire); }
+    // How long the processReplacing call that the close was made in took.
+    long closingCallMicroseconds() const { return m_closingCallMicroseconds.load(); }
+
     std::vector<Call> calls() const;
     void clearCalls();
 
@@ -74,6 +86,11 @@ private:
     std::vector<float> m_left;
     std::vector<float> m_right;
     uint32_t m_noiseState;
+    std::atomic<bool> m_closeInTimeQuery;
+    // The processing thread's own: the close was made in the current call.
+    bool m_closingInThisCall;
+    std::atomic<bool> m_closedInTimeQuery;
+    std::atomic<long> m_closingCallMicroseconds;
 };
 
 } // namespace hxtest

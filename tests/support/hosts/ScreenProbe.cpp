@@ -147,6 +147,46 @@ ScreenProbe::WindowState ScreenProbe::state(unsigned long window)
     return state;
 }
 
+std::vector<unsigned long> ScreenProbe::shownTopLevels()
+{
+    std::vector<unsigned long> shown;
+    if (m_display == nullptr) {
+        return shown;
+    }
+    WindowState const root = state(DefaultRootWindow(m_display));
+    for (unsigned long const child : root.children) {
+        if (state(child).viewable) {
+            shown.push_back(child);
+        }
+    }
+    return shown;
+}
+
+void ScreenProbe::raise(unsigned long window)
+{
+    if (m_display == nullptr || window == 0) {
+        return;
+    }
+    ErrorTrap trap(m_display);
+    Window const rootWindow = DefaultRootWindow(m_display);
+    Window current = window;
+    while (current != 0 && current != rootWindow) {
+        XRaiseWindow(m_display, current);
+        Window root = 0, parent = 0;
+        Window* list = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(m_display, current, &root, &parent, &list, &count) == 0) {
+            break;
+        }
+        if (list != nullptr) {
+            XFree(list);
+        }
+        current = parent;
+    }
+    // Done once the server has answered: a picture taken next shows it.
+    (void)trap.failed();
+}
+
 bool ScreenProbe::toRoot(unsigned long window, int x, int y, int& rootX, int& rootY)
 {
     if (m_display == nullptr) {

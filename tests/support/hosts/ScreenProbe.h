@@ -61,6 +61,13 @@ public:
 
     Image read(unsigned long window, Rect const& rect);
     WindowState state(unsigned long window);
+    // The mapped children of the root window: every top-level and pop-up on
+    // the screen, of whichever client, bottom first.
+    std::vector<unsigned long> shownTopLevels();
+    // Raises the window above its siblings and each of its ancestors above
+    // theirs, so that no other window covers it (host windows that share a
+    // place on the screen are read one at a time).
+    void raise(unsigned long window);
 
     // The pointer, in a window's own coordinates: moved there, pressed and
     // released there, moved by a distance (relative motion, as a hand moves

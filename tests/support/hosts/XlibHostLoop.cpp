@@ -54,18 +54,23 @@ unsigned long XlibHostLoop::openWindow(int index, int width, int height)
         return 0;
     }
     int const screen = DefaultScreen(m_display);
-    // Side by side, apart, inside a 1280 x 1024 screen.
-    Window const window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), 20 + index * 540, 20,
-                                              static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                              BlackPixel(m_display, screen), kHostColour);
+    // Side by side, apart, inside a 1280 x 1024 screen; the others on top of
+    // the first two.
+    int const x = 20 + (index % 2) * 540;
+    Window const window =
+        XCreateSimpleWindow(m_display, RootWindow(m_display, screen), x, 20, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, BlackPixel(m_display, screen), kHostColour);
     XSizeHints hints{};
     hints.flags = PPosition | PSize | PMinSize | PMaxSize;
-    hints.x = 20 + index * 540;
+    hints.x = x;
     hints.y = 20;
     hints.width = hints.min_width = hints.max_width = width;
     hints.height = hints.min_height = hints.max_height = height;
     XSetWMNormalHints(m_display, window, &hints);
-    XStoreName(m_display, window, index == 0 ? "xlib host: effect" : "xlib host: second effect");
+    XStoreName(m_display, window,
+               index == 0   ? "xlib host: effect"
+               : index == 1 ? "xlib host: second effect"
+                            : "xlib host: further effect");
     XSelectInput(m_display, window, ExposureMask | StructureNotifyMask);
     XMapWindow(m_display, window);
     XFlush(m_display);

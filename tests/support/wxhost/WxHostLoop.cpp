@@ -21,7 +21,8 @@ enum TimerId
 };
 
 constexpr int kIdleMilliseconds = 33;
-// Side by side, apart, inside a 1280 x 1024 screen.
+// Side by side, apart, inside a 1280 x 1024 screen; the others on top of the
+// first two (index modulo 2).
 constexpr int kLeft = 20;
 constexpr int kTop = 20;
 constexpr int kApart = 540;
@@ -116,18 +117,22 @@ void WxHostLoop::onTimer(wxTimerEvent& event)
 unsigned long WxHostLoop::openWindow(int index, int width, int height)
 {
     HostWindow window = {nullptr, nullptr};
+    int const column = index % 2;
     if (m_modal && m_modalDialog != nullptr) {
-        window.area = new wxPanel(m_modalDialog, wxID_ANY, wxPoint(index * kApart, 0), wxSize(width, height));
+        window.area = new wxPanel(m_modalDialog, wxID_ANY, wxPoint(column * kApart, 0), wxSize(width, height));
     } else {
-        window.dialog = new wxDialog(m_parent, wxID_ANY, index == 0 ? "Effect" : "Second effect",
-                                     wxPoint(kLeft + index * kApart, kTop), wxDefaultSize);
+        window.dialog = new wxDialog(m_parent, wxID_ANY,
+                                     index == 0   ? "Effect"
+                                     : index == 1 ? "Second effect"
+                                                  : "Further effect",
+                                     wxPoint(kLeft + column * kApart, kTop), wxDefaultSize);
         window.area = new wxPanel(window.dialog, wxID_ANY, wxPoint(0, 0), wxSize(width, height));
         window.dialog->SetClientSize(width, height);
     }
     window.area->SetBackgroundColour(wxColour(0xFF, 0x00, 0xFF));
     if (window.dialog != nullptr) {
         window.dialog->Show();
-        placeAt(window.dialog, kLeft + index * kApart, kTop);
+        placeAt(window.dialog, kLeft + column * kApart, kTop);
     } else {
         window.area->Show();
     }

@@ -309,6 +309,191 @@ TEST_P(EditorHostTest, TwoCopiesOfTheBundle)
     expectPassed(runHost(command), plus(expected, hostChecks(kind)));
 }
 
+// What some hosts do to the one editor process that serves all their
+// editors, one scenario of the hosts' each (EditorScenario), in the hosts
+// whose kind matters to it: the checks each must print.
+struct HostFaultScenario
+{
+    char const* test;
+    char const* scenario;
+    std::vector<int> hosts;
+    std::vector<std::string> (*checks)();
+};
+
+std::vector<std::string> knobDragChecks(std::string const& prefix)
+{
+    return {prefix + "a knob drag reaches the host as begin, automate and end edits of the speed",
+            prefix + "the knob's edits reach the host on its main thread",
+            prefix + "the host reads the speed the knob sent last"};
+}
+
+// A, B shown; the process killed while the host only idles.
+std::vector<std::string> comesBackChecks()
+{
+    std::vector<std::string> checks = {
+        "the module loads",
+        "A: the entry returns an effect",
+        "B: the entry returns an effect",
+        "comes back: there is one editor process to kill",
+        "A: comes back: with the host only idling, the editor paints again in the same host window",
+        "B: comes back: with the host only idling, the editor paints again in the same host window",
+        "comes back: one new editor process serves both",
+    };
+    return plus(plus(checks, openChecks("A: first open")), openChecks("B: first open"));
+}
+
+std::vector<std::string> signalStormChecks()
+{
+    std::vector<std::string> const checks = {
+        "the module loads",
+        "under signals: A: a program change repaints A's editor",
+        "B stays as it was when A changes program",
+        "under signals: the idling thread took at least 1000 signals",
+        "under signals: the editor process is the same one throughout",
+        "A: under signals: the editor still paints",
+        "B: under signals: the editor still paints",
+    };
+    return plus(checks, twoEffectChecks());
+}
+
+std::vector<std::string> closeWithMenuChecks()
+{
+    std::vector<std::string> checks = {
+        "the module loads",
+        "C: the entry returns an effect",
+        "C: a click past the about screen changes the editor",
+    };
+    checks = plus(plus(checks, twoEffectChecks()), openChecks("C: first open"));
+    for (auto const& row : {std::make_pair("effEditClose and effClose of A with its menu open", "A"),
+                            std::make_pair("effClose alone of C with its menu open", "C")}) {
+        std::string const when = row.first;
+        checks = plus(checks, {when + ": a click on " + row.second + "'s menu pops its list up",
+                               when + ": the close returns", when + ": the menu's list goes with its editor",
+                               when + ": the editor process lives on", when + ": B still paints"});
+        checks = plus(checks, knobDragChecks(when + ": B: "));
+    }
+    return checks;
+}
+
+std::vector<std::string> forkExitChecks()
+{
+    std::vector<std::string> checks = plus({"the module loads"}, twoEffectChecks());
+    for (std::string const when :
+         {"a forked child that calls exit()", "a forked child that idles A, then calls exit()"}) {
+        checks = plus(checks, {when + ": the host forks", when + ": the child ends by itself with status 0",
+                               when + ": the host's editor process is the same one",
+                               "A: after " + when + ": the editor still paints",
+                               "B: after " + when + ": the editor still paints"});
+    }
+    return plus(checks, knobDragChecks("A: after a forked child that idles A, then calls exit(): "));
+}
+
+std::vector<std::string> closeWhileAttachingChecks()
+{
+    std::vector<std::string> checks = {
+        "the module loads",
+        "first: the entry returns an effect",
+        "first: closed while 16 editors open: effEditClose leaves the host's window empty",
+        "16 editors opened at once: every effEditOpen answers 1",
+        "16 editors opened at once: every one paints",
+        "16 editors opened at once: no editor was ended: the same editor process serves them all",
+    };
+    for (int i = 1; i <= 16; ++i) {
+        checks.push_back("editor " + std::to_string(i) + ": the entry returns an effect");
+    }
+    return plus(checks, openChecks("first: open"));
+}
+
+std::vector<std::string> closedDescriptorsChecks()
+{
+    std::vector<std::string> checks = {
+        "the host's log keeps a copy of its output",
+        "the module loads",
+        "A: the entry returns an effect",
+        "B: the entry returns an effect",
+        "C: the entry returns an effect",
+        "closed descriptors: the editor process is stopped",
+        "A: reopened after a close timed out: the editor looks as it was left",
+        "B: reopened after a close timed out: the editor looks as it was left",
+    };
+    for (char const* when : {"A: first open", "B: first open", "A: reopened after a close timed out",
+                             "B: reopened after A's close timed out", "C: first open after A's close timed out"}) {
+        checks = plus(checks, openChecks(when));
+    }
+    return checks;
+}
+
+std::vector<std::string> closeInTimeQueryChecks()
+{
+    std::vector<std::string> checks = {
+        "the module loads",
+        "B: the entry returns an effect",
+        "A: the entry returns an effect",
+        "effClose in the time query, the editor process stopped: the editor process is stopped",
+    };
+    checks = plus(checks, openChecks("B: first open"));
+    for (std::string const when :
+         {"effClose in the time query, A's editor shown", "effClose in the time query, the editor process stopped"}) {
+        checks = plus(checks, openChecks(when + ": A: open"));
+        checks = plus(checks, {when + ": the processing thread comes back from processReplacing",
+                               when + ": processReplacing returns within 100 ms",
+                               when + ": the host goes on processing and idling", when + ": B's editor still paints"});
+    }
+    return checks;
+}
+
+// The host kind matters where the host's own loop does: the editor comes
+// back into a GTK 2 socket as into a plain X window. The rest is the
+// effect's and the editor process's alone: the Xlib host.
+HostFaultScenario const kHostFaultScenarios[] = {
+    {"ComesBackWhileTheHostOnlyIdles", "comes-back", {kXlib, kGtk2}, &comesBackChecks},
+    {"SignalsOnTheIdlingThread", "signal-storm", {kXlib}, &signalStormChecks},
+    {"CloseWithTheMenuOpen", "close-with-menu", {kXlib}, &closeWithMenuChecks},
+    {"ForkedChildThatCallsExit", "fork-exit", {kXlib}, &forkExitChecks},
+    {"CloseWhileSixteenAttach", "close-while-attaching", {kXlib}, &closeWhileAttachingChecks},
+    {"ClosedStandardDescriptors", "closed-descriptors", {kXlib}, &closedDescriptorsChecks},
+    {"CloseInTheTimeQuery", "close-in-time-query", {kXlib}, &closeInTimeQueryChecks},
+};
+
+struct HostFaultCase
+{
+    std::size_t scenario;
+    int host;
+};
+
+std::vector<HostFaultCase> hostFaultCases()
+{
+    std::vector<HostFaultCase> cases;
+    for (std::size_t i = 0; i < sizeof kHostFaultScenarios / sizeof kHostFaultScenarios[0]; ++i) {
+        for (int const host : kHostFaultScenarios[i].hosts) {
+            cases.push_back(HostFaultCase{i, host});
+        }
+    }
+    return cases;
+}
+
+void PrintTo(HostFaultCase const& c, std::ostream* out)
+{
+    *out << kHostFaultScenarios[c.scenario].scenario << " in the " << kHostNames[c.host] << " host";
+}
+
+class EditorHostFaultTest : public ::testing::TestWithParam<HostFaultCase>
+{
+};
+
+TEST_P(EditorHostFaultTest, Scenario)
+{
+    HostFaultScenario const& row = kHostFaultScenarios[GetParam().scenario];
+    int const kind = GetParam().host;
+    expectPassed(runHost(hostCommand(kind, row.scenario)), plus(row.checks(), hostChecks(kind)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, EditorHostFaultTest, ::testing::ValuesIn(hostFaultCases()),
+                         [](::testing::TestParamInfo<HostFaultCase> const& info) {
+                             return std::string(kHostFaultScenarios[info.param.scenario].test) + "_" +
+                                    kHostNames[info.param.host];
+                         });
+
 // Whether a process still runs swivelo-editor (a zombie has ended).
 bool editorRuns(pid_t pid)
 {
