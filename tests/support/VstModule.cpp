@@ -1,6 +1,7 @@
 #include "support/VstModule.h"
 
 #include <dlfcn.h>
+#include <sstream>
 
 namespace hxtest {
 
@@ -35,6 +36,17 @@ VstModule::~VstModule()
 void* VstModule::symbol(char const* name) const
 {
     return m_handle != nullptr ? dlsym(m_handle, name) : nullptr;
+}
+
+std::vector<std::string> VstModule::pathsOf(std::string const& list)
+{
+    std::vector<std::string> paths;
+    std::stringstream items(list);
+    std::string path;
+    while (std::getline(items, path, ',')) {
+        paths.push_back(path);
+    }
+    return paths;
 }
 
 } // namespace hxtest

@@ -3,6 +3,7 @@
 #include "platform/vst/AEffect.h"
 
 #include <string>
+#include <vector>
 
 namespace hxtest {
 
@@ -27,6 +28,10 @@ public:
     Entry entry() const { return m_entry; }
     // Looks up an exported symbol (for export checks); null when absent.
     void* symbol(char const* name) const;
+
+    // The paths of a comma-separated list, as the build hands the test
+    // modules to a test.
+    static std::vector<std::string> pathsOf(std::string const& list);
 
 private:
     void* m_handle;

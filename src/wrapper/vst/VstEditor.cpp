@@ -100,14 +100,7 @@ bool VstEditor::ownsSession()
     }
     // Only this process's copy of the socket goes: the parent's editor does
     // not see it end. The host window is the parent's too.
-    m_socket.close();
-    m_pid = -1;
-    m_started = false;
-    m_ready = false;
-    m_shown = false;
-    m_awaitedClose = 0;
-    m_pending.clear();
-    m_pendingAt = 0;
+    dropSession();
     m_systemWindow = nullptr;
     m_restartAttempts = 0;
     m_ownerPid = self;
@@ -489,6 +482,14 @@ void VstEditor::editorEnded(bool unexpected)
     if (unexpected && m_started && !m_ready) {
         EffectLog::line("the editor ended before it showed its window.");
     }
+    dropSession();
+    m_plugin->endEditorGestures();
+    reportCounts();
+    scheduleRestart();
+}
+
+void VstEditor::dropSession()
+{
     m_socket.close();
     m_pid = -1;
     m_started = false;
@@ -497,9 +498,6 @@ void VstEditor::editorEnded(bool unexpected)
     m_awaitedClose = 0;
     m_pending.clear();
     m_pendingAt = 0;
-    m_plugin->endEditorGestures();
-    reportCounts();
-    scheduleRestart();
 }
 
 void VstEditor::noticeSocketEnd()

@@ -152,6 +152,8 @@ private:
     // an editor the host still shows comes back later. unexpected: one line
     // says so.
     void editorEnded(bool unexpected);
+    // Lets go of the editor's socket and of what it sent.
+    void dropSession();
     // After an end while the host shows the editor: when the next restart
     // is due, or that there is none.
     void scheduleRestart();

@@ -51,13 +51,7 @@ constexpr std::uintptr_t kWindow = 0x1234;
 
 std::vector<std::string> modulePaths()
 {
-    std::vector<std::string> paths;
-    std::stringstream list(SWIVELO_TEST_MODULE_LIST);
-    std::string path;
-    while (std::getline(list, path, ',')) {
-        paths.push_back(path);
-    }
-    return paths;
+    return hxtest::VstModule::pathsOf(SWIVELO_TEST_MODULE_LIST);
 }
 
 class PluginHostTest : public ::testing::TestWithParam<std::string>

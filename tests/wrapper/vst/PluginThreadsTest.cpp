@@ -49,13 +49,7 @@ char const kFactoryProgramName[] = "Free Tremolo 4 Hz";
 
 std::vector<std::string> modulePaths()
 {
-    std::vector<std::string> paths;
-    std::stringstream list(SWIVELO_TEST_MODULE_LIST);
-    std::string path;
-    while (std::getline(list, path, ',')) {
-        paths.push_back(path);
-    }
-    return paths;
+    return hxtest::VstModule::pathsOf(SWIVELO_TEST_MODULE_LIST);
 }
 
 // What one instance's life does besides being created and closed.
