@@ -269,7 +269,7 @@ public:
         } else {
             say("event close " + std::to_string(message.sequence));
             if (m_answerClose) {
-                sendRecord(hx::EditorMessage::closed(++m_sequence, message.sequence));
+                sendAnswer(hx::EditorMessage::closed(++m_sequence, message.sequence));
             }
         }
         return Outcome::kGoOn;
@@ -401,6 +401,18 @@ private:
         unsigned char bytes[hx::EditorMessage::BYTES];
         message.encode(bytes);
         return ::send(m_socket, bytes, sizeof bytes, MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(sizeof bytes);
+    }
+
+    // An answer waits for room (as the real editor's queue does) while a
+    // flood fills the socket, for 2 s at most.
+    void sendAnswer(hx::EditorMessage const& message)
+    {
+        auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!sendRecord(message) && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+               std::chrono::steady_clock::now() < until) {
+            pollfd writable{m_socket, POLLOUT, 0};
+            poll(&writable, 1, 10);
+        }
     }
 
     void closeConnection()
