@@ -1265,6 +1265,38 @@ TEST_F(VstPluginEditorProcessTest, AnEditorCrashingAtEveryStartIsRestartedABound
     expectWorking();
 }
 
+// An editor that refuses the host's window (it no longer exists) is not
+// brought back there when its process ends: one line, and no restart until
+// the host opens it again.
+TEST_F(VstPluginEditorProcessTest, AnEditorWhoseWindowWasRefusedIsNotBroughtBackThere)
+{
+    ScopedVariable refuse("SWIVELO_FAKE_EDITOR_REFUSE_OPEN", "1");
+    openEditor();
+    ::testing::internal::CaptureStderr();
+    // The refusal is read at an idle.
+    for (int i = 0; i < 10; ++i) {
+        dispatch(hx::effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid_t const editor = link.hello().pid;
+    EXPECT_EQ(link.command("exit"), "ok");
+    ASSERT_TRUE(ProcessCensus::waitUntilEnded(editor));
+    for (int i = 0; i < 20; ++i) {
+        dispatch(hx::effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::vector<std::string> const said = lines(::testing::internal::GetCapturedStderr());
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "Swivelo: the host's window for the editor no longer exists; the editor is not shown there.");
+    EXPECT_EQ(bridge()->getEditorProcessId(), -1);
+    EXPECT_EQ(bridge()->getRestartAttempts(), 0) << "no restart into a window that is gone";
+    EXPECT_TRUE(bridge()->isOpen()) << "the host has not closed it";
+
+    dispatch(hx::effEditClose);
+    ASSERT_EQ(dispatch(hx::effEditOpen, 0, 0, window(kOtherWindow)), 1);
+    ASSERT_TRUE(link.accept()) << "the host's open tries again";
+}
+
 // effClose on a worker that holds a lock of the host's, which the host's
 // edit callbacks take too, during a knob drag: the close calls nothing of
 // the host, so it returns. Bounded: the callback only tries the lock.

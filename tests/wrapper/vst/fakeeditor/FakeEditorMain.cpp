@@ -47,6 +47,8 @@
 //                       process lives on, and this connection
 //   exit                ends the whole process, every session with it, at
 //                       once (after the reply)
+// With SWIVELO_FAKE_EDITOR_REFUSE_OPEN set, every Open is answered with
+// OpenRefused, as for a host window that no longer exists.
 // With SWIVELO_FAKE_EDITOR_CRASH_LOG set, the process appends one line to
 // that file and kills itself with SIGKILL 50 ms later, before it reads
 // anything: an editor that crashes at every start.
@@ -266,6 +268,9 @@ public:
             say(std::string("event bad ") + hx::describe(error));
         } else if (message.type == hx::EditorMessage::kOpen) {
             say("event open " + std::to_string(message.window) + " " + std::to_string(message.sequence));
+            if (std::getenv("SWIVELO_FAKE_EDITOR_REFUSE_OPEN") != nullptr) {
+                sendAnswer(hx::EditorMessage::openRefused(++m_sequence, message.sequence));
+            }
         } else {
             say("event close " + std::to_string(message.sequence));
             if (m_answerClose) {
