@@ -3,12 +3,20 @@
 # build folder (cmake/Packaging.cmake):
 #   swivelo_<version>-<release>_amd64.deb  Swivelo.vst in /usr/lib/vst
 #   Swivelo-<version>-linux-x86_64.tar.gz  Swivelo.vst/ at its top, for ~/.vst
-# Usage: scripts/package.sh [build-dir] [extra cmake arguments for a new build folder...]
+# Usage: [SWIVELO_JOBS=N] scripts/package.sh [build-dir] [extra cmake arguments for a new build folder...]
 # Then: scripts/check-package.sh <build-dir>/swivelo_*_amd64.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${1:-build}"
 shift || true
+
+# Build jobs: SWIVELO_JOBS, else CMake's own CMAKE_BUILD_PARALLEL_LEVEL, else
+# every core.
+jobs="${SWIVELO_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}"
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "package.sh: SWIVELO_JOBS (or CMAKE_BUILD_PARALLEL_LEVEL) must be a number of jobs above 0, not '$jobs'" >&2
+  exit 2
+fi
 
 bash scripts/setup-deps.sh
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
@@ -16,7 +24,7 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
 fi
 # Everything the default target builds: the bundle, and the test programs
 # that scripts/check-package.sh loads the packaged module with.
-cmake --build "$build_dir" -j "$(nproc)"
+cmake --build "$build_dir" -j "$jobs"
 
 # Packages of an earlier version would be taken for this one's.
 rm -f "$build_dir"/swivelo_*_amd64.deb "$build_dir"/Swivelo-*-linux-x86_64.tar.gz

@@ -18,6 +18,7 @@ PACKAGES=(
   libcairo2-dev libfontconfig-dev fonts-liberation
   clang libclang-rt-14-dev
   dpkg-dev lintian file
+  sox python3-soundfile  # readers of the main job's WAV other than our own, for its test
 )
 
 missing=()

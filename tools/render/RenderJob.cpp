@@ -109,35 +109,61 @@ void RenderJob::generate()
     }
 }
 
-// 32-bit float WAV (format 3), little-endian fields.
+// 32-bit float WAV in the form readers take without a word: a `fmt ` chunk of
+// 18 bytes (IEEE float, format 3, with its extension size of 0) and the `fact`
+// chunk that every format other than integer PCM carries. A 16-byte `fmt `
+// chunk or a missing `fact` chunk makes sox and libsndfile warn; sox also
+// warns on the extensible form. Fields are little-endian.
 bool RenderJob::writeWav() const
 {
+    constexpr uint16_t kFormatIeeeFloat = 3;
+    constexpr uint16_t kChannels = 2;
+    constexpr uint16_t kBytesPerSample = 4;
+    constexpr uint32_t kFmtBytes = 18;
+    constexpr uint32_t kFactBytes = 4;
+    constexpr uint32_t kHeaderBytesAfterRiffSize = 4 + (8 + kFmtBytes) + (8 + kFactBytes) + 8;
+    constexpr uint64_t kFrameBytes = uint64_t{kChannels} * kBytesPerSample;
+
+    // The RIFF sizes are 32 bits: a longer file would wrap them.
+    uint64_t const frames = m_left.size();
+    if (frames * kFrameBytes + kHeaderBytesAfterRiffSize > UINT32_MAX) {
+        std::fprintf(stderr, "%s: %zu frames do not fit in a WAV file\n", m_output.c_str(), m_left.size());
+        return false;
+    }
     std::FILE* f = std::fopen(m_output.c_str(), "wb");
     if (f == nullptr) {
         std::fprintf(stderr, "could not write %s\n", m_output.c_str());
         return false;
     }
-    uint32_t const frames = static_cast<uint32_t>(m_left.size());
-    uint32_t const dataBytes = frames * 2 * 4;
+    uint32_t const dataBytes = static_cast<uint32_t>(frames * kFrameBytes);
     std::fwrite("RIFF", 1, 4, f);
-    put32(f, 36 + dataBytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    put32(f, 16);
-    put16(f, 3);
-    put16(f, 2);
+    put32(f, kHeaderBytesAfterRiffSize + dataBytes);
+    std::fwrite("WAVE", 1, 4, f);
+
+    std::fwrite("fmt ", 1, 4, f);
+    put32(f, kFmtBytes);
+    put16(f, kFormatIeeeFloat);
+    put16(f, kChannels);
     put32(f, kSampleRate);
-    put32(f, kSampleRate * 2 * 4);
-    put16(f, 2 * 4);
-    put16(f, 32);
+    put32(f, static_cast<uint32_t>(kSampleRate * kFrameBytes));
+    put16(f, static_cast<uint16_t>(kFrameBytes));
+    put16(f, static_cast<uint16_t>(kBytesPerSample * 8));
+    put16(f, 0); // no extension bytes follow
+
+    std::fwrite("fact", 1, 4, f);
+    put32(f, kFactBytes);
+    put32(f, static_cast<uint32_t>(frames)); // frames per channel
+
     std::fwrite("data", 1, 4, f);
     put32(f, dataBytes);
-    for (uint32_t i = 0; i < frames; ++i) {
+    for (size_t i = 0; i < frames; ++i) {
         float const pair[2] = {m_left[i], m_right[i]};
         unsigned char bytes[8];
         std::memcpy(bytes, pair, sizeof bytes); // the machine is little-endian (x86_64)
         std::fwrite(bytes, 1, sizeof bytes, f);
     }
-    if (std::fclose(f) != 0) {
+    bool const written = std::ferror(f) == 0;
+    if (std::fclose(f) != 0 || !written) {
         std::fprintf(stderr, "could not write %s\n", m_output.c_str());
         return false;
     }
