@@ -77,7 +77,20 @@ class Trial:
         self.env = dict(self.x.env, HOME=self.home, JACK_DEFAULT_SERVER=self.jack, LXVST_PATH=vst)
         self.ardour = None
         self.log_name = None
+        self.jack_now = self.jack
         print("JACK: %s" % self.x.start_jack(self.jack, self.env), flush=True)
+
+    def fresh_jack(self, name):
+        """A JACK server of that name started anew: one whose client
+        crashed may not take clients any more."""
+        self.x.stop_jack(name)
+        return self.x.start_jack(name, dict(self.env, JACK_DEFAULT_SERVER=name))
+
+    def engine_runs(self):
+        """Whether Ardour's engine runs: its ports are on the JACK server."""
+        out = subprocess.run(["jack_lsp"], env=dict(self.env, JACK_DEFAULT_SERVER=self.jack_now),
+                             capture_output=True, text=True, timeout=20).stdout
+        return any(p.startswith("ardour:") for p in out.split())
 
     def scan(self):
         """Ardour's own scanner fills the cache that the GUI reads."""
@@ -120,12 +133,13 @@ class Trial:
             env["LXVST_PATH"] = vst
         if jack:
             env["JACK_DEFAULT_SERVER"] = jack
+        self.jack_now = env["JACK_DEFAULT_SERVER"]
         if home:
             env["HOME"] = home
         self.ardour = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
                                        stdin=subprocess.DEVNULL, start_new_session=True,
                                        preexec_fn=unlimited_memlock)
-        self.x.pids.append(self.ardour.pid)
+        self.x.processes.append(self.ardour)
 
     def ended(self):
         """Ardour's return code when it has ended, else None."""
@@ -162,14 +176,16 @@ class Trial:
         - "Session Setup": not with a session named on the command line (-N);
         - "Audio/MIDI Setup", unless its last engine starts by itself: JACK
           (already running), then its start button;
-        - an untitled modal warning when the locked-memory limit is below
-          three quarters of the memory (as in a container, where the trial
-          cannot raise it); Ardour then says so at the top of its log. OK;
+        - once its engine runs, an untitled modal warning when the
+          locked-memory limit is below three quarters of the memory (as in
+          a container, where the trial cannot raise it); Ardour then says
+          so at the top of its log too. OK;
         - its splash screen and announcements: not with -n and -a;
         - a scan of new VST plug-ins, and its progress: answered "No", or
           let pass.
         Anything else that stays is named in the result with a screenshot."""
         answered = []
+        memory_answered = False
         engine_answered_at = None
         seen_since = {}
         deadline = time.time() + timeout
@@ -187,10 +203,15 @@ class Trial:
                 if title == "Audio/MIDI Setup":
                     # Answered once; it hides when the engine runs.
                     if engine_answered_at is None or time.time() - engine_answered_at > 30:
-                        if self.answer_engine_dialog(wid):
-                            answered.append("Audio/MIDI Setup: JACK, start")
-                            engine_answered_at = time.time()
-                elif title == "" and modal and self.memory_warning_logged():
+                        why_not = self.answer_engine_dialog(wid)
+                        if why_not:
+                            return None, "Audio/MIDI Setup: %s (%s)" % (why_not, self.shot("start-engine.png")), \
+                                "TRIAL"
+                        answered.append("Audio/MIDI Setup: JACK, start")
+                        engine_answered_at = time.time()
+                elif title == "" and modal and not memory_answered and self.memory_warning_logged() and \
+                        self.engine_runs():
+                    memory_answered = True
                     x, y, w, h = self.x.place(wid) or (0, 0, 0, 0)
                     self.x.click(x + w - 55, y + h - 24)  # its OK
                     if self.gone(wid, 5):
@@ -221,21 +242,28 @@ class Trial:
             timeout, ", ".join(answered) or "nothing", self.x.names(), self.shot("start-timeout.png")), "FAIL"
 
     def answer_engine_dialog(self, dialog):
-        """Audio/MIDI Setup: JACK (already running), then its start button."""
+        """Audio/MIDI Setup: JACK (already running), then its start button.
+        None when done, else why not."""
         time.sleep(1)
         place = self.x.place(dialog)
         if not place or not self.x.grab(*place).width:
-            return False
+            return "its window went away"
         x, y, w, h = place
-        if w < 620 or "JACK" not in self.ardour_log():
-            # The system combo, then its second entry (ALSA, JACK, PulseAudio).
+        # The audio system's combo lists ALSA, JACK and PulseAudio, and opens
+        # with the entry it shows under the pointer: JACK is a row below
+        # ALSA, a row above PulseAudio. JACK's page is the wide one.
+        for row_offset in (21, -21, 42, -42):
+            if w >= 620:
+                break
             self.x.click(x + 287, y + 50)
             time.sleep(1)
-            self.x.click(x + 238, y + 71)
+            self.x.click(x + 238, y + 50 + row_offset)
             time.sleep(2)
-            x, y, w, h = self.x.place(dialog)
+            x, y, w, h = self.x.place(dialog) or (x, y, w, h)
+        if w < 620:
+            return "JACK could not be chosen in its audio system's list (the dialog stays %d px wide)" % w
         self.x.click(x + w - 64, y + h - 30)
-        return True
+        return None
 
     def memory_warning_logged(self):
         """Whether Ardour said at its start that the locked-memory limit is
@@ -610,11 +638,9 @@ class Alone:
                 stand_in = os.path.join(self.trial.work, "no-plug-ins")
                 os.makedirs(stand_in, exist_ok=True)
                 how += "; the runs have no VST plug-in"
-            # A JACK server of its own: the one that the crashed Ardour was
-            # a client of may still be dropping it.
-            jack = "swivelo-ardour-alone"
-            how += "; JACK %s" % self.trial.x.start_jack(jack, dict(self.trial.env, JACK_DEFAULT_SERVER=jack))
-            self.prepared = (stand_in, jack, how)
+            # JACK servers of their own, a new one for each run: the one that
+            # a crashed Ardour was a client of may not take clients any more.
+            self.prepared = (stand_in, "swivelo-ardour-alone", how)
         return self.prepared
 
     def once(self, until):
@@ -625,7 +651,7 @@ class Alone:
         stand_in, jack, _ = self.prepare()
         self.runs += 1
         name = "plain%d" % self.runs
-        seen = []
+        seen = ["JACK %s" % trial.fresh_jack(jack)]
 
         def started(argv, log):
             trial.start(argv, log, vst=stand_in, jack=jack, home=self.home)
@@ -705,8 +731,9 @@ class Alone:
             if ended_at is not None:
                 others.append("run %d ended with %s in %s instead: %s" % (
                     attempt, exit_status(status), ALONE_WORDS[ended_at], seen))
-        seen_text = "without Swivelo Ardour went through %s cleanly in all %d runs (with Swivelo: %s)%s" % (
-            words, ALONE_TRIES, exit_status(status_with), "; but " + "; ".join(others) if others else "")
+        seen_text = "without Swivelo Ardour went through %s cleanly in all %d runs (with Swivelo: %s)%s; the last " \
+            "run: %s" % (words, ALONE_TRIES, exit_status(status_with), "; but " + "; ".join(others) if others else "",
+                         seen)
         self.rows.append((check, True, "%s; stand-in: %s" % (seen_text, how)))
         self.done[step] = (False, seen_text)
         return self.done[step]
@@ -766,6 +793,8 @@ def main():
         else:
             row(check, not left, detail)
 
+        if status != 0:
+            print("JACK again: %s" % trial.fresh_jack(trial.jack), flush=True)
         trial.start(["/usr/bin/ardour", "-n", "-a", os.path.join(trial.session, "session.ardour")], "ardour2.log")
         main_window, how, result = trial.start_up()
         check = "reload the saved session: Swivelo back with its state, and it renders"

@@ -128,10 +128,10 @@ def curve_crossings(image, y):
 
 
 class Trial:
-    def __init__(self, vst, work, screenshot):
+    def __init__(self, vst, work, picture):
         self.vst = vst
         self.work = work
-        self.picture_path = screenshot
+        self.picture_path = picture
         self.home = os.path.join(work, "home")
         self.private_tmp = os.path.join(work, "tmp")
         self.projects = os.path.join(work, "projects")
@@ -563,11 +563,11 @@ DefaultProjectSampleRate=48000
         path, how = self.record_playback(2, lambda: self.x.click(place[0] + place[2] - 150, place[1] + 21))
         self.check_recording("Preview in the effect dialog plays the selection through Swivelo", path, how)
         time.sleep(3)  # the rest of the preview
-        if editor:
-            self.interact(editor, "the modal effect dialog")
+        worked = self.interact(editor, "the modal effect dialog") if editor else False
         self.x.screenshot(os.path.join(self.work, "audacity-dialog.png"))
-        # The picture for the documentation: only of an editor that passed.
-        if self.picture_path and shown:
+        # The picture for the documentation: only of an editor whose rows
+        # passed.
+        if self.picture_path and shown and worked:
             shutil.copy(os.path.join(self.work, "audacity-dialog.png"), self.picture_path)
         return self.close_dialog(dialog)
 
@@ -671,7 +671,9 @@ DefaultProjectSampleRate=48000
             time.sleep(0.3)
             menu = reader.shown_menu()
         if menu is None:
-            return False, "no menu from the panel's Add effect button (nothing shown on the accessibility bus)"
+            if reader.app() is None:
+                return False, "Audacity is not on the accessibility bus, so its menus cannot be read"
+            return False, "no menu from the panel's Add effect button"
         self.x.screenshot(os.path.join(self.work, "realtime-menu.png"))
         shown = "the menu showed %s" % menu
         makers = [e for e in menu if e.submenu and e.name == maker]
@@ -771,8 +773,8 @@ def main():
     # The caller's time-out ends the run with SIGTERM: clean up all the same.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
     vst, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    screenshot = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
-    trial = Trial(vst, work, screenshot)
+    picture = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+    trial = Trial(vst, work, picture)
     try:
         trial.first_start()
         if not trial.registered:
