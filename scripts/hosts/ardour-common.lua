@@ -2,15 +2,20 @@
 -- load(io.open(path):read("a"))(), which also works in the GUI's sandbox.
 local common = {}
 
--- Swivelo's insert on a route, or nil.
-function common.swivelo_on(route)
+-- The insert of the plug-in called `name` on a route, or nil.
+function common.plugin_on(route, name)
   local i = 0
   while true do
     local p = route:nth_plugin(i)
     if p:isnil() then return nil end
-    if p:display_name():find("Swivelo") then return p end
+    if p:display_name():find(name, 1, true) then return p end
     i = i + 1
   end
+end
+
+-- Swivelo's insert on a route, or nil.
+function common.swivelo_on(route)
+  return common.plugin_on(route, "Swivelo")
 end
 
 -- The index of the parameter of Swivelo's insert with that name, or -1.

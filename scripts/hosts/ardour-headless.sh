@@ -4,7 +4,9 @@
 # it opens no editor, so Swivelo starts no editor process there): insert on
 # a stereo track, a parameter through Ardour's insert, render, save, reload,
 # render again. Each step is a process of its own; a step that crashes or
-# hangs fails its rows.
+# hangs fails its rows, unless the same step crashes or hangs without
+# Swivelo too (a stand-in effect in its place): then they say HOST, with
+# that run as their evidence.
 #     ardour-headless.sh VST_FOLDER WORK_FOLDER
 set -uo pipefail
 HOST="Ardour 7 headless (ardour7-lua, as installed)"
@@ -27,8 +29,8 @@ found="$(grep -o "Found Plugin: .*" "$WORK/scanner.log")"
 [ -n "$found" ] && [ -n "$cache" ] && [ "$scan_status" = 0 ]
 pass_if $? "its VST scanner lists Swivelo" "${found:-nothing found}; $(echo "$cache" | grep -o -E '(name|creator|id)="[^"]*"' | tr '\n' ' '); the scanner ended with status $scan_status"
 
-# Each step's own status: a step that crashed or hung fails its rows, even
-# when it printed its facts before.
+# Each step's own status: a step that crashed or hung does not pass its
+# rows, even when it printed its facts before.
 declare -A STATUS
 for step in create reload; do
     timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
@@ -48,45 +50,78 @@ said() {
 }
 crashed() { [ "$1" = 124 ] || [ "$1" -gt 128 ]; }
 
-# A crash or a hang of the tool: the same create step with a stand-in
+# A crash or a hang of the tool in a step: the same steps with a stand-in
 # effect of as many parameters that only passes the sound on
-# (stand-in-effect.c), up to 10 times, tells whether the tool does that on
-# its own. Ardour 7.3's tool was seen crashing in about 1 run in 4 with any
-# effect of several hundred parameters, and never with a 1-parameter one.
-CONTROL=""
-CONTROL_CHECK="Ardour alone: the same create step with a stand-in effect of 624 parameters that only passes the sound on (run when a step crashed, to tell Ardour's own crashes)"
-stand_in_control() {
-    local dir="$WORK/stand-in" so try status
-    mkdir -p "$dir/vst" "$dir/home"
-    so="$dir/vst/StandIn.so"
-    if ! cc -O2 -shared -fPIC -o "$so" "$HOSTS_DIR/stand-in-effect.c" >"$dir/cc.log" 2>&1; then
-        CONTROL="FAIL	the stand-in did not build: $(head -n 2 "$dir/cc.log" | tr '\n' ' ')"
+# (stand-in-effect.c), up to 10 times, tell whether the tool does that in the
+# same step on its own. Ardour 7.3's tool was seen crashing in about 1 run
+# in 4 with any effect of several hundred parameters, and never with a
+# 1-parameter one.
+declare -A CONTROL
+STAND_IN_DIR="$WORK/stand-in"
+build_stand_in() {
+    local so="$STAND_IN_DIR/vst/StandIn.so"
+    [ -f "$so" ] && return 0
+    mkdir -p "$STAND_IN_DIR/vst" "$STAND_IN_DIR/home"
+    cc -O2 -shared -fPIC -o "$so" "$HOSTS_DIR/stand-in-effect.c" >"$STAND_IN_DIR/cc.log" 2>&1 || return 1
+    touch -d "@$(($(date +%s) - 60))" "$so"
+    HOME="$STAND_IN_DIR/home" timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        bash -c "$(declare -f run_ardour_tool); ARDOUR_LIB=$ARDOUR_LIB; run_ardour_tool $ARDOUR_LIB/ardour-vst-scanner -f '$so'" \
+        >"$STAND_IN_DIR/scanner.log" 2>&1
+}
+# stand_in_step TRY STEP: runs STEP of try TRY with the stand-in; its status.
+stand_in_step() {
+    mkdir -p "$STAND_IN_DIR/run-$1"
+    HOME="$STAND_IN_DIR/home" timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        bash -c "$(declare -f run_ardour_tool); ARDOUR_LIB=$ARDOUR_LIB; run_ardour_tool $ARDOUR_LIB/luasession '$HOSTS_DIR/ardour-session.lua' '$STAND_IN_DIR/run-$1' '$STAND_IN_DIR/vst' $2 '$HOSTS_DIR' StandIn" \
+        >"$STAND_IN_DIR/run-$1-$2.log" 2>&1
+}
+signal_words() { [ "$1" -gt 128 ] && [ "$1" != 124 ] && echo " (signal $(($1 - 128)))"; }
+# compare_without_swivelo STEP: CONTROL[STEP] becomes "RESULT<tab>what was
+# seen": HOST when the tool crashed or hung in STEP with the stand-in too,
+# PASS when it went through STEP in all 10 tries, TRIAL when the stand-in
+# could not stand in.
+compare_without_swivelo() {
+    local step="$1" try status other="" reached=0
+    if ! build_stand_in; then
+        CONTROL[$step]="TRIAL	the stand-in did not build: $(head -n 2 "$STAND_IN_DIR/cc.log" | tr '\n' ' ')"
         return
     fi
-    touch -d "@$(($(date +%s) - 60))" "$so"
-    HOME="$dir/home" timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
-        bash -c "$(declare -f run_ardour_tool); ARDOUR_LIB=$ARDOUR_LIB; run_ardour_tool $ARDOUR_LIB/ardour-vst-scanner -f '$so'" \
-        >"$dir/scanner.log" 2>&1
     for try in $(seq 10); do
-        mkdir -p "$dir/run-$try"
-        HOME="$dir/home" timeout 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
-            bash -c "$(declare -f run_ardour_tool); ARDOUR_LIB=$ARDOUR_LIB; run_ardour_tool $ARDOUR_LIB/luasession '$HOSTS_DIR/ardour-session.lua' '$dir/run-$try' '$dir/vst' create '$HOSTS_DIR' StandIn" \
-            >"$dir/run-$try.log" 2>&1
+        stand_in_step "$try" create
         status=$?
-        if ! grep -q "^FACT inserted yes" "$dir/run-$try.log"; then
-            CONTROL="FAIL	the stand-in could not be inserted (try $try, status $status): $(tail -n 2 "$dir/run-$try.log" | tr '\n' ' ')"
+        if ! grep -q "^FACT inserted yes" "$STAND_IN_DIR/run-$try-create.log"; then
+            CONTROL[$step]="TRIAL	the stand-in could not be inserted (try $try, status $status): $(tail -n 2 "$STAND_IN_DIR/run-$try-create.log" | tr '\n' ' ')"
             return
         fi
-        if crashed "$status"; then
-            CONTROL="FAIL	Ardour's own fault: its session tool crashed with the stand-in too, in try $try of 10, status $status$( [ "$status" -gt 128 ] && echo " (signal $((status - 128)))"); it printed: $(said "$dir/run-$try.log")(logs: $dir)"
-            return
+        if [ "$step" = reload ] && ! crashed "$status"; then
+            reached=$((reached + 1))
+            stand_in_step "$try" reload
+            status=$?
+            if ! crashed "$status" && ! grep -q "^FACT reloaded true" "$STAND_IN_DIR/run-$try-reload.log"; then
+                CONTROL[$step]="TRIAL	the stand-in's session did not reload (try $try, status $status): $(tail -n 2 "$STAND_IN_DIR/run-$try-reload.log" | tr '\n' ' ')"
+                return
+            fi
+            if crashed "$status"; then
+                CONTROL[$step]="HOST	without Swivelo the tool crashed in the reload step too (a stand-in effect of 624 parameters in its place), in try $try of 10, status $status$(signal_words "$status"); it printed: $(said "$STAND_IN_DIR/run-$try-reload.log")(logs: $STAND_IN_DIR)"
+                return
+            fi
+        elif crashed "$status"; then
+            if [ "$step" = create ]; then
+                CONTROL[$step]="HOST	without Swivelo the tool crashed in the create step too (a stand-in effect of 624 parameters in its place), in try $try of 10, status $status$(signal_words "$status"); it printed: $(said "$STAND_IN_DIR/run-$try-create.log")(logs: $STAND_IN_DIR)"
+                return
+            fi
+            other="${other:+$other, }$try (status $status)"
         fi
     done
-    CONTROL="PASS	10 tries with the stand-in, all ended with status 0: the crash came with Swivelo (logs: $dir)"
+    if [ "$step" = reload ]; then
+        CONTROL[$step]="PASS	without Swivelo (a stand-in effect of 624 parameters in its place) the tool went through the reload step in all $reached of 10 tries that got to it${other:+ (the create step crashed first, without Swivelo, in tries $other)}; the crash came with Swivelo (logs: $STAND_IN_DIR)"
+    else
+        CONTROL[$step]="PASS	without Swivelo (a stand-in effect of 624 parameters in its place) the tool went through the create step in all 10 tries; the crash came with Swivelo (logs: $STAND_IN_DIR)"
+    fi
 }
-if crashed "${STATUS[create]}" || crashed "${STATUS[reload]}"; then
-    stand_in_control
-fi
+for step in create reload; do
+    crashed "${STATUS[$step]}" && compare_without_swivelo "$step"
+done
 
 # step_said STEP: how the step ended, with what Swivelo (or a fault) printed.
 step_said() {
@@ -95,37 +130,57 @@ step_said() {
     0) echo "the $1 step ended with status 0; Swivelo said: $(said "$WORK/session-$1.log")" | sed 's/said: $/said: nothing/'
        [ "$1" = reload ] && crashed "${STATUS[create]}" && echo "; it found what the crashed create step had saved"
        ;;
-    124) echo "the $1 step hung (ended after 5 min); $(said "$WORK/session-$1.log")" ;;
-    *) echo "the $1 step ended with status $status$( [ "$status" -gt 128 ] && echo " (signal $((status - 128)))"); $(said "$WORK/session-$1.log")${CONTROL:+(with a stand-in effect instead of Swivelo: ${CONTROL#*	})}" ;;
+    124) echo "the $1 step hung (ended after 5 min); $(said "$WORK/session-$1.log")${CONTROL[$1]:+(${CONTROL[$1]#*	})}" ;;
+    *) echo "the $1 step ended with status $status$(signal_words "$status"); $(said "$WORK/session-$1.log")${CONTROL[$1]:+(${CONTROL[$1]#*	})}" ;;
     esac
 }
 ok() { [ "${STATUS[$1]}" = 0 ]; }
 
-[ "$(fact inserted)" = yes ] && [ "$(fact parameters)" = 624 ] && ok create
-pass_if $? "inserted on a stereo track" "inserted: $(fact inserted), parameters: $(fact parameters); $(step_said create)"
+# judge STEP FACTS_STATUS FACTS_SEEN CHECK DETAIL: the row of a check of
+# STEP: PASS when the step ended well and its facts hold; HOST when the step
+# crashed, the same step crashed without Swivelo too, and no fact it printed
+# says otherwise (FACTS_SEEN empty: it printed none for this check); else
+# FAIL.
+judge() {
+    local result=FAIL
+    if ok "$1" && [ "$2" = 0 ]; then
+        result=PASS
+    elif crashed "${STATUS[$1]}" && [ "$(cut -f1 <<<"${CONTROL[$1]:-}")" = HOST ] && { [ "$2" = 0 ] || [ -z "$3" ]; }; then
+        result=HOST
+    fi
+    row "$4" "$result" "$5"
+}
 
-[ "$(fact mode-set)" = true ] && [ -n "$(fact mode-read)" ] && [ "$(fact mode-read)" != "$(fact mode-default)" ] && ok create
-pass_if $? "LFO Type set to Fixed through Ardour's plug-in insert (what its generic controls use)" \
-    "parameter $(fact mode-parameter) from $(fact mode-default), set: $(fact mode-set), reads back $(fact mode-read)"
+[ "$(fact inserted)" = yes ] && [ "$(fact parameters)" = 624 ]
+judge create $? "$(fact inserted)" "inserted on a stereo track" \
+    "inserted: $(fact inserted), parameters: $(fact parameters); $(step_said create)"
+
+[ "$(fact mode-set)" = true ] && [ -n "$(fact mode-read)" ] && [ "$(fact mode-read)" != "$(fact mode-default)" ]
+judge create $? "$(fact mode-set)" "LFO Type set to Fixed through Ardour's plug-in insert (what its generic controls use)" \
+    "parameter $(fact mode-parameter) from $(fact mode-default), set: $(fact mode-set), reads back $(fact mode-read)$(ok create || echo "; $(step_said create)")"
 
 # check_render FILE CHECK STEP: a row for an export of a centred sine.
 check_render() {
-    local balances
+    local balances status
     if [ -f "$1" ]; then
-        balances="$(balance_moves "$1")" && ok "$3"
-        pass_if $? "$2" "balance per 0.25 s: $balances$(ok "$3" || echo "; $(step_said "$3")")"
+        balances="$(balance_moves "$1")"
+        status=$?
+        judge "$3" "$status" "$balances" "$2" "balance per 0.25 s: $balances$(ok "$3" || echo "; $(step_said "$3")")"
     else
-        row "$2" FAIL "no export at $1; $(step_said "$3")"
+        judge "$3" 1 "" "$2" "no export at $1; $(step_said "$3")"
     fi
 }
 check_render "$WORK/out/rendered.flac" "render: 8 s of a centred sine through Swivelo, the balance moves" create
 
-[ "$(fact saved)" = true ] && [ "$(fact reloaded)" = true ] && [ "$(fact mode-after-reload)" = "$(fact mode-read)" ] && ok reload
-pass_if $? "save, close and reload the session: Swivelo is back with its state" \
+[ "$(fact saved)" = true ] && [ "$(fact reloaded)" = true ] && [ "$(fact mode-after-reload)" = "$(fact mode-read)" ]
+judge reload $? "$(fact reloaded)" "save, close and reload the session: Swivelo is back with its state" \
     "saved: $(fact saved), reloaded with Swivelo: $(fact reloaded), LFO Type after reload $(fact mode-after-reload) (before $(fact mode-read)); $(step_said reload)"
 
 check_render "$WORK/out/reloaded.flac" "render after the reload, the balance moves" reload
 
-if [ -n "$CONTROL" ]; then
-    row "$CONTROL_CHECK" "${CONTROL%%	*}" "${CONTROL#*	}"
-fi
+for step in create reload; do
+    [ -n "${CONTROL[$step]:-}" ] &&
+        row "Ardour alone: the same $step step with a stand-in effect of 624 parameters that only passes the sound on (run because that step crashed with Swivelo, to tell Ardour's own crashes)" \
+            "${CONTROL[$step]%%	*}" "${CONTROL[$step]#*	}"
+done
+exit 0

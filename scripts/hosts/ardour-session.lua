@@ -2,10 +2,10 @@
 --   luasession THIS WORK_FOLDER VST_FOLDER create HOSTS_FOLDER [PLUGIN]
 -- makes a session with a stereo track, a centred sine into Swivelo, sets a
 -- parameter as a generic control would, renders and saves;
---   luasession THIS WORK_FOLDER VST_FOLDER reload HOSTS_FOLDER
+--   luasession THIS WORK_FOLDER VST_FOLDER reload HOSTS_FOLDER [PLUGIN]
 -- loads the saved session, reads the parameter back and renders again.
--- PLUGIN (Swivelo unless given) names another effect to insert instead, for
--- a run that tells Ardour's own faults from Swivelo's.
+-- PLUGIN (Swivelo unless given) names another effect to insert (and find
+-- again) instead, for a run that tells Ardour's own faults from Swivelo's.
 -- Prints "FACT key value" lines for the caller to judge. Each step is a
 -- process of its own and ends without closing its session: Ardour 7.3
 -- corrupts its heap when it destroys an export object made from Lua (with or
@@ -32,10 +32,11 @@ end
 if step == "reload" then
   assert(load_session(dir .. "/session", "trial"), "the saved session did not load")
   local route = Session:route_by_name("Tone")
-  local again = (not route:isnil()) and common.swivelo_on(route) or nil
+  local again = (not route:isnil()) and common.plugin_on(route, name) or nil
   fact("reloaded", again ~= nil)
   if again then
-    fact("mode-after-reload", (ARDOUR.LuaAPI.get_processor_param(again, common.mode_index(again), true)))
+    local mode = common.mode_index(again)
+    if mode >= 0 then fact("mode-after-reload", (ARDOUR.LuaAPI.get_processor_param(again, mode, true))) end
     export("reloaded")
   end
   os.exit(0)

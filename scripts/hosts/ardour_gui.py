@@ -2,22 +2,30 @@
 """Tries Swivelo in Ardour 7's GUI (a GTK 2 program) under Xvfb with a
 window manager, on JACK's dummy backend.
 
-    ardour_gui.py VST_FOLDER WORK_FOLDER [SCREENSHOT.png]
+    ardour_gui.py VST_FOLDER WORK_FOLDER [PICTURE.png]
 
-Prints "ROW<tab>host<tab>check<tab>PASS|FAIL<tab>detail" lines. Ardour is
-driven through its own windows: the Audio/MIDI Setup dialog, its Lua
-scripting window (Window, Scripting) for the steps that have no fixed place
-on screen (adding the track and the plug-in, reading a parameter back, the
-export, the save), and the mixer strip, where a double click on the plug-in
-opens its window. That window holds Swivelo's own editor: the window of the
+Prints "ROW<tab>host<tab>check<tab>RESULT<tab>detail" lines; PICTURE.png,
+when given, is written with Swivelo's editor in Ardour's window once its
+rows have passed. Ardour is driven through its own windows: its start-up
+dialogs, each answered by what it is (Trial.start_up), its Lua scripting
+window (Window, Scripting) for the steps that have no fixed place on screen
+(adding the track and the plug-in, reading a parameter back, the export,
+the save), and the mixer strip, where a double click on the plug-in opens
+its window. That window holds Swivelo's own editor: the window of the
 editor process (swivelo-editor) that the effect started, put into the
 window Ardour handed over. A drag on the editor's speed knob must reach
 Ardour's parameter; the window is closed and opened again. With a second
 Swivelo on the track and both editors shown, the editor process is killed:
 both editors must come back in Ardour's windows by themselves. Then Ardour
-quits (status 0, or the row fails; then the same steps without Swivelo show
-whether the fault is Ardour's own), starts again on the saved session, and
-the plug-in's state and sound are checked once more."""
+quits with status 0, starts again on the saved session, and the plug-in's
+state and sound are checked once more.
+
+Ardour 7.3 ends by faults of its own now and then (at a quit, in an export).
+Where Ardour ends by a fault in one of those steps, the same steps without
+Swivelo run again (Alone): when Ardour ends by a fault in the same step
+there too, the row's RESULT is HOST, with that run as its evidence, else
+FAIL. RESULT is TRIAL where the trial could not do what the check needs
+(Ardour showed a window it does not know, say)."""
 import os
 import re
 import resource
@@ -48,14 +56,20 @@ def row(check, ok, detail):
     print("ROW\t%s\t%s\t%s\t%s" % (HOST, check, result, " ".join(str(detail).split())), flush=True)
 
 
+def account(home):
+    """A user's home for Ardour: a fresh one, but with Ardour's marker of a
+    user who has been here, which skips its first-run wizard (that wizard
+    would ask for a session of its own)."""
+    os.makedirs(os.path.join(home, ".config", "ardour7"), exist_ok=True)
+    open(os.path.join(home, ".config", "ardour7", ".a7"), "w").close()
+    return home
+
+
 class Trial:
     def __init__(self, vst, work):
         self.vst = vst
         self.work = work
-        self.home = os.path.join(work, "home")
-        os.makedirs(os.path.join(self.home, ".config", "ardour7"), exist_ok=True)
-        # Ardour's first-run wizard is skipped for a user who has been here.
-        open(os.path.join(self.home, ".config", "ardour7", ".a7"), "w").close()
+        self.home = account(os.path.join(work, "home"))
         self.session = os.path.join(work, "session")
         self.facts_file = os.path.join(work, "facts.txt")
         self.x = XSession(os.path.join(work, "x"), window_manager=True)
@@ -63,7 +77,20 @@ class Trial:
         self.env = dict(self.x.env, HOME=self.home, JACK_DEFAULT_SERVER=self.jack, LXVST_PATH=vst)
         self.ardour = None
         self.log_name = None
+        self.jack_now = self.jack
         print("JACK: %s" % self.x.start_jack(self.jack, self.env), flush=True)
+
+    def fresh_jack(self, name):
+        """A JACK server of that name started anew: one whose client
+        crashed may not take clients any more."""
+        self.x.stop_jack(name)
+        return self.x.start_jack(name, dict(self.env, JACK_DEFAULT_SERVER=name))
+
+    def engine_runs(self):
+        """Whether Ardour's engine runs: its ports are on the JACK server."""
+        out = subprocess.run(["jack_lsp"], env=dict(self.env, JACK_DEFAULT_SERVER=self.jack_now),
+                             capture_output=True, text=True, timeout=20).stdout
+        return any(p.startswith("ardour:") for p in out.split())
 
     def scan(self):
         """Ardour's own scanner fills the cache that the GUI reads."""
@@ -73,9 +100,10 @@ class Trial:
                              text=True, timeout=120)
         return "Found Plugin" in out.stdout + out.stderr
 
-    def build_stand_in(self):
-        """The stand-in effect (stand-in-effect.c) built and scanned into a
-        folder of its own; the folder, or None with why."""
+    def build_stand_in(self, home):
+        """The stand-in effect (stand-in-effect.c) built into a folder of its
+        own, and scanned for the account `home`; the folder, or None with
+        why."""
         folder = os.path.join(self.work, "stand-in")
         os.makedirs(folder, exist_ok=True)
         so = os.path.join(folder, "StandIn.so")
@@ -85,14 +113,14 @@ class Trial:
             return None, "the stand-in did not build: %s" % built.stderr[:200]
         stamp = time.time() - 60  # see try-in-hosts.sh: the scan must be newer than the module
         os.utime(so, (stamp, stamp))
-        env = dict(self.env, LD_LIBRARY_PATH="/usr/lib/ardour7")
+        env = dict(self.env, LD_LIBRARY_PATH="/usr/lib/ardour7", HOME=home)
         out = subprocess.run(["/usr/lib/ardour7/ardour-vst-scanner", "-f", so], env=env, capture_output=True,
                              text=True, timeout=120)
         if "Found Plugin" not in out.stdout + out.stderr:
             return None, "Ardour's scanner did not take the stand-in"
         return folder, "built"
 
-    def start(self, argv, log_name, vst=None, jack=None):
+    def start(self, argv, log_name, vst=None, jack=None, home=None):
         def unlimited_memlock():  # else Ardour warns in a dialog of its own
             try:
                 resource.setrlimit(resource.RLIMIT_MEMLOCK, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
@@ -105,33 +133,155 @@ class Trial:
             env["LXVST_PATH"] = vst
         if jack:
             env["JACK_DEFAULT_SERVER"] = jack
+        self.jack_now = env["JACK_DEFAULT_SERVER"]
+        if home:
+            env["HOME"] = home
         self.ardour = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
                                        stdin=subprocess.DEVNULL, start_new_session=True,
                                        preexec_fn=unlimited_memlock)
-        self.x.pids.append(self.ardour.pid)
+        self.x.processes.append(self.ardour)
 
     def ended(self):
         """Ardour's return code when it has ended, else None."""
         return self.ardour.poll() if self.ardour else None
 
-    def connect_engine(self, timeout=60):
-        """Audio/MIDI Setup: JACK (already running), "Connect to JACK"."""
-        dialog = self.x.wait_for("^Audio/MIDI Setup$", timeout)
-        if dialog is None:
-            return False
+    def windows(self):
+        """Ardour's top-level windows now: [(window, title, X class, modal
+        dialog or not)]. Everything on this display is Ardour's (and its
+        plug-ins')."""
+        found = []
+        for line in self.x.run(["wmctrl", "-l"]).splitlines():
+            fields = line.split(None, 3)
+            if len(fields) < 3:
+                continue
+            wid = int(fields[0], 16)
+            props = self.x.run(["xprop", "-id", str(wid), "WM_CLASS", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE"])
+            m = re.search(r'WM_CLASS\(STRING\) = "([^"]*)"', props)
+            modal = "_NET_WM_WINDOW_TYPE_DIALOG" in props and "_NET_WM_STATE_MODAL" in props
+            found.append((wid, fields[3] if len(fields) > 3 else "", m.group(1) if m else "", modal))
+        return found
+
+    def start_up(self, name="session", timeout=180):
+        """Answers each of the windows that Ardour 7 shows while it starts
+        on this account, by what it is, until the session's window shows.
+        Returns (the session's window, what was answered, None), or (None,
+        why not, the row's result: FAIL, or TRIAL when Ardour showed
+        something that the trial cannot answer).
+
+        On a fresh account Ardour 7.3 can show, before its session's window:
+        - its first-run wizard ("Welcome to Ardour", titled "Ardour"), which
+          then asks for a session of its own: the trial's account has
+          Ardour's marker of a user who has been here (.a7), so it must not
+          show;
+        - "Session Setup": not with a session named on the command line (-N);
+        - "Audio/MIDI Setup", unless its last engine starts by itself: JACK
+          (already running), then its start button;
+        - once its engine runs, an untitled modal warning when the
+          locked-memory limit is below three quarters of the memory (as in
+          a container, where the trial cannot raise it); Ardour then says
+          so at the top of its log too. OK;
+        - its splash screen and announcements: not with -n and -a;
+        - a scan of new VST plug-ins, and its progress: answered "No", or
+          let pass.
+        Anything else that stays is named in the result with a screenshot."""
+        answered = []
+        memory_answered = False
+        engine_answered_at = None
+        seen_since = {}
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            status = self.ended()
+            if status is not None:
+                return None, "Ardour ended with %s while starting (answered: %s); its log: %s" % (
+                    exit_status(status), ", ".join(answered) or "nothing", self.log_lines()), "FAIL"
+            found = self.x.find(r"^\*?%s - Ardour$" % re.escape(name))
+            if found:
+                return found[0], ", ".join(answered) or "nothing to answer", None
+            for wid, title, wm_class, modal in self.windows():
+                if not self.x.viewable(wid):
+                    continue
+                if title == "Audio/MIDI Setup":
+                    # Answered once; it hides when the engine runs.
+                    if engine_answered_at is None or time.time() - engine_answered_at > 30:
+                        why_not = self.answer_engine_dialog(wid)
+                        if why_not:
+                            return None, "Audio/MIDI Setup: %s (%s)" % (why_not, self.shot("start-engine.png")), \
+                                "TRIAL"
+                        answered.append("Audio/MIDI Setup: JACK, start")
+                        engine_answered_at = time.time()
+                elif title == "" and modal and not memory_answered and self.memory_warning_logged() and \
+                        self.engine_runs():
+                    memory_answered = True
+                    x, y, w, h = self.x.place(wid) or (0, 0, 0, 0)
+                    self.x.click(x + w - 55, y + h - 24)  # its OK
+                    if self.gone(wid, 5):
+                        answered.append("the locked-memory warning: OK")
+                    else:
+                        return None, "the locked-memory warning stayed after a click on its OK (%s)" % (
+                            self.shot("start-memory-warning.png")), "TRIAL"
+                elif title.startswith("Discover VST Plugins"):
+                    x, y, w, h = self.x.place(wid) or (0, 0, 0, 0)
+                    self.x.click(x + w - 143, y + h - 25)  # "No"
+                    answered.append("Discover VST Plugins: No")
+                elif title == "Ardour" and wm_class == "ardour_ardour":
+                    pass  # the session's window before it has the session's name
+                elif (title == "Ardour" and not modal) or title == "Session Setup":
+                    return None, "Ardour showed %s (%s), which asks for a session of its own: the trial's account " \
+                        "was meant to skip it (%s)" % (
+                            "its first-run wizard" if title == "Ardour" else "its Session Setup", title,
+                            self.shot("start-%s.png" % ("wizard" if title == "Ardour" else "session-setup"))), "TRIAL"
+                else:
+                    # Progress windows come and go; what stays is unknown.
+                    first = seen_since.setdefault(wid, time.time())
+                    if time.time() - first > 20:
+                        return None, "Ardour shows a window the trial does not know: \"%s\" (class %s, %s) for " \
+                            "20 s (%s)" % (title, wm_class, "modal" if modal else "not modal",
+                                           self.shot("start-unknown.png")), "TRIAL"
+            time.sleep(0.5)
+        return None, "no session window within %d s (answered: %s); windows: %s (%s)" % (
+            timeout, ", ".join(answered) or "nothing", self.x.names(), self.shot("start-timeout.png")), "FAIL"
+
+    def answer_engine_dialog(self, dialog):
+        """Audio/MIDI Setup: JACK (already running), then its start button.
+        None when done, else why not."""
         time.sleep(1)
-        x, y, w, h = self.x.place(dialog)
-        if not self.x.grab(x, y, w, h).width:
-            return False
-        if w < 620 or "JACK" not in self.ardour_log():
-            # The system combo, then its second entry (ALSA, JACK, PulseAudio).
+        place = self.x.place(dialog)
+        if not place or not self.x.grab(*place).width:
+            return "its window went away"
+        x, y, w, h = place
+        # The audio system's combo lists ALSA, JACK and PulseAudio, and opens
+        # with the entry it shows under the pointer: JACK is a row below
+        # ALSA, a row above PulseAudio. JACK's page is the wide one.
+        for row_offset in (21, -21, 42, -42):
+            if w >= 620:
+                break
             self.x.click(x + 287, y + 50)
             time.sleep(1)
-            self.x.click(x + 238, y + 71)
+            self.x.click(x + 238, y + 50 + row_offset)
             time.sleep(2)
-            x, y, w, h = self.x.place(dialog)
+            x, y, w, h = self.x.place(dialog) or (x, y, w, h)
+        if w < 620:
+            return "JACK could not be chosen in its audio system's list (the dialog stays %d px wide)" % w
         self.x.click(x + w - 64, y + h - 30)
-        return True
+        return None
+
+    def memory_warning_logged(self):
+        """Whether Ardour said at its start that the locked-memory limit is
+        low (it then shows its warning dialog too, once its engine runs)."""
+        return "limit for maximum amount of locked memory" in "\n".join(self.ardour_log().splitlines()[:20])
+
+    def gone(self, wid, timeout):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if not self.x.viewable(wid):
+                return True
+            time.sleep(0.2)
+        return False
+
+    def shot(self, name):
+        path = os.path.join(self.work, name)
+        self.x.screenshot(path)
+        return path
 
     def ardour_log(self):
         try:
@@ -146,22 +296,8 @@ class Trial:
         return " | ".join(lines[-count:]) if lines else "nothing about it in %s" % self.log_name
 
     def main_window(self, timeout, name="session"):
-        """The session's window; Ardour's untitled warning about the
-        locked-memory limit of a container is answered on the way."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            found = self.x.find(r"^\*?%s - Ardour$" % name)
-            if found:
-                return found[0]
-            for line in self.x.run(["wmctrl", "-l"]).splitlines():
-                fields = line.split(None, 3)
-                if len(fields) == 3:  # no title
-                    place = self.x.place(int(fields[0], 16))
-                    if place and place[2] < 600:
-                        x, y, w, h = place
-                        self.x.click(x + w - 55, y + h - 24)  # its OK
-            time.sleep(1)
-        return None
+        """The session's window, once shown."""
+        return self.x.wait_for(r"^\*?%s - Ardour$" % re.escape(name), timeout)
 
     def run_lua(self, main, step):
         """Runs ardour-gui.lua's STEP in Ardour's scripting window."""
@@ -329,7 +465,7 @@ def alive_or_stop(trial, during):
         raise Stop()
 
 
-def editor_steps(trial, main, screenshot):
+def editor_steps(trial, main, picture):
     """The plug-in's window from the mixer: Swivelo's editor in it, a knob
     drag that reaches Ardour's parameter, closing and reopening."""
     facts = trial.run_lua(main, "insert")
@@ -395,18 +531,20 @@ def editor_steps(trial, main, screenshot):
     ok, detail, editor, image = trial.editor(again, name)
     same = editor is not None and image is not None and knob_image.changed(trial.grab(editor), KNOB_VALUE) == 0
     processes_after = editor_window.editor_processes(trial.ardour.pid)
-    row(check, closed and ok and same and len(processes_after) == 1,
+    reopened = closed and ok and same and len(processes_after) == 1
+    row(check, reopened,
         "closed (not viewable): %s; editor processes while closed: %s, after reopening: %s; %s; the knob's value %s" % (
             closed, during or "none", processes_after or "none", detail,
             "as left" if same else "NOT as left"))
     alive_or_stop(trial, "the reopening")
-    if editor is not None and image is not None:
+    # The picture for the documentation: only of an editor whose rows passed.
+    if reopened:
         place = trial.x.place(again)
         shot = os.path.join(trial.work, "ardour-editor.png")
         subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (place[2], place[3], place[0], place[1]),
                         "+repage", shot], env=trial.x.env, capture_output=True, timeout=30)
-        if screenshot and os.path.exists(shot):
-            shutil.copy(shot, screenshot)
+        if picture and os.path.exists(shot):
+            shutil.copy(shot, picture)
     trial.x.close_window(again)
     time.sleep(1)
 
@@ -461,119 +599,216 @@ def restart_steps(trial, main):
 
 
 ALONE_TRIES = 4
+# The steps of a run without Swivelo, named as the steps of the run with
+# Swivelo whose faults they tell apart.
+ALONE_WORDS = {"start": "its start", "render": "the export and the save", "quit": "the quit (Ctrl+Q)",
+               "reload": "the start on the saved session and its export", "reload-quit": "the quit after the reload"}
 
 
-def alone_once(trial, name, stand_in, jack):
-    """One run of the steps without Swivelo in session NAME: (return code or
-    None, what was set up) or (None, why it did not get to the quit)."""
-    trial.start(["/usr/bin/ardour", "-n", "-a", "-N", os.path.join(trial.work, name)], "ardour-%s.log" % name,
-                vst=stand_in, jack=jack)
-    if not trial.connect_engine(120):
-        shot = os.path.join(trial.work, "%s-no-setup.png" % name)
-        trial.x.screenshot(shot)
-        trial.kill()
-        return None, "no Audio/MIDI Setup dialog within 120 s; windows %s; Ardour %s (%s)" % (
-            trial.x.names(), exit_status(trial.ended()), shot)
-    main = trial.main_window(60, name)
-    if main is None:
-        trial.kill()
-        return None, "no session window; windows %s" % trial.x.names()
-    trial.x.move(main, 0, 0, 1270, 1000)
-    time.sleep(1)
-    facts = trial.run_lua(main, "plain") or {}
-    trial.open_mixer(main)
-    saved = trial.run_lua(main, "render") or {}
-    status, _, _ = trial.quit(name)
-    if status is None:
-        trial.kill()
-    return status, "track: %s, stand-in: %s, export and save: %s" % (
-        facts.get("plain"), facts.get("stand-in"), saved.get("saved"))
+class Alone:
+    """The same steps without Swivelo (a track, its sine, a pass-through
+    stand-in effect of as many parameters in Swivelo's place, the export,
+    the save, Ctrl+Q, a start on the saved session, its export, Ctrl+Q), in
+    sessions of their own, in an account of their own (Ardour keeps the
+    plug-in folder of an account's first start): when the run with
+    Swivelo ends Ardour by a
+    fault in one of these steps, up to ALONE_TRIES runs (a heap fault does
+    not show every time) tell whether Ardour does that in the same step on
+    its own. Each comparison has a row of its own, printed after the row
+    it is for (print_rows)."""
 
+    def __init__(self, trial):
+        self.trial = trial
+        self.prepared = None
+        self.home = None
+        self.runs = 0
+        self.done = {}
+        self.rows = []
 
-def ardour_alone(trial, status_with):
-    """The same steps without Swivelo, in sessions of their own, a stand-in
-    effect of as many parameters in its place, up to ALONE_TRIES times (a
-    heap fault does not show every time): whether Ardour's fault at quit is
-    its own. A row either way."""
-    check = "Ardour alone: the same steps without Swivelo (a stand-in effect of 624 parameters in its place), " \
-        "then Ctrl+Q, up to %d times (to tell Ardour's own quit faults)" % ALONE_TRIES
-    stand_in, how = trial.build_stand_in()
-    if stand_in is None:
-        print("no stand-in: %s" % how, flush=True)
-    # A JACK server of its own: the one that the crashed Ardour was a client
-    # of may still be dropping it.
-    jack = "swivelo-ardour-alone"
-    print("JACK for Ardour alone: %s" % trial.x.start_jack(jack, dict(trial.env, JACK_DEFAULT_SERVER=jack)), flush=True)
-    for attempt in range(1, ALONE_TRIES + 1):
-        name = "plain%d" % attempt
-        status, setup = alone_once(trial, name, stand_in, jack)
-        if status is None:
-            row(check, False, "run %d did not get to the quit: %s" % (attempt, setup))
-            return
+    def print_rows(self):
+        for args in self.rows:
+            row(*args)
+        self.rows = []
+
+    def prepare(self):
+        if self.prepared is None:
+            self.home = account(os.path.join(self.trial.work, "alone-home"))
+            stand_in, how = self.trial.build_stand_in(self.home)
+            if stand_in is None:  # then no VST plug-in at all
+                stand_in = os.path.join(self.trial.work, "no-plug-ins")
+                os.makedirs(stand_in, exist_ok=True)
+                how += "; the runs have no VST plug-in"
+            # JACK servers of their own, a new one for each run: the one that
+            # a crashed Ardour was a client of may not take clients any more.
+            self.prepared = (stand_in, "swivelo-ardour-alone", how)
+        return self.prepared
+
+    def once(self, until):
+        """One run through the steps up to `until`: (the step where Ardour
+        ended by a fault, or "start" when it did not get going, or None;
+        its status; what was seen)."""
+        trial = self.trial
+        stand_in, jack, _ = self.prepare()
+        self.runs += 1
+        name = "plain%d" % self.runs
+        seen = ["JACK %s" % trial.fresh_jack(jack)]
+
+        def started(argv, log):
+            trial.start(argv, log, vst=stand_in, jack=jack, home=self.home)
+            main, how, _ = trial.start_up(name, 180)
+            if main is None:
+                trial.kill()
+                seen.append(how)
+            else:
+                seen.append("started (answered: %s)" % how)
+                trial.x.move(main, 0, 0, 1270, 1000)
+                time.sleep(1)
+            return main
+
+        def quit_step(words):
+            status, _, _ = trial.quit(name)
+            if status is None:
+                trial.kill()
+            seen.append("%s: %s" % (words, exit_status(status)))
+            if status != 0:
+                seen.append("its log: %s" % trial.log_lines())
+            return status
+
+        main = started(["/usr/bin/ardour", "-n", "-a", "-N", os.path.join(trial.work, name)], "ardour-%s.log" % name)
+        if main is None:
+            return "start", trial.ended(), "; ".join(seen)
+        facts = trial.run_lua(main, "plain") or {}
+        seen.append("track: %s, stand-in: %s" % (facts.get("plain"), facts.get("stand-in")))
+        trial.open_mixer(main)
+        saved = trial.run_lua(main, "render") or {}
+        if trial.ended() is not None:
+            seen.append("ended during the export and the save: %s; its log: %s" % (
+                exit_status(trial.ended()), trial.log_lines()))
+            return "render", trial.ended(), "; ".join(seen)
+        seen.append("export and save: %s" % saved.get("saved"))
+        status = quit_step("quit")
         if status != 0:
-            row(check, False, "Ardour alone ended with %s too, in run %d of %d (with Swivelo: %s): its own fault, "
-                "the same without Swivelo (%s; stand-in %s); its log: %s" % (
-                    exit_status(status), attempt, ALONE_TRIES, exit_status(status_with), setup, how,
-                    trial.log_lines()))
-            return
-    row(check, True, "Ardour alone ended with status 0 in all %d runs (with Swivelo: %s): not seen without "
-        "Swivelo (%s; stand-in %s)" % (ALONE_TRIES, exit_status(status_with), setup, how))
+            return "quit", status, "; ".join(seen)
+        if until in ("render", "quit"):
+            return None, status, "; ".join(seen)
+        main = started(["/usr/bin/ardour", "-n", "-a", os.path.join(trial.work, name, name + ".ardour")],
+                       "ardour-%s-reload.log" % name)
+        if main is None:
+            return "start", trial.ended(), "; ".join(seen)
+        saved = trial.run_lua(main, "render") or {}
+        if trial.ended() is not None:
+            seen.append("ended during the export after the reload: %s; its log: %s" % (
+                exit_status(trial.ended()), trial.log_lines()))
+            return "reload", trial.ended(), "; ".join(seen)
+        status = quit_step("quit after the reload")
+        return ("reload-quit" if status != 0 else None), status, "; ".join(seen)
+
+    def compare(self, step, status_with):
+        """Whether Ardour without Swivelo ended by a fault in `step` too:
+        (True, the evidence) or (False, what was seen). The comparison's
+        row: HOST when it did, PASS when all runs went through that step
+        cleanly, TRIAL when a run did not get going."""
+        if step in self.done:
+            return self.done[step]
+        words = ALONE_WORDS[step]
+        check = "Ardour alone, for %s: the same steps without Swivelo (a stand-in effect of 624 parameters in its " \
+            "place), up to %d runs" % (words, ALONE_TRIES)
+        _, _, how = self.prepare()
+        others = []
+        for attempt in range(1, ALONE_TRIES + 1):
+            ended_at, status, seen = self.once(step)
+            if ended_at == step:
+                evidence = "without Swivelo Ardour ended with %s in %s too, in run %d of %d (with Swivelo: %s); " \
+                    "that run: %s" % (exit_status(status), words, attempt, ALONE_TRIES, exit_status(status_with), seen)
+                self.rows.append((check, "HOST", "%s; stand-in: %s" % (evidence, how)))
+                self.done[step] = (True, evidence)
+                return self.done[step]
+            if ended_at == "start":
+                self.rows.append((check, "TRIAL", "run %d did not get going, so nothing was compared: %s" % (
+                    attempt, seen)))
+                self.done[step] = (False, "the run without Swivelo did not get going")
+                return self.done[step]
+            if ended_at is not None:
+                others.append("run %d ended with %s in %s instead: %s" % (
+                    attempt, exit_status(status), ALONE_WORDS[ended_at], seen))
+        seen_text = "without Swivelo Ardour went through %s cleanly in all %d runs (with Swivelo: %s)%s; the last " \
+            "run: %s" % (words, ALONE_TRIES, exit_status(status_with), "; but " + "; ".join(others) if others else "",
+                         seen)
+        self.rows.append((check, True, "%s; stand-in: %s" % (seen_text, how)))
+        self.done[step] = (False, seen_text)
+        return self.done[step]
+
+
+def fault_row(alone, step, check, status, detail, swivelo_fault=False):
+    """The row of a step in which Ardour ended by a fault: HOST with the
+    evidence when the same step ends Ardour without Swivelo too (and
+    nothing else of the row points at Swivelo), else FAIL."""
+    host, evidence = alone.compare(step, status)
+    row(check, "HOST" if host and not swivelo_fault else False, "%s; %s" % (detail, evidence))
+    alone.print_rows()
 
 
 def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
     vst, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    screenshot = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+    picture = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
     os.makedirs(work, exist_ok=True)
     trial = Trial(vst, work)
+    alone = Alone(trial)
     try:
         scanned = trial.scan()
         row("its VST scanner finds Swivelo", scanned, "ardour-vst-scanner -f: %s" % (
             "Found Plugin" if scanned else "nothing found"))
         trial.start(["/usr/bin/ardour", "-n", "-a", "-N", trial.session], "ardour.log")
-        if not trial.connect_engine():
-            row("starts on JACK with a new session", False, "no Audio/MIDI Setup dialog; windows %s" % trial.x.names())
-            return
-        main_window = trial.main_window(60)
+        main_window, how, result = trial.start_up()
         if main_window is None:
-            trial.x.screenshot(os.path.join(work, "no-session.png"))
-            row("starts on JACK with a new session", False, "no session window; windows %s" % trial.x.names())
+            row("starts on JACK with a new session", result, how)
             return
+        print("started; answered: %s" % how, flush=True)
         trial.x.move(main_window, 0, 0, 1270, 1000)
         time.sleep(1)
-        editor_steps(trial, main_window, screenshot)
+        editor_steps(trial, main_window, picture)
         restart_steps(trial, main_window)
 
         saved_speed = (trial.run_lua(main_window, "speed") or {}).get("speed-read")
         facts = trial.run_lua(main_window, "render") or {}
-        alive_or_stop(trial, "the export and the save")
+        check = "render: 8 s of a centred sine through Swivelo, the balance moves"
+        if trial.ended() is not None:
+            fault_row(alone, "render", check, trial.ended(), "Ardour ended with %s during the export and the save; "
+                      "its log: %s" % (exit_status(trial.ended()), trial.log_lines()))
+            return
         ok, how = judge_render(os.path.join(work, "out", "rendered.flac"))
-        row("render: 8 s of a centred sine through Swivelo, the balance moves", ok, how)
+        row(check, ok, how)
         row("save", facts.get("saved") == "true", "Session:save_state: %s; Speed then %s" % (
             facts.get("saved"), saved_speed))
         status, editors, left = trial.quit()
-        quit_ok = status == 0 and not left
+        check = "quit (Ctrl+Q): status 0, the editor processes end with Ardour"
         detail = "ended with %s; its editor processes %s: %s" % (
             exit_status(status), editors or "(none)", "still running %s" % left if left else "ended")
         if status is None:
             trial.kill()
         if status != 0:
-            detail += "; its log: %s" % trial.log_lines()
-        row("quit (Ctrl+Q): status 0, the editor processes end with Ardour", quit_ok, detail)
-        if status != 0:
-            ardour_alone(trial, status)
+            # Editor processes left behind are Swivelo's, whatever ended Ardour.
+            fault_row(alone, "quit", check, status, "%s; its log: %s" % (detail, trial.log_lines()), bool(left))
+        else:
+            row(check, not left, detail)
 
+        if status != 0:
+            print("JACK again: %s" % trial.fresh_jack(trial.jack), flush=True)
         trial.start(["/usr/bin/ardour", "-n", "-a", os.path.join(trial.session, "session.ardour")], "ardour2.log")
-        trial.connect_engine(120)
-        main_window = trial.main_window(60)
+        main_window, how, result = trial.start_up()
+        check = "reload the saved session: Swivelo back with its state, and it renders"
         if main_window is None:
-            row("reload the saved session", False, "no session window; windows %s; ended: %s" % (
-                trial.x.names(), exit_status(trial.ended())))
+            row(check, result, how)
             return
+        print("started again; answered: %s" % how, flush=True)
         facts = trial.run_lua(main_window, "reload") or {}
-        alive_or_stop(trial, "the reload")
+        if trial.ended() is not None:
+            fault_row(alone, "reload", check, trial.ended(), "Ardour ended with %s during the reload's export; its "
+                      "log: %s" % (exit_status(trial.ended()), trial.log_lines()))
+            return
         ok, how = judge_render(os.path.join(work, "out", "reloaded.flac"))
-        row("reload the saved session: Swivelo back with its state, and it renders",
+        row(check,
             facts.get("reloaded") == "true" and facts.get("mode-read") == facts.get("mode-expected") and
             facts.get("speed-read") == saved_speed and ok,
             "Swivelo on the track: %s; LFO Type %s (saved %s); Speed %s (saved %s); %s" % (
@@ -582,9 +817,14 @@ def main():
         status, editors, left = trial.quit()
         if status is None:
             trial.kill()
-        row("quit after the reload (Ctrl+Q): status 0", status == 0 and not left,
-            "ended with %s; editor processes %s%s" % (exit_status(status), editors or "(none: no editor opened)",
-                                                   "; its log: %s" % trial.log_lines() if status != 0 else ""))
+        check = "quit after the reload (Ctrl+Q): status 0"
+        detail = "ended with %s; editor processes %s%s" % (exit_status(status), editors or "(none: no editor opened)",
+                                                           ", still running %s" % left if left else "")
+        if status != 0:
+            fault_row(alone, "reload-quit", check, status, "%s; its log: %s" % (detail, trial.log_lines()),
+                      bool(left))
+        else:
+            row(check, not left, detail)
     except Stop:
         pass
     except Exception as error:

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Tries Swivelo in Audacity 3.2 under Xvfb with a window manager.
 
-    audacity.py VST_FOLDER WORK_FOLDER [SCREENSHOT.png]
+    audacity.py VST_FOLDER WORK_FOLDER [PICTURE.png]
 
 VST_FOLDER holds Swivelo.vst. Prints one line per check,
-"ROW<tab>Audacity<tab>check<tab>PASS|FAIL<tab>what was seen", and keeps its
-logs and recordings in WORK_FOLDER.
+"ROW<tab>Audacity<tab>check<tab>RESULT<tab>what was seen", and keeps its
+logs and recordings in WORK_FOLDER; PICTURE.png, when given, is written with
+the modal dialog's editor once its row has passed. RESULT is PASS, FAIL, or
+TRIAL where the trial itself could not do what the check needs (it chose
+another effect than Swivelo, say): not Swivelo's fault, and not a pass.
 
 Audacity is driven through its scripting module (mod-script-pipe, enabled in
 a fresh configuration) and through the pointer and keys. Two of its habits
@@ -16,18 +19,24 @@ shape the run:
   the first start only registers the plug-in (and is checked for that), and
   the trial proper is a second start with the same settings;
 - the pipes have fixed names under /tmp, shared by every Audacity of the
-  user: each start gets a /tmp of its own (a private mount namespace)."""
+  user: each start gets a /tmp of its own (a private mount namespace).
+Its realtime panel's "Add effect" menu lists effects by maker, in an order
+of Audacity's own, with whatever else the machine has installed: Swivelo is
+chosen there by the names the menu shows, read on the accessibility bus
+(accessible.py), and the panel's list is checked before the row goes on."""
 import os
 import re
 import select
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import balance  # noqa: E402
+from accessible import AccessibilityBus, MenuReader  # noqa: E402
 from editor_window import (ABOUT_SPOT, EDITOR_SIZE, KNOB, KNOB_AREA, KNOB_VALUE, MARKERS, MODE_MENU,  # noqa: E402
                            WAVE_AREA, waveform_points)
 from xsession import XSession, exit_status, private_tmp_command  # noqa: E402
@@ -48,7 +57,9 @@ ROWS = []
 
 
 def row(check, ok, detail):
-    line = "ROW\t%s\t%s\t%s\t%s" % (HOST, check, "PASS" if ok else "FAIL", " ".join(str(detail).split()))
+    """`ok`: True (PASS), False (FAIL), or a result word (TRIAL)."""
+    result = ok if isinstance(ok, str) else "PASS" if ok else "FAIL"
+    line = "ROW\t%s\t%s\t%s\t%s" % (HOST, check, result, " ".join(str(detail).split()))
     ROWS.append(line)
     print(line, flush=True)
 
@@ -117,10 +128,10 @@ def curve_crossings(image, y):
 
 
 class Trial:
-    def __init__(self, vst, work, screenshot):
+    def __init__(self, vst, work, picture):
         self.vst = vst
         self.work = work
-        self.screenshot_path = screenshot
+        self.picture_path = picture
         self.home = os.path.join(work, "home")
         self.private_tmp = os.path.join(work, "tmp")
         self.projects = os.path.join(work, "projects")
@@ -132,6 +143,10 @@ class Trial:
         self.env = dict(self.x.env, HOME=self.home, JACK_DEFAULT_SERVER=self.jack_name, VST_PATH=vst,
                         LADSPA_PATH=self.empty, XDG_RUNTIME_DIR=os.path.join(work, "runtime"))
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        # Audacity describes its menus on the accessibility bus of this
+        # session bus.
+        self.bus = AccessibilityBus(self.x, os.path.join(work, "bus"))
+        self.env.update(self.bus.env)
         self.audacity = None
         self.pipe = None
         self.menu_command = None
@@ -279,8 +294,8 @@ DefaultProjectSampleRate=48000
         open(cfg, "w").write(text)
         shutil.rmtree(self.projects, ignore_errors=True)
         os.makedirs(self.projects)
-        log("realtime effects disabled so that the panel's menu lists Swivelo alone: %s" % (
-            self.keep_only_swivelo_realtime() or "none"))
+        log("other realtime effects disabled in Audacity's registry (a shorter menu): %s" % (
+            self.disable_other_realtime() or "none"))
         self.start_audacity("audacity.log")
         self.pipe = ScriptPipe(self.private_tmp, timeout=60)
         main = self.main_window(30)
@@ -288,8 +303,11 @@ DefaultProjectSampleRate=48000
             self.x.move(main, 0, 0, 1270, 900)
         self.new_tone()
         menus = self.pipe.do("GetInfo: Type=Menus Format=Brief")
-        m = re.search(r'"Swivelo\.\.\."\s+"[^"]*"\s+"([^"]+)"', menus)
-        self.menu_command = m.group(1) if m else None
+        # The trial's own copy of Swivelo: its command names its path.
+        commands = re.findall(r'"Swivelo\.\.\."\s+"[^"]*"\s+"([^"]+)"', menus)
+        ours = [c for c in commands if self.vst in c]
+        self.menu_command = ours[0] if ours else None
+        log("Swivelo's menu commands: %s" % commands)
         return main
 
     def new_tone(self):
@@ -365,13 +383,14 @@ DefaultProjectSampleRate=48000
         editor, _, how, image = editor_window.editor_in(self.x, frame, self.audacity.pid, timeout)
         return editor, how, image
 
-    def check_editor(self, frame, where):
+    def check_editor(self, frame, where, before=""):
         """A row for the editor in `frame`: the editor process's window, at
-        its size, painted; returns the window, or None."""
+        its size, painted (`before` says how it came there); returns (the
+        window or None, whether the row passed)."""
         check = "the editor opens in %s at 499 x 669, painted" % where
         ok, detail, editor, image = editor_window.judge(self.x, frame, self.audacity.pid, where)
-        row(check, ok, detail)
-        return editor if image is not None else None
+        row(check, ok, "%s%s" % (detail, "; " + before if before else ""))
+        return (editor if image is not None else None), ok
 
     def interact(self, editor, where):
         """About screen, menu, knob and waveform point, each checked on screen."""
@@ -538,17 +557,18 @@ DefaultProjectSampleRate=48000
             row("the editor opens in the modal effect dialog at 499 x 669, painted", False,
                 "no dialog titled Swivelo within 20 s; windows: %s" % self.x.names())
             return False
-        editor = self.check_editor(dialog, "the modal effect dialog")
+        editor, shown = self.check_editor(dialog, "the modal effect dialog")
         place = self.x.place(dialog)
         # "Preview", in the bar above the editor, with the default program.
         path, how = self.record_playback(2, lambda: self.x.click(place[0] + place[2] - 150, place[1] + 21))
         self.check_recording("Preview in the effect dialog plays the selection through Swivelo", path, how)
         time.sleep(3)  # the rest of the preview
-        if editor:
-            self.interact(editor, "the modal effect dialog")
+        worked = self.interact(editor, "the modal effect dialog") if editor else False
         self.x.screenshot(os.path.join(self.work, "audacity-dialog.png"))
-        if self.screenshot_path:
-            shutil.copy(os.path.join(self.work, "audacity-dialog.png"), self.screenshot_path)
+        # The picture for the documentation: only of an editor whose rows
+        # passed.
+        if self.picture_path and shown and worked:
+            shutil.copy(os.path.join(self.work, "audacity-dialog.png"), self.picture_path)
         return self.close_dialog(dialog)
 
     def reopen(self, times):
@@ -601,31 +621,30 @@ DefaultProjectSampleRate=48000
         self.pipe.do("AddRealtimeEffects:")
         time.sleep(1)
         place = self.x.place(main)
-        # "Add effect" in the panel; it lists realtime effects by maker.
+        # "Add effect" in the panel: it opens a menu of makers, each with
+        # its realtime effects.
         add = (place[0] + 127, place[1] + 153)
-        tops = self.x.top_level_ids()
-        self.x.click(*add)
-        time.sleep(1)
-        if not [w for w in self.x.top_level_ids() - tops if self.x.viewable(w)]:
-            row(check, False, "no effect menu from the panel's Add effect button")
-            return
-        makers = self.realtime_makers()
-        if makers != ["Norvantis"]:
-            row(check, False, "the registry's enabled realtime effects are not Swivelo's alone (makers: %s)" % makers)
+        try:
+            added, how = self.add_swivelo(add)
+        except Exception as error:  # the accessibility bus went wrong
+            added, how = False, "reading the panel's menu failed: %s: %s" % (type(error).__name__, error)
+        if not added:
+            shot = os.path.join(self.work, "realtime-not-added.png")
+            self.x.screenshot(shot)
             self.x.key("Escape")
+            row(check, "TRIAL", "the trial could not add Swivelo through the panel's menu, so nothing of Swivelo's "
+                "was tried: %s (%s)" % (how, shot))
             return
-        self.x.screenshot(os.path.join(self.work, "realtime-menu.png"))
-        self.x.key(*(["Down"] * (makers.index("Norvantis") + 1) + ["Right", "Return"]))
-        time.sleep(1.5)
+        log(how)
         self.x.click(add[0] + 5, add[1] + 10)  # the added effect's name opens its window
         window = self.x.wait_for("^Swivelo - ", 10)
         if window is None:
             shot = os.path.join(self.work, "realtime-no-window.png")
             self.x.screenshot(shot)
-            row(check, False, "no window titled Swivelo - <track> after adding it; windows: %s (%s)" % (
-                self.x.names(), shot))
+            row(check, False, "%s; then no window titled Swivelo - <track> from the panel's entry; windows: %s (%s)" % (
+                how, self.x.names(), shot))
             return
-        editor = self.check_editor(window, where)
+        editor, _ = self.check_editor(window, where, how)
         # Play answers when the playback has ended.
         path, how = self.record_playback(2, lambda: self.pipe.send("Play:"))
         self.pipe.reply(30)
@@ -635,19 +654,90 @@ DefaultProjectSampleRate=48000
         self.x.close_window(window)
         time.sleep(1)
 
-    def keep_only_swivelo_realtime(self):
-        """Disables every other realtime effect in Audacity's registry, so
-        that its realtime panel's menu (makers, then their effects, in an
-        order of its own) leads to Swivelo by name, whatever else the
-        machine has installed. Returns the names disabled."""
+    def add_swivelo(self, add):
+        """Adds Swivelo to the track from the panel's menu, chosen by the
+        names the menu shows (its maker's entry, then its own), and checks
+        that the track then holds Swivelo alone. Returns (True, what was
+        done) or (False, why not)."""
+        entry = self.registry_entry()
+        if entry is None:
+            return False, "no registry entry for Swivelo"
+        name, maker = entry[1].get("Name", "Swivelo"), entry[1].get("Vendor", "")
+        reader = MenuReader(self.bus, "audacity")
+        self.x.click(*add)
+        menu = None
+        deadline = time.time() + 5
+        while menu is None and time.time() < deadline:
+            time.sleep(0.3)
+            menu = reader.shown_menu()
+        if menu is None:
+            if reader.app() is None:
+                return False, "Audacity is not on the accessibility bus, so its menus cannot be read"
+            return False, "no menu from the panel's Add effect button"
+        self.x.screenshot(os.path.join(self.work, "realtime-menu.png"))
+        shown = "the menu showed %s" % menu
+        makers = [e for e in menu if e.submenu and e.name == maker]
+        if len(makers) != 1 or makers[0].children.count(name) != 1:
+            return False, "the menu has no single entry %s under %s; %s" % (name, maker, shown)
+        # Submenus open under the pointer after a moment, or with the Right key.
+        x, y, w, h = reader.place(makers[0].accessible) or (0, 0, 0, 0)
+        self.x.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2)])
+        place = reader.shown_child(makers[0], name, 2)
+        if place is None:
+            self.x.key("Right")
+            place = reader.shown_child(makers[0], name, 3)
+        if place is None:
+            return False, "%s's submenu did not show %s; %s" % (maker, name, shown)
+        self.x.click(place[0] + place[2] // 2, place[1] + place[3] // 2)
+        time.sleep(1.5)
+        held = self.realtime_effects()
+        if held != [self.menu_command]:
+            return False, "after choosing %s > %s the track holds %s, not Swivelo alone (%s); %s" % (
+                maker, name, held or "no realtime effect", self.menu_command, shown)
+        return True, "chose %s > %s by the names the menu shows, among %d entries; the track then holds Swivelo " \
+            "alone (a saved copy of the project)" % (maker, name, len(menu))
+
+    def realtime_effects(self):
+        """The realtime effects on the track as Audacity holds them: the
+        plug-in identifiers in a saved copy of the project (its document is
+        a binary form of its XML, with strings in UTF-32)."""
+        path = os.path.join(self.work, "realtime-check.aup3")
+        if os.path.exists(path):
+            os.remove(path)
+        self.pipe.do("SaveCopy: Filename=%s" % path, timeout=60)
+        db = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+        try:
+            docs = [d for (d,) in db.execute("SELECT doc FROM project") if d]
+        finally:
+            db.close()
+        ids = []
+        prefix = "Effect_".encode("utf-32-le")
+        for doc in docs:
+            at = doc.find(prefix)
+            while at >= 0:
+                end = at
+                while end + 4 <= len(doc) and doc[end + 1 : end + 4] == b"\0\0\0" and 32 <= doc[end] < 127:
+                    end += 4
+                ids.append(doc[at:end].decode("utf-32-le"))
+                at = doc.find(prefix, end)
+        return ids
+
+    def disable_other_realtime(self):
+        """Disables, in Audacity's registry, every enabled effect that its
+        realtime panel may list, other than the trial's copy of Swivelo: a
+        shorter menu (Swivelo is chosen by its names all the same). Audacity
+        writes EffectRealtime as "0" (never), "1", or "00" (realtime since
+        3.2, as for LADSPA effects), and takes every value but "0" for
+        realtime; so does this. Returns the names disabled."""
         path = os.path.join(self.home, ".config", "audacity", "pluginregistry.cfg")
         lines = open(path, errors="replace").read().split("\n")
         disabled, start = [], None
 
         def settle(first, last):
             fields = dict(l.split("=", 1) for l in lines[first:last] if "=" in l)
-            if fields.get("EffectRealtime") == "1" and fields.get("Enabled") == "1" and \
-                    not (fields.get("Name") == "Swivelo" and "Swivelo.so" in fields.get("Path", "")):
+            ours = fields.get("Path", "").startswith(self.vst + "/")
+            if "EffectRealtime" in fields and fields["EffectRealtime"] != "0" and fields.get("Enabled") == "1" and \
+                    not ours:
                 for k in range(first, last):
                     if lines[k] == "Enabled=1":
                         lines[k] = "Enabled=0"
@@ -660,19 +750,6 @@ DefaultProjectSampleRate=48000
                 start = i
         open(path, "w").write("\n".join(lines))
         return disabled
-
-    def realtime_makers(self):
-        path = os.path.join(self.home, ".config", "audacity", "pluginregistry.cfg")
-        makers, fields = set(), {}
-        for line in list(open(path, errors="replace")) + ["[end]"]:
-            if line.startswith("["):
-                if fields.get("EffectRealtime") == "1" and fields.get("Enabled") == "1" and fields.get("Valid") == "1":
-                    makers.add(fields.get("Vendor", ""))
-                fields = {}
-            elif "=" in line:
-                k, v = line.rstrip("\n").split("=", 1)
-                fields[k] = v
-        return sorted(makers, key=str.lower)
 
     def quit(self):
         check = "quitting (File, Exit) ends Audacity with status 0 and its editor processes with it"
@@ -696,8 +773,8 @@ def main():
     # The caller's time-out ends the run with SIGTERM: clean up all the same.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
     vst, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    screenshot = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
-    trial = Trial(vst, work, screenshot)
+    picture = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+    trial = Trial(vst, work, picture)
     try:
         trial.first_start()
         if not trial.registered:
@@ -705,7 +782,8 @@ def main():
             return
         main_window = trial.second_start()
         if trial.menu_command is None:
-            row("the trial proper (second start)", False, "Swivelo is not in Audacity's Effect menu")
+            row("the trial proper (second start)", False, "the trial's copy of Swivelo (in %s) is not in Audacity's "
+                "Effect menu" % trial.vst)
             return
         trial.apply()
         if trial.modal_dialog():
@@ -720,6 +798,7 @@ def main():
     finally:
         if trial.audacity and trial.audacity.poll() is None:
             trial.audacity.kill()
+        trial.bus.close()
         trial.x.close()
 
 

@@ -1,7 +1,8 @@
 # Shared by the host trials in this folder (sourced, not run).
 #
-# row CHECK PASS|FAIL DETAIL: one line of the table, for try-in-hosts.sh to
-# collect; HOST names the host.
+# row CHECK RESULT DETAIL: one line of the table, for try-in-hosts.sh to
+# collect (RESULT: PASS, FAIL, HOST, N/A or TRIAL, as its header says); HOST
+# names the host.
 row() {
     local detail
     detail="$(printf '%s' "$3" | tr '\t\n' '  ')"

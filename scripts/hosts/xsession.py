@@ -108,14 +108,18 @@ class Window:
 class XSession:
     def __init__(self, work, window_manager=False, size="1280x1024x24"):
         self.work = work
-        self.pids = []
+        # The processes of the trial, ended when the session closes: only
+        # those not reaped yet are signalled (a reaped one's pid may name
+        # another process by then).
+        self.processes = []
+        self.jack_servers = {}
         os.makedirs(work, exist_ok=True)
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp"],
                                 pass_fds=(write_end,), stdout=open(os.path.join(work, "xvfb.log"), "w"),
                                 stderr=subprocess.STDOUT, start_new_session=True)
         os.close(write_end)
-        self.pids.append(xvfb.pid)
+        self.processes.append(xvfb)
         number = b""
         deadline = time.time() + 20
         while not number.endswith(b"\n") and time.time() < deadline:
@@ -139,7 +143,8 @@ class XSession:
         """A session on a display that someone else started (and ends)."""
         session = cls.__new__(cls)
         session.work = os.getcwd()
-        session.pids = []
+        session.processes = []
+        session.jack_servers = {}
         session.display = display
         session.env = dict(os.environ, DISPLAY=display)
         return session
@@ -148,7 +153,7 @@ class XSession:
         """Starts a process of the trial; it is ended when the session closes."""
         process = subprocess.Popen(argv, env=env or self.env, stdout=open(os.path.join(self.work, log), "w"),
                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, start_new_session=True)
-        self.pids.append(process.pid)
+        self.processes.append(process)
         return process
 
     def start_jack(self, name, env):
@@ -163,42 +168,38 @@ class XSession:
             waited = subprocess.run(["jack_wait", "-w", "-t", "20"], env=dict(env, JACK_DEFAULT_SERVER=name),
                                     capture_output=True, text=True)
             if waited.returncode == 0:
+                self.jack_servers[name] = jack
                 return "server %s up (start %d)" % (name, attempt + 1)
             jack.kill()
             jack.wait()
         return "server %s did not come up in 3 starts" % name
 
+    def stop_jack(self, name):
+        """Ends the JACK server of that name that this session started, and
+        waits for it to leave its registry (so that a new one may take the
+        name)."""
+        jack = self.jack_servers.pop(name, None)
+        if jack is None or jack.poll() is not None:
+            return
+        jack.terminate()
+        try:
+            jack.wait(10)
+        except subprocess.TimeoutExpired:
+            jack.kill()
+            jack.wait()
+
     def close(self):
-        for pid in reversed(self.pids):
-            try:
-                os.kill(pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
+        running = [p for p in reversed(self.processes) if p.poll() is None]
+        for process in running:
+            process.terminate()
         # A JACK server killed before it has left its registry fills it.
         deadline = time.time() + 5
-        while time.time() < deadline and any(self.alive(pid) for pid in self.pids):
+        while time.time() < deadline and any(p.poll() is None for p in running):
             time.sleep(0.1)
-        for pid in reversed(self.pids):
-            try:
-                os.kill(pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            try:
-                os.waitpid(pid, os.WNOHANG)
-            except ChildProcessError:
-                pass
-
-    @staticmethod
-    def alive(pid):
-        try:
-            finished, _ = os.waitpid(pid, os.WNOHANG)
-            return finished == 0
-        except ChildProcessError:
-            try:
-                os.kill(pid, 0)
-                return True
-            except ProcessLookupError:
-                return False
+        for process in running:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
 
     def run(self, argv, timeout=20):
         try:
