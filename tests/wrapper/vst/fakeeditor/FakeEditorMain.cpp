@@ -249,21 +249,19 @@ public:
     Outcome fromEffect()
     {
         unsigned char bytes[64];
-        ssize_t length = recv(m_socket, bytes, sizeof bytes, MSG_DONTWAIT);
-        if (length < 0 && errno == ECONNRESET) {
-            // The effect closed its end with records of ours unread: the
-            // kernel says so first, and what it sent before is still there.
-            length = recv(m_socket, bytes, sizeof bytes, MSG_DONTWAIT);
-        }
-        if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        std::size_t length = 0;
+        // As the real editor reads: what the effect sent before it closed its
+        // end comes first, whatever it left unread of ours.
+        hx::ChannelSocket::Result const result = hx::ChannelSocket::receive(m_socket, bytes, sizeof bytes, &length);
+        if (result == hx::ChannelSocket::Result::kWouldBlock) {
             return Outcome::kGoOn;
         }
-        if (length <= 0) {
+        if (result == hx::ChannelSocket::Result::kGone) {
             say("event eof");
             return Outcome::kSessionEnded;
         }
         hx::EditorMessage message;
-        hx::EditorMessageError const error = hx::decodeFromEffect(bytes, static_cast<std::size_t>(length), message);
+        hx::EditorMessageError const error = hx::decodeFromEffect(bytes, length, message);
         if (error != hx::EditorMessageError::kAccepted) {
             say(std::string("event bad ") + hx::describe(error));
         } else if (message.type == hx::EditorMessage::kOpen) {
