@@ -6,9 +6,11 @@
 # does not pass its row. Each row says:
 #   PASS   the check passed;
 #   FAIL   it failed, and nothing showed the fault to be another's: Swivelo's;
-#   HOST   the host's own fault: the same step fails the same way in a run
-#          without Swivelo (a stand-in effect in its place), which the row
-#          gives as its evidence (Ardour 7.3 ends by heap faults of its own);
+#   HOST   the host's own fault: a run without Swivelo (a stand-in effect in
+#          its place) ends the host by a fault too, in the same step, or the
+#          same way (signal, or fault line in its log) in another, which the
+#          row gives as its evidence (Ardour 7.3 ends by heap faults of its
+#          own; scripts/hosts/ardour_faults.py decides);
 #   N/A    this machine cannot run the check, and why;
 #   TRIAL  the trial itself could not do what the check needs (it could not
 #          pick Swivelo in a host's menu, a host showed a window it does not

@@ -4,9 +4,10 @@
 # it opens no editor, so Swivelo starts no editor process there): insert on
 # a stereo track, a parameter through Ardour's insert, render, save, reload,
 # render again. Each step is a process of its own; a step that crashes or
-# hangs fails its rows, unless the same step crashes or hangs without
-# Swivelo too (a stand-in effect in its place): then they say HOST, with
-# that run as their evidence.
+# hangs fails its rows, unless the tool crashes or hangs without Swivelo too
+# (a stand-in effect in its place), in the same step, or in another the same
+# way (the same status, or the same fault line in its log): then they say
+# HOST, with that run as their evidence.
 #     ardour-headless.sh VST_FOLDER WORK_FOLDER
 set -uo pipefail
 HOST="Ardour 7 headless (ardour7-lua, as installed)"
@@ -53,10 +54,14 @@ crashed() { [ "$1" = 124 ] || [ "$1" -gt 128 ]; }
 # A crash or a hang of the tool in a step: the same steps with a stand-in
 # effect of as many parameters that only passes the sound on
 # (stand-in-effect.c), up to 10 times, tell whether the tool does that in the
-# same step on its own. Ardour 7.3's tool was seen crashing in about 1 run
-# in 4 with any effect of several hundred parameters, and never with a
-# 1-parameter one.
+# same step, or the same way in another, on its own. Ardour 7.3's tool was
+# seen crashing in about 1 run in 4 with any effect of several hundred
+# parameters, and never with a 1-parameter one.
 declare -A CONTROL
+# OWN[STEP]=yes: the runs without Swivelo showed STEP's crash to be the
+# tool's own (CONTROL's row says HOST then, but also when they crashed
+# otherwise).
+declare -A OWN
 STAND_IN_DIR="$WORK/stand-in"
 build_stand_in() {
     local so="$STAND_IN_DIR/vst/StandIn.so"
@@ -77,8 +82,9 @@ stand_in_step() {
 }
 signal_words() { [ "$1" -gt 128 ] && [ "$1" != 124 ] && echo " (signal $(($1 - 128)))"; }
 # compare_without_swivelo STEP: CONTROL[STEP] becomes "RESULT<tab>what was
-# seen": HOST when the tool crashed or hung in STEP with the stand-in too,
-# PASS when it went through STEP in all 10 tries, TRIAL when the stand-in
+# seen": HOST when the tool crashed or hung with the stand-in too (OWN[STEP]
+# set when in STEP, or with the status or a fault line of STEP with
+# Swivelo), PASS when it went through every try, TRIAL when the stand-in
 # could not stand in.
 compare_without_swivelo() {
     local step="$1" try status other="" reached=0
@@ -102,19 +108,33 @@ compare_without_swivelo() {
                 return
             fi
             if crashed "$status"; then
+                OWN[$step]=yes
                 CONTROL[$step]="HOST	without Swivelo the tool crashed in the reload step too (a stand-in effect of 624 parameters in its place), in try $try of 10, status $status$(signal_words "$status"); it printed: $(said "$STAND_IN_DIR/run-$try-reload.log")(logs: $STAND_IN_DIR)"
                 return
             fi
         elif crashed "$status"; then
             if [ "$step" = create ]; then
+                OWN[$step]=yes
                 CONTROL[$step]="HOST	without Swivelo the tool crashed in the create step too (a stand-in effect of 624 parameters in its place), in try $try of 10, status $status$(signal_words "$status"); it printed: $(said "$STAND_IN_DIR/run-$try-create.log")(logs: $STAND_IN_DIR)"
                 return
             fi
-            other="${other:+$other, }$try (status $status)"
+            # The reload crashed with Swivelo; a heap fault shows in whichever step trips on it.
+            local line why=""
+            line="$(python3 "$HOSTS_DIR/ardour_faults.py" shared "$WORK/session-reload.log" "$STAND_IN_DIR/run-$try-create.log")"
+            [ "$status" = "${STATUS[reload]}" ] && why="the same status"
+            [ -n "$line" ] && why="${why:+$why and }the same line in its log, \"$line\""
+            if [ -n "$why" ]; then
+                OWN[$step]=yes
+                CONTROL[$step]="HOST	without Swivelo the tool crashed in the create step (a stand-in effect of 624 parameters in its place), in try $try of 10, status $status$(signal_words "$status"): $why as the reload step with Swivelo (status ${STATUS[reload]}$(signal_words "${STATUS[reload]}")); it printed: $(said "$STAND_IN_DIR/run-$try-create.log")(logs: $STAND_IN_DIR)"
+                return
+            fi
+            other="${other:+$other, }$try (status $status$(signal_words "$status"))"
         fi
     done
-    if [ "$step" = reload ]; then
-        CONTROL[$step]="PASS	without Swivelo (a stand-in effect of 624 parameters in its place) the tool went through the reload step in all $reached of 10 tries that got to it${other:+ (the create step crashed first, without Swivelo, in tries $other)}; the crash came with Swivelo (logs: $STAND_IN_DIR)"
+    if [ "$step" = reload ] && [ -n "$other" ]; then
+        CONTROL[$step]="HOST	without Swivelo (a stand-in effect of 624 parameters in its place) the tool crashed in the create step in tries $other, never the way the reload step crashed with Swivelo (status ${STATUS[reload]}$(signal_words "${STATUS[reload]}")), and went through the reload step in all $reached of 10 tries that got to it (logs: $STAND_IN_DIR)"
+    elif [ "$step" = reload ]; then
+        CONTROL[$step]="PASS	without Swivelo (a stand-in effect of 624 parameters in its place) the tool went through the reload step in all 10 tries; the crash came with Swivelo (logs: $STAND_IN_DIR)"
     else
         CONTROL[$step]="PASS	without Swivelo (a stand-in effect of 624 parameters in its place) the tool went through the create step in all 10 tries; the crash came with Swivelo (logs: $STAND_IN_DIR)"
     fi
@@ -138,14 +158,14 @@ ok() { [ "${STATUS[$1]}" = 0 ]; }
 
 # judge STEP FACTS_STATUS FACTS_SEEN CHECK DETAIL: the row of a check of
 # STEP: PASS when the step ended well and its facts hold; HOST when the step
-# crashed, the same step crashed without Swivelo too, and no fact it printed
-# says otherwise (FACTS_SEEN empty: it printed none for this check); else
-# FAIL.
+# crashed, the tool crashed so without Swivelo too (OWN), and no fact it
+# printed says otherwise (FACTS_SEEN empty: it printed none for this check);
+# else FAIL.
 judge() {
     local result=FAIL
     if ok "$1" && [ "$2" = 0 ]; then
         result=PASS
-    elif crashed "${STATUS[$1]}" && [ "$(cut -f1 <<<"${CONTROL[$1]:-}")" = HOST ] && { [ "$2" = 0 ] || [ -z "$3" ]; }; then
+    elif crashed "${STATUS[$1]}" && [ "${OWN[$1]:-}" = yes ] && { [ "$2" = 0 ] || [ -z "$3" ]; }; then
         result=HOST
     fi
     row "$4" "$result" "$5"

@@ -22,10 +22,11 @@ state and sound are checked once more.
 
 Ardour 7.3 ends by faults of its own now and then (at a quit, in an export).
 Where Ardour ends by a fault in one of those steps, the same steps without
-Swivelo run again (Alone): when Ardour ends by a fault in the same step
-there too, the row's RESULT is HOST, with that run as its evidence, else
-FAIL. RESULT is TRIAL where the trial could not do what the check needs
-(Ardour showed a window it does not know, say)."""
+Swivelo run again (Alone): when Ardour ends by a fault there too, in the
+same step, or in any step the same way (the same signal, or the same fault
+line in its log: ardour_faults.py), the row's RESULT is HOST, with that run
+as its evidence, else FAIL. RESULT is TRIAL where the trial could not do
+what the check needs (Ardour showed a window it does not know, say)."""
 import os
 import re
 import resource
@@ -36,6 +37,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ardour_faults  # noqa: E402
 import balance  # noqa: E402
 import editor_window  # noqa: E402
 from editor_window import ABOUT_SPOT, KNOB, KNOB_VALUE, waveform_points  # noqa: E402
@@ -288,6 +290,10 @@ class Trial:
             return open(os.path.join(self.work, self.log_name), errors="replace").read()
         except (OSError, TypeError):
             return ""
+
+    def fault_lines(self):
+        """The fault lines of Ardour's log, as ardour_faults compares them."""
+        return ardour_faults.fault_lines(self.ardour_log())
 
     def log_lines(self, pattern=FAULT_LINES, count=8):
         """The last lines of Ardour's log that match, for a row's detail."""
@@ -611,11 +617,11 @@ class Alone:
     the save, Ctrl+Q, a start on the saved session, its export, Ctrl+Q), in
     sessions of their own, in an account of their own (Ardour keeps the
     plug-in folder of an account's first start): when the run with
-    Swivelo ends Ardour by a
-    fault in one of these steps, up to ALONE_TRIES runs (a heap fault does
-    not show every time) tell whether Ardour does that in the same step on
-    its own. Each comparison has a row of its own, printed after the row
-    it is for (print_rows)."""
+    Swivelo ends Ardour by a fault in one of these steps, up to ALONE_TRIES
+    runs (a heap fault does not show every time) tell whether Ardour ends
+    so on its own, in that step or the same way in another
+    (ardour_faults.judge). Each comparison has a row of its own, printed
+    after the row it is for (print_rows)."""
 
     def __init__(self, trial):
         self.trial = trial
@@ -644,26 +650,35 @@ class Alone:
         return self.prepared
 
     def once(self, until):
-        """One run through the steps up to `until`: (the step where Ardour
-        ended by a fault, or "start" when it did not get going, or None;
-        its status; what was seen)."""
+        """One run through the steps up to `until`: an ardour_faults.Run,
+        with the fault that ended Ardour, if one did."""
         trial = self.trial
         stand_in, jack, _ = self.prepare()
         self.runs += 1
         name = "plain%d" % self.runs
         seen = ["JACK %s" % trial.fresh_jack(jack)]
 
+        def fault(step, status):
+            # Read now: the log is the ended process's until the next start.
+            return ardour_faults.Run(ardour_faults.Fault(step, exit_status(status), trial.fault_lines()),
+                                     "; ".join(seen))
+
         def started(argv, log):
+            """The session's window, or None and Ardour's status when it
+            ended by itself while starting (None when the trial gave up)."""
             trial.start(argv, log, vst=stand_in, jack=jack, home=self.home)
             main, how, _ = trial.start_up(name, 180)
             if main is None:
-                trial.kill()
                 seen.append(how)
-            else:
-                seen.append("started (answered: %s)" % how)
-                trial.x.move(main, 0, 0, 1270, 1000)
-                time.sleep(1)
-            return main
+                status = trial.ended()
+                if status in (None, 0):  # not a fault of Ardour's: the trial could not get it going
+                    trial.kill()
+                    status = None
+                return None, status
+            seen.append("started (answered: %s)" % how)
+            trial.x.move(main, 0, 0, 1270, 1000)
+            time.sleep(1)
+            return main, None
 
         def quit_step(words):
             status, _, _ = trial.quit(name)
@@ -674,9 +689,11 @@ class Alone:
                 seen.append("its log: %s" % trial.log_lines())
             return status
 
-        main = started(["/usr/bin/ardour", "-n", "-a", "-N", os.path.join(trial.work, name)], "ardour-%s.log" % name)
+        main, status = started(["/usr/bin/ardour", "-n", "-a", "-N", os.path.join(trial.work, name)],
+                               "ardour-%s.log" % name)
         if main is None:
-            return "start", trial.ended(), "; ".join(seen)
+            return fault("start", status) if status is not None else \
+                ardour_faults.Run(None, "; ".join(seen), started=False)
         facts = trial.run_lua(main, "plain") or {}
         seen.append("track: %s, stand-in: %s" % (facts.get("plain"), facts.get("stand-in")))
         trial.open_mixer(main)
@@ -684,66 +701,56 @@ class Alone:
         if trial.ended() is not None:
             seen.append("ended during the export and the save: %s; its log: %s" % (
                 exit_status(trial.ended()), trial.log_lines()))
-            return "render", trial.ended(), "; ".join(seen)
+            return fault("render", trial.ended())
         seen.append("export and save: %s" % saved.get("saved"))
         status = quit_step("quit")
         if status != 0:
-            return "quit", status, "; ".join(seen)
+            return fault("quit", status)
         if until in ("render", "quit"):
-            return None, status, "; ".join(seen)
-        main = started(["/usr/bin/ardour", "-n", "-a", os.path.join(trial.work, name, name + ".ardour")],
-                       "ardour-%s-reload.log" % name)
+            return ardour_faults.Run(None, "; ".join(seen))
+        main, status = started(["/usr/bin/ardour", "-n", "-a", os.path.join(trial.work, name, name + ".ardour")],
+                               "ardour-%s-reload.log" % name)
         if main is None:
-            return "start", trial.ended(), "; ".join(seen)
+            return fault("reload", status) if status is not None else \
+                ardour_faults.Run(None, "; ".join(seen), started=False)
         saved = trial.run_lua(main, "render") or {}
         if trial.ended() is not None:
             seen.append("ended during the export after the reload: %s; its log: %s" % (
                 exit_status(trial.ended()), trial.log_lines()))
-            return "reload", trial.ended(), "; ".join(seen)
+            return fault("reload", trial.ended())
         status = quit_step("quit after the reload")
-        return ("reload-quit" if status != 0 else None), status, "; ".join(seen)
+        return fault("reload-quit", status) if status != 0 else ardour_faults.Run(None, "; ".join(seen))
 
-    def compare(self, step, status_with):
-        """Whether Ardour without Swivelo ended by a fault in `step` too:
-        (True, the evidence) or (False, what was seen). The comparison's
-        row: HOST when it did, PASS when all runs went through that step
-        cleanly, TRIAL when a run did not get going."""
+    def compare(self, with_swivelo):
+        """Whether Ardour without Swivelo ends by the fault `with_swivelo`
+        (an ardour_faults.Fault) too: (True, the evidence) or (False, what
+        was seen); ardour_faults.judge decides, and words the comparison's
+        own row."""
+        step = with_swivelo.step
         if step in self.done:
             return self.done[step]
-        words = ALONE_WORDS[step]
         check = "Ardour alone, for %s: the same steps without Swivelo (a stand-in effect of 624 parameters in its " \
-            "place), up to %d runs" % (words, ALONE_TRIES)
+            "place), up to %d runs" % (ALONE_WORDS[step], ALONE_TRIES)
         _, _, how = self.prepare()
-        others = []
-        for attempt in range(1, ALONE_TRIES + 1):
-            ended_at, status, seen = self.once(step)
-            if ended_at == step:
-                evidence = "without Swivelo Ardour ended with %s in %s too, in run %d of %d (with Swivelo: %s); " \
-                    "that run: %s" % (exit_status(status), words, attempt, ALONE_TRIES, exit_status(status_with), seen)
-                self.rows.append((check, "HOST", "%s; stand-in: %s" % (evidence, how)))
-                self.done[step] = (True, evidence)
-                return self.done[step]
-            if ended_at == "start":
-                self.rows.append((check, "TRIAL", "run %d did not get going, so nothing was compared: %s" % (
-                    attempt, seen)))
-                self.done[step] = (False, "the run without Swivelo did not get going")
-                return self.done[step]
-            if ended_at is not None:
-                others.append("run %d ended with %s in %s instead: %s" % (
-                    attempt, exit_status(status), ALONE_WORDS[ended_at], seen))
-        seen_text = "without Swivelo Ardour went through %s cleanly in all %d runs (with Swivelo: %s)%s; the last " \
-            "run: %s" % (words, ALONE_TRIES, exit_status(status_with), "; but " + "; ".join(others) if others else "",
-                         seen)
-        self.rows.append((check, True, "%s; stand-in: %s" % (seen_text, how)))
-        self.done[step] = (False, seen_text)
+        runs = []
+        while len(runs) < ALONE_TRIES:
+            runs.append(self.once(step))
+            if not runs[-1].started or ardour_faults.same_way(with_swivelo, runs[-1].fault):
+                break
+        swivelo_row, own_row, text = ardour_faults.judge(with_swivelo, runs, ALONE_TRIES, ALONE_WORDS)
+        self.rows.append((check, own_row, "%s; stand-in: %s" % (text, how)))
+        self.done[step] = (swivelo_row == "HOST", text)
         return self.done[step]
 
 
 def fault_row(alone, step, check, status, detail, swivelo_fault=False):
     """The row of a step in which Ardour ended by a fault: HOST with the
-    evidence when the same step ends Ardour without Swivelo too (and
-    nothing else of the row points at Swivelo), else FAIL."""
-    host, evidence = alone.compare(step, status)
+    evidence when a run without Swivelo ends Ardour in the same step, or the
+    same way in any step (and nothing else of the row points at Swivelo),
+    else FAIL."""
+    # Its log's fault lines before the runs without Swivelo start Ardours of their own.
+    fault = ardour_faults.Fault(step, exit_status(status), alone.trial.fault_lines())
+    host, evidence = alone.compare(fault)
     row(check, "HOST" if host and not swivelo_fault else False, "%s; %s" % (detail, evidence))
     alone.print_rows()
 
