@@ -1,6 +1,7 @@
 #include "wrapper/channel/ChannelSocket.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
@@ -136,10 +137,38 @@ ChannelSocket::Result ChannelSocket::receive(int socket, void* bytes, std::size_
     return result;
 }
 
+bool ChannelSocket::passRightsSwitchedOff()
+{
+    // Read once: a host thread may change the environment while another
+    // opens an editor.
+    static bool const switchedOff = [] {
+        char const* const value = std::getenv(WITHOUT_PASSRIGHTS_VARIABLE);
+        return value != nullptr && std::strcmp(value, "1") == 0;
+    }();
+    return switchedOff;
+}
+
 bool ChannelSocket::refuseDescriptors(int socket)
 {
+    if (passRightsSwitchedOff()) {
+        return false;
+    }
     int const off = 0;
     return setsockopt(socket, SOL_SOCKET, SO_PASSRIGHTS, &off, sizeof off) == 0;
+}
+
+void ChannelSocket::drain(int socket)
+{
+    // More records than a socket's buffer holds: the loop ends even should
+    // the peer keep writing.
+    constexpr int kMostRecords = 4096;
+    unsigned char byte;
+    std::size_t length = 0;
+    for (int i = 0; i < kMostRecords; ++i) {
+        if (receive(socket, &byte, sizeof byte, &length) != Result::kDone) {
+            break;
+        }
+    }
 }
 
 ChannelSocket::Result ChannelSocket::sendWithDescriptors(int socket, void const* bytes, std::size_t size,

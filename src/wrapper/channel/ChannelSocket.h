@@ -38,7 +38,22 @@ public:
     // can (SO_PASSRIGHTS, Linux 6.16 on): a peer's send with descriptors then
     // fails, and nothing reaches this side. False where the kernel cannot;
     // receive still closes what comes.
+    //
+    // With WITHOUT_PASSRIGHTS_VARIABLE set to 1 in the environment (read once
+    // per process), it never asks the kernel and answers false: the path of
+    // kernels before 6.16, which users run, taken on any kernel.
     static bool refuseDescriptors(int socket);
+    static constexpr char const* WITHOUT_PASSRIGHTS_VARIABLE = "SWIVELO_CHANNEL_WITHOUT_PASSRIGHTS";
+    // Whether that variable turned the option off in this process.
+    static bool passRightsSwitchedOff();
+
+    // Reads and drops every record waiting (a socket's buffer full at most),
+    // closing what came with them without waiting. Before closing a socket
+    // that could not refuse descriptors: closing it with records still in it
+    // would leave what they carry to the kernel to close on this thread,
+    // waiting out a socket's linger time. Only for a socket whose records are
+    // this process's own to read.
+    static void drain(int socket);
 
     // The most descriptors one record carries.
     static constexpr int MAX_DESCRIPTORS = 4;
