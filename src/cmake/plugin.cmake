@@ -9,6 +9,7 @@
 #                  runtimes and exporting only the entry names
 #                  (swivelo_vst_module, vst.cmake).
 add_library(swivelo_shell STATIC
+  wrapper/vst/ChildReaper.cpp
   wrapper/vst/DetachedSpawn.cpp
   wrapper/vst/EditGestures.cpp
   wrapper/vst/EffectLog.cpp

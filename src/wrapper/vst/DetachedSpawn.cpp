@@ -7,6 +7,7 @@
 #include "wrapper/vst/DetachedSpawn.h"
 
 #include "wrapper/channel/HighDescriptor.h"
+#include "wrapper/vst/ChildReaper.h"
 
 #include <cerrno>
 #include <csignal>
@@ -20,9 +21,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#ifndef P_PIDFD
-#define P_PIDFD 3
-#endif
 #ifndef SYS_close_range
 #define SYS_close_range 436
 #endif
@@ -44,7 +42,7 @@ namespace hx {
 
 namespace {
 
-constexpr int kFirstDescriptor = 3;
+constexpr int kFirstDescriptor = DetachedSpawn::FIRST_DESCRIPTOR;
 constexpr std::size_t kStackBytes = 64 * 1024;
 constexpr int kLastSignal = 64;
 // The kernel's signal set: 64 signals, one bit each.
@@ -150,7 +148,7 @@ inline __attribute__((always_inline)) void reapInChild(int pidFd, pid_t pid)
         siginfo_t info;
         long result;
         do {
-            result = kernel(SYS_waitid, P_PIDFD, pidFd, word(&info), WEXITED | __WALL, 0);
+            result = kernel(SYS_waitid, ChildReaper::PIDFD_ID_TYPE, pidFd, word(&info), WEXITED | __WALL, 0);
         } while (result == -EINTR);
         if (result == 0 || result == -ECHILD) {
             return;
@@ -205,6 +203,38 @@ SWIVELO_CHILD_CODE void closeFrom(Launch const* launch, int first)
     }
 }
 
+// Puts /dev/null on each standard stream's number that the program would
+// find closed: closed or close-on-exec in its table, a copy of the caller's
+// at the clone (where the intermediate's pidfd may be one). What it opens
+// first (its display connection, its sockets) then never takes one and
+// receives its own output and its libraries' warnings. 0, or minus the
+// error.
+SWIVELO_CHILD_CODE long openClosedStandardStreams()
+{
+    long devNull = -1;
+    for (int fd = 0; fd < kFirstDescriptor; ++fd) {
+        long const flags = kernel(SYS_fcntl, fd, F_GETFD);
+        if (flags >= 0 && (flags & FD_CLOEXEC) == 0) {
+            continue;
+        }
+        if (devNull < 0) {
+            // Kept across the exec. Should it land above 2, the moves and
+            // the close that follow take it out of the program's table.
+            devNull = kernel(SYS_openat, AT_FDCWD, word("/dev/null"), O_RDWR);
+            if (devNull < 0) {
+                return devNull;
+            }
+        }
+        if (devNull != fd) {
+            long const result = kernel(SYS_dup3, devNull, fd, 0);
+            if (result < 0) {
+                return result;
+            }
+        }
+    }
+    return 0;
+}
+
 // The program's process, on its own stack in the shared memory, with the
 // intermediate process suspended until it executes or ends.
 SWIVELO_CHILD_CODE int programMain(void* argument)
@@ -218,6 +248,11 @@ SWIVELO_CHILD_CODE int programMain(void* argument)
         if (signal != SIGKILL && signal != SIGSTOP) {
             kernel(SYS_rt_sigaction, signal, word(&defaultAction), 0, kKernelSigsetBytes);
         }
+    }
+    long const opened = openClosedStandardStreams();
+    if (opened < 0) {
+        launch->execError = static_cast<int>(-opened);
+        kernel(SYS_exit, 127);
     }
     for (int i = 0; i < launch->count; ++i) {
         // dup3 without flags: the copies stay open across the exec.
@@ -272,24 +307,6 @@ SWIVELO_CHILD_CODE int intermediateMain(void* argument)
         launch->error = launch->execError;
     }
     return 0;
-}
-
-// Collects the intermediate process, which has ended already (the vfork
-// semantics held the caller until then). By its id where the kernel refuses
-// a pidfd: it sends no SIGCHLD, so no ordinary wait for any child took it.
-void reapIntermediate(int pidFd, pid_t pid)
-{
-    if (pidFd >= 0) {
-        siginfo_t info;
-        long result;
-        do {
-            result = syscall(SYS_waitid, P_PIDFD, pidFd, &info, WEXITED | __WALL, nullptr);
-        } while (result != 0 && errno == EINTR);
-        if (result == 0 || errno == ECHILD) {
-            return;
-        }
-    }
-    while (waitpid(pid, nullptr, __WALL) < 0 && errno == EINTR) {}
 }
 
 } // namespace
@@ -352,7 +369,10 @@ DetachedSpawn::Result DetachedSpawn::start(char const* path, char* const* argv, 
             result.error = cloneError;
         } else {
             intermediatePidFd = HighDescriptor::moveUp(intermediatePidFd);
-            reapIntermediate(intermediatePidFd, intermediate);
+            // It has ended already (the vfork semantics held this thread
+            // until then). Where the kernel refuses a pidfd, by its id: it
+            // sends no SIGCHLD, so no ordinary wait for any child took it.
+            ChildReaper::reap(intermediatePidFd, intermediate, true);
             if (intermediatePidFd >= 0) {
                 close(intermediatePidFd);
             }

@@ -53,12 +53,17 @@ public:
     };
 
     static constexpr int MAX_DESCRIPTORS = 8;
+    // Where the program finds the first of the descriptors it is given.
+    static constexpr int FIRST_DESCRIPTOR = 3;
 
     // Runs path with argv and envp. The program finds descriptors[i] at
-    // descriptor 3 + i, the caller's 0, 1 and 2 as its own, and nothing else
-    // of the caller's: whichever numbers the given descriptors have, even 3
-    // to 5 themselves. At most MAX_DESCRIPTORS of them. The program starts
-    // with no signal blocked, none ignored and no handler.
+    // descriptor FIRST_DESCRIPTOR + i, the caller's 0, 1 and 2 as its own
+    // where the caller has them open and /dev/null where it has closed them
+    // (or marked them close-on-exec), and nothing else of the caller's:
+    // whichever numbers the given descriptors have, even 3 to 5 themselves.
+    // At most MAX_DESCRIPTORS of them. The program starts with no signal
+    // blocked, none ignored and no handler. It does not start (ENOENT, say)
+    // when /dev/null is needed and cannot be opened.
     static Result start(char const* path, char* const* argv, char* const* envp, int const* descriptors, int count);
 };
 

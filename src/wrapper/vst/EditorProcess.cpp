@@ -1,7 +1,9 @@
 #include "wrapper/vst/EditorProcess.h"
 
 #include "wrapper/channel/ChannelSocket.h"
+#include "wrapper/channel/EditorDescriptors.h"
 #include "wrapper/channel/HighDescriptor.h"
+#include "wrapper/vst/ChildReaper.h"
 #include "wrapper/vst/DetachedSpawn.h"
 
 #include <cerrno>
@@ -10,16 +12,12 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <iterator>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#ifndef P_PIDFD
-#define P_PIDFD 3
-#endif
 
 extern char** environ;
 
@@ -59,9 +57,8 @@ int openPidFd(pid_t pid)
 
 // A record-keeping socket pair, close-on-exec, both ends 3 or above; our end
 // (the first) non-blocking, as the host's threads never wait for the
-// editor, and refusing descriptors where the kernel can. *refusing tells
-// whether it does.
-bool makeSocketPair(int (&sockets)[2], bool* refusing, std::string* why)
+// editor. Whether our end refuses descriptors is its owner's to set.
+bool makeSocketPair(int (&sockets)[2], std::string* why)
 {
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) {
         *why = std::string("no socket pair: ") + std::strerror(errno);
@@ -79,48 +76,7 @@ bool makeSocketPair(int (&sockets)[2], bool* refusing, std::string* why)
         }
         return false;
     }
-    *refusing = ChannelSocket::refuseDescriptors(sockets[0]);
     return true;
-}
-
-// Collects a process that is this process's child (a subreaper host) once
-// it has ended: true when nothing is left to collect (collected now, or not
-// ours to collect), false while it is ours and still runs.
-bool collectEnded(int pidFd, pid_t pid)
-{
-    siginfo_t info{};
-    long result;
-    do {
-        result = syscall(SYS_waitid, P_PIDFD, pidFd, &info, WEXITED | WNOHANG | __WALL, nullptr);
-    } while (result != 0 && errno == EINTR);
-    if (result == 0) {
-        return info.si_pid != 0;
-    }
-    if (errno == ECHILD) {
-        return true;
-    }
-    // The kernel refuses waitid on a pidfd: by its id (see the header).
-    pid_t reaped;
-    do {
-        reaped = waitpid(pid, nullptr, WNOHANG | __WALL);
-    } while (reaped < 0 && errno == EINTR);
-    return reaped != 0;
-}
-
-// Records still waiting in a socket that could not refuse descriptors, read
-// and dropped before it closes: closing it would leave what they carry for
-// the kernel to close on this thread, waiting out a socket's linger time.
-void drainBeforeClose(int socket)
-{
-    // More records than a socket's buffer holds.
-    constexpr int kMostRecords = 4096;
-    unsigned char byte;
-    std::size_t length = 0;
-    for (int i = 0; i < kMostRecords; ++i) {
-        if (ChannelSocket::receive(socket, &byte, sizeof byte, &length) != ChannelSocket::Result::kDone) {
-            break;
-        }
-    }
 }
 
 } // namespace
@@ -150,18 +106,23 @@ bool EditorProcess::start(std::string const& executable, std::string* why)
         return false;
     }
     int sockets[2];
-    bool refusing = false;
-    if (!makeSocketPair(sockets, &refusing, why)) {
+    if (!makeSocketPair(sockets, why)) {
         close(host);
         return false;
     }
+    // Before the editor runs: nothing it sends may ever reach this side.
+    bool const refusing = ChannelSocket::refuseDescriptors(sockets[0]);
 
     std::string const parent = std::to_string(getpid());
     char const* argv[] = {executable.c_str(), "--parent-pid", parent.c_str(), nullptr};
     int const descriptors[] = {sockets[1], host};
-    static_assert(CONTROL_FD == 3 && HOST_FD == 4, "the editor's descriptors, in order from 3");
+    static_assert(EditorDescriptors::CONTROL == DetachedSpawn::FIRST_DESCRIPTOR &&
+                      EditorDescriptors::HOST_PROCESS == DetachedSpawn::FIRST_DESCRIPTOR + 1 &&
+                      EditorDescriptors::FIRST_CLOSED == DetachedSpawn::FIRST_DESCRIPTOR + std::size(descriptors),
+                  "the editor's descriptors, in the order it finds them");
     DetachedSpawn::Result const started =
-        DetachedSpawn::start(executable.c_str(), const_cast<char* const*>(argv), hostEnvironment(), descriptors, 2);
+        DetachedSpawn::start(executable.c_str(), const_cast<char* const*>(argv), hostEnvironment(), descriptors,
+                             static_cast<int>(std::size(descriptors)));
     close(sockets[1]);
     close(host);
     if (started.pidFd < 0) {
@@ -214,7 +175,8 @@ void EditorProcess::collect()
 {
     int kept = 0;
     for (int i = 0; i < m_endedCount; ++i) {
-        if (collectEnded(m_ended[i].pidFd, m_ended[i].pid)) {
+        // By its id where the kernel refuses a pidfd (see the class comment).
+        if (ChildReaper::reap(m_ended[i].pidFd, m_ended[i].pid, false)) {
             close(m_ended[i].pidFd);
         } else {
             m_ended[kept++] = m_ended[i];
@@ -236,7 +198,7 @@ void EditorProcess::forget()
 
 void EditorProcess::letGoOfProcess()
 {
-    if (collectEnded(m_pidFd, m_pid)) {
+    if (ChildReaper::reap(m_pidFd, m_pid, false)) {
         close(m_pidFd);
     } else {
         if (m_endedCount == MOST_ENDED) {
@@ -256,7 +218,7 @@ void EditorProcess::closeDescriptors()
     m_pid = -1;
     if (m_control >= 0) {
         if (!m_controlRefusing) {
-            drainBeforeClose(m_control);
+            ChannelSocket::drain(m_control);
         }
         close(m_control);
         m_control = -1;
@@ -274,8 +236,7 @@ int EditorProcess::attach(int stateFd, std::string* why)
         return -1;
     }
     int sockets[2];
-    bool refusing = false;
-    if (!makeSocketPair(sockets, &refusing, why)) {
+    if (!makeSocketPair(sockets, why)) {
         return -1;
     }
     unsigned char bytes[EditorMessage::BYTES];

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "wrapper/channel/EditorDescriptors.h"
 #include "wrapper/channel/EditorMessage.h"
 
 #include <cstdint>
@@ -36,17 +35,18 @@ namespace hx {
 // to come round again to one of the host's children before our next call
 // for that wait to take the wrong one.
 //
-// Host user-interface or dispatcher threads; never the audio thread. Not
-// thread-safe: its owner serialises the calls.
+// Host user-interface or dispatcher threads. stop() and forget() run on the
+// audio thread too: an instance taken down there may be the last to leave
+// the shared process and end it (SharedEditorProcess::leave). Neither
+// waits or allocates: stop() signals through the pidfd, reads and drops
+// what the control socket holds (a buffer's worth at most, without
+// waiting), closes the descriptors and collects only processes that have
+// ended already (WNOHANG); forget() only closes descriptors. Every other
+// call is for the host's other threads; start() waits for the editor's
+// creation and exec. Not thread-safe: its owner serialises the calls.
 class EditorProcess
 {
 public:
-    // The file descriptors the editor process finds at start: the control
-    // socket and a process descriptor of the host, which it watches so that
-    // it ends with the host whichever thread started it.
-    static constexpr int CONTROL_FD = EditorDescriptors::CONTROL;
-    static constexpr int HOST_FD = EditorDescriptors::HOST_PROCESS;
-
     EditorProcess() = default;
     // Ends the process, if any.
     ~EditorProcess();
@@ -76,7 +76,8 @@ public:
     // Gives the process one instance's editor: a new socket pair for its
     // records and the instance's shared state go over the control socket.
     // The effect's end of the new socket (non-blocking, close-on-exec), or
-    // -1 with the reason in *why.
+    // -1 with the reason in *why. Whether it refuses descriptors is for its
+    // owner to set (EditorSocket::adopt).
     int attach(int stateFd, std::string* why);
 
     // The process id, for tests and messages only (never signalled); -1

@@ -40,10 +40,12 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <ostream>
 #include <pthread.h>
 #include <random>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -277,8 +279,10 @@ bool refusePidfdWaitAndCloseRange(ChildChecks& checks)
 FakeEditorLink::Hello startEditor(ChildChecks& checks, hx::EditorProcess& process, FakeEditorLink& link,
                                   hx::EditorStateWriter& state, std::vector<int>& sockets)
 {
+    // Each call before its message: the reason is in why only once it returned.
     std::string why;
-    if (!checks.check(process.start(SWIVELO_FAKE_EDITOR, &why), "no start: " + why)) {
+    bool const started = process.start(SWIVELO_FAKE_EDITOR, &why);
+    if (!checks.check(started, "no start: " + why)) {
         return FakeEditorLink::Hello();
     }
     int const socket = process.attach(state.fileDescriptor(), &why);
@@ -383,6 +387,112 @@ INSTANTIATE_TEST_SUITE_P(Kernel, EditorProcessSubreaperTest, ::testing::Bool(),
                              return info.param ? std::string("PidfdWaitAndCloseRangeRefused")
                                                : std::string("Unrestricted");
                          });
+
+// What the host has on one of its standard streams' numbers when it starts
+// an editor: a pipe of its own, nothing, or a descriptor the editor's exec
+// would close.
+enum class Stream
+{
+    kOpen,
+    kClosed,
+    kCloseOnExec,
+};
+
+struct HostStreams
+{
+    char const* name;
+    Stream streams[3];
+};
+
+void PrintTo(HostStreams const& host, std::ostream* out)
+{
+    *out << host.name;
+}
+
+bool sameFile(struct stat const& a, struct stat const& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Once the editor has taken a session (a socket and a shared state from the
+// effect, a connection to the test), each of its 0 to 2 is the host's own
+// file where the host has one open, and /dev/null where the host's is
+// closed or close-on-exec: never one of the editor's own descriptors, which
+// would take in what it writes on its standard output or error.
+void hostWithStandardStreams(HostStreams const& host)
+{
+    ChildChecks checks;
+    FakeEditorLink link;
+    hx::EditorStateWriter state;
+    int hostPipe[2];
+    checks.check(pipe2(hostPipe, O_CLOEXEC) == 0, "no pipe");
+    for (int fd = 0; fd <= 2; ++fd) {
+        switch (host.streams[fd]) {
+        case Stream::kOpen:
+            dup2(hostPipe[1], fd);
+            break;
+        case Stream::kClosed:
+            close(fd);
+            break;
+        case Stream::kCloseOnExec:
+            dup3(hostPipe[1], fd, O_CLOEXEC);
+            break;
+        }
+    }
+
+    hx::EditorProcess process;
+    std::vector<int> sockets;
+    FakeEditorLink::Hello const hello = startEditor(checks, process, link, state, sockets);
+    checks.check(hello.fds == "0,1,2,3,4", "the editor started with descriptors " + hello.fds);
+    struct stat devNull
+    {
+    };
+    checks.check(stat("/dev/null", &devNull) == 0, "no /dev/null");
+    for (int fd = 0; fd <= 2 && hello.pid > 0; ++fd) {
+        std::string const path = "/proc/" + std::to_string(hello.pid) + "/fd/" + std::to_string(fd);
+        char target[256] = {};
+        ssize_t const length = readlink(path.c_str(), target, sizeof target - 1);
+        std::string const what = "the editor's descriptor " + std::to_string(fd) + " is " +
+                                 (length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "closed");
+        struct stat editorFile
+        {
+        };
+        bool const open = stat(path.c_str(), &editorFile) == 0;
+        if (host.streams[fd] == Stream::kOpen) {
+            struct stat hostFile
+            {
+            };
+            checks.check(open && fstat(hostPipe[1], &hostFile) == 0 && sameFile(editorFile, hostFile),
+                         what + ", not the host's");
+        } else {
+            checks.check(open && S_ISCHR(editorFile.st_mode) && sameFile(editorFile, devNull), what);
+        }
+    }
+    process.stop();
+    for (int socket : sockets) {
+        close(socket);
+    }
+    checks.finish();
+}
+
+class EditorProcessStandardStreamsTest : public ::testing::TestWithParam<HostStreams>
+{
+};
+
+TEST_P(EditorProcessStandardStreamsTest, TheEditorGetsDevNullWhereTheHostHasNone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostWithStandardStreams(GetParam()), ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, EditorProcessStandardStreamsTest,
+    ::testing::Values(HostStreams{"AllClosed", {Stream::kClosed, Stream::kClosed, Stream::kClosed}},
+                      HostStreams{"InputClosed", {Stream::kClosed, Stream::kOpen, Stream::kOpen}},
+                      HostStreams{"OutputAndErrorClosed", {Stream::kOpen, Stream::kClosed, Stream::kClosed}},
+                      HostStreams{"ErrorClosed", {Stream::kOpen, Stream::kOpen, Stream::kClosed}},
+                      HostStreams{"OutputCloseOnExec", {Stream::kOpen, Stream::kCloseOnExec, Stream::kOpen}}),
+    [](::testing::TestParamInfo<HostStreams> const& info) { return std::string(info.param.name); });
 
 // Standard error a pipe of one page, written blocking by the host, that a
 // writer of its own fills at a random moment while the line runs (between
