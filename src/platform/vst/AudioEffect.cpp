@@ -141,16 +141,25 @@ int AudioEffect::setChunk(void*, int, bool)
 
 intptr_t AudioEffect::callHost(int opcode, int index, intptr_t value, void* ptr, float opt)
 {
+    intptr_t answer = 0;
+    callHostIfHeard(opcode, index, value, ptr, opt, &answer);
+    return answer;
+}
+
+bool AudioEffect::callHostIfHeard(int opcode, int index, intptr_t value, void* ptr, float opt, intptr_t* answer)
+{
+    *answer = 0;
     if (m_audioMaster == nullptr) {
-        return 0;
+        return false;
     }
     // A host closing the effect may hold its own locks around the close, or
     // have forgotten the effect once effClose returned: from now on it hears
     // nothing of it.
     if (isClosing() && m_hostCallsWhileClosingOn.load(std::memory_order_acquire) != std::this_thread::get_id()) {
-        return 0;
+        return false;
     }
-    return m_audioMaster(&m_aeffect, opcode, index, value, ptr, opt);
+    *answer = m_audioMaster(&m_aeffect, opcode, index, value, ptr, opt);
+    return true;
 }
 
 int AudioEffect::getMasterVersion()
@@ -391,6 +400,10 @@ intptr_t AudioEffect::dispatchEffect(AEffect* effect, int32_t opcode, int32_t in
     if (!instance->enterEntry()) {
         return 0;
     }
+    bool const processing = opcode == effProcessEvents;
+    if (processing) {
+        instance->noteProcessingThread();
+    }
     intptr_t result = 0;
     // Nothing may unwind into the host's C frames.
     try {
@@ -398,7 +411,7 @@ intptr_t AudioEffect::dispatchEffect(AEffect* effect, int32_t opcode, int32_t in
     } catch (...) {
         result = 0;
     }
-    instance->leaveEntry(opcode == effProcessEvents);
+    instance->leaveEntry(processing);
     return result;
 }
 
@@ -413,19 +426,21 @@ bool AudioEffect::enterEntry()
     return true;
 }
 
-void AudioEffect::leaveEntry(bool processing)
+void AudioEffect::leaveEntry(bool realTime)
 {
     std::uint32_t const state = m_entryState.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (state == kClosingBit) {
-        m_destroyedByProcessing = processing;
+        m_destroyedOnProcessingThread =
+            realTime || m_processingThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
         destroy();
     }
 }
 
 void AudioEffect::requestClose()
 {
-    // The notice runs as an entry of its own, so that a close the host asks
-    // for again from inside it only marks the effect.
+    // The close counts as an entry of its own: a close asked for again finds
+    // the effect closing and does nothing, and whichever entry leaves last,
+    // this one included, takes the effect down.
     if (!enterEntry()) {
         return;
     }
@@ -433,12 +448,7 @@ void AudioEffect::requestClose()
     std::thread::id const none{};
     std::thread::id expected = none;
     m_closingThread.compare_exchange_strong(expected, std::this_thread::get_id(), std::memory_order_acq_rel);
-    if (!m_closeAnnounced.exchange(true, std::memory_order_acq_rel)) {
-        try {
-            willClose();
-        } catch (...) {
-        }
-    }
+    m_closeAnnounced.store(true, std::memory_order_release);
     m_entryState.fetch_or(kClosingBit, std::memory_order_acq_rel);
     leaveEntry();
 }
@@ -487,6 +497,7 @@ void AudioEffect::processReplacingEffect(AEffect* effect, float** inputs, float*
     if (!instance->enterEntry()) {
         return;
     }
+    instance->noteProcessingThread();
     instance->processReplacing(inputs, outputs, sampleFrames);
     instance->leaveEntry(true);
 }

@@ -42,10 +42,6 @@ public:
     // Host dispatcher thread.
     virtual void open() {}
     virtual void close() {}
-    // The thread that asks to close (effClose), once, before the effect is
-    // marked closing. The host is not called from here: a host may hold a
-    // lock of its own around effClose that its callbacks take too.
-    virtual void willClose() {}
     virtual void suspend() {}
     virtual void resume() {}
     virtual void setSampleRate(float sampleRate) { m_sampleRate = sampleRate; }
@@ -96,6 +92,9 @@ public:
     // and 0 without calling it once the host has begun to close the effect
     // (see HostCallsWhileClosing for the one exception).
     intptr_t callHost(int opcode, int index, intptr_t value, void* ptr, float opt);
+    // The same, and whether the host was called at all: false when there is
+    // no host or the close has begun, so the host never heard of it.
+    bool callHostIfHeard(int opcode, int index, intptr_t value, void* ptr, float opt, intptr_t* answer);
     int getMasterVersion();                // audioMasterVersion (1)
     void automate(int index, float value); // audioMasterAutomate (0), value normalised
 
@@ -165,9 +164,13 @@ private:
     // True when the entry may run; false once the effect is closing.
     bool enterEntry();
     // Takes the effect down when it was the last entry of a closing effect;
-    // `this` may be gone afterwards. processing: the entry was a processing
-    // call, possibly on the audio thread.
-    void leaveEntry(bool processing = false);
+    // `this` may be gone afterwards. realTime: the entry was one a host may
+    // make on a real-time thread of its own (processing, effProcessEvents,
+    // the parameter calls), whichever thread that is.
+    void leaveEntry(bool realTime = false);
+    // Processing entries (processReplacing, process, effProcessEvents): the
+    // calling thread is the one this effect's audio runs on.
+    void noteProcessingThread() { m_processingThread.store(std::this_thread::get_id(), std::memory_order_relaxed); }
     // effClose: takes the effect down now, or marks it for the last entry.
     void requestClose();
     void destroy();
@@ -176,10 +179,16 @@ private:
     std::atomic<std::thread::id> m_closingThread{};
     // The thread a HostCallsWhileClosing lives on, if any.
     std::atomic<std::thread::id> m_hostCallsWhileClosingOn{};
-    // Set before the effect is taken down: the last entry to leave was one
-    // of the processing calls (or effProcessEvents), which may run on the
-    // audio thread.
-    bool m_destroyedByProcessing = false;
+    // The thread of the last processing entry. Relaxed: the only reader that
+    // matters is that thread itself, at the teardown, and it sees its own
+    // store.
+    std::atomic<std::thread::id> m_processingThread{};
+    static_assert(std::atomic<std::thread::id>::is_always_lock_free, "stored on the audio thread");
+    // Set before the effect is taken down: the teardown runs on the thread
+    // that processes this effect's audio, whatever entry it left (a host may
+    // make any call there, and close the effect on another thread meanwhile),
+    // or it left a real-time entry.
+    bool m_destroyedOnProcessingThread = false;
 
 protected:
     // True once the host began to close the effect (effClose), on any
@@ -192,9 +201,10 @@ protected:
     {
         return isClosing() && m_closingThread.load(std::memory_order_acquire) == std::this_thread::get_id();
     }
-    // For the destructor: true when it runs on the thread of a processing
-    // call, which must not wait for anything.
-    bool isDestroyedByProcessing() const { return m_destroyedByProcessing; }
+    // For the destructor: true when it runs on the thread that processes
+    // this effect's audio (or in a real-time entry), which must not wait for
+    // anything.
+    bool isDestroyedOnProcessingThread() const { return m_destroyedOnProcessingThread; }
 
 private:
     static AudioEffect* instanceOf(AEffect* effect);

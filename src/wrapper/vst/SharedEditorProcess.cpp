@@ -5,11 +5,40 @@
 
 namespace hx {
 
+namespace {
+
+std::atomic<void (*)()> g_beforeLettingGo{nullptr};
+
+} // namespace
+
+// The lock, taken for one call from a host thread that may wait for it.
+class SharedEditorProcess::Hold
+{
+public:
+    explicit Hold(SharedEditorProcess& shared)
+        : m_shared(shared)
+    {
+        m_shared.m_mutex.lock();
+        m_shared.checkOwner();
+    }
+    ~Hold() { m_shared.letGo(); }
+    Hold(Hold const&) = delete;
+    Hold& operator=(Hold const&) = delete;
+
+private:
+    SharedEditorProcess& m_shared;
+};
+
 SharedEditorProcess& SharedEditorProcess::instance()
 {
     // Destroyed with the module: no editor process outlives it.
     static SharedEditorProcess shared;
     return shared;
+}
+
+void SharedEditorProcess::setBeforeLettingGoForTesting(void (*hook)())
+{
+    g_beforeLettingGo.store(hook, std::memory_order_release);
 }
 
 SharedEditorProcess::SharedEditorProcess()
@@ -38,16 +67,18 @@ void SharedEditorProcess::beforeFork()
 
 void SharedEditorProcess::afterForkInParent()
 {
-    instance().m_mutex.unlock();
+    // The last instance may have left on the audio thread during the fork.
+    instance().letGo();
 }
 
 void SharedEditorProcess::afterForkInChild()
 {
     SharedEditorProcess& shared = instance();
     // The child's copies of the process's descriptors go; the parent's
-    // process hears nothing of it.
+    // process hears nothing of it, and a stop left for it is the parent's.
     shared.m_process.forget();
     shared.m_owner = getpid();
+    shared.m_stopWhenLeft.store(false, std::memory_order_relaxed);
     shared.m_mutex.unlock();
 }
 
@@ -67,6 +98,26 @@ void SharedEditorProcess::stopIfLeft()
     }
 }
 
+void SharedEditorProcess::letGo()
+{
+    for (;;) {
+        stopIfLeft();
+        if (void (*const hook)() = g_beforeLettingGo.load(std::memory_order_acquire)) {
+            hook();
+        }
+        m_mutex.unlock();
+        // A leave that found the lock held since the stop above sets the flag
+        // before it tries the lock, and this looks after letting go: the
+        // leave finds the lock free, or this sees its flag (both ends are
+        // full barriers, and POSIX's try never fails on a free lock).
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (!m_stopWhenLeft.load(std::memory_order_relaxed) || !m_mutex.try_lock()) {
+            return;
+        }
+        checkOwner();
+    }
+}
+
 void SharedEditorProcess::join()
 {
     m_instances.fetch_add(1, std::memory_order_acq_rel);
@@ -77,25 +128,22 @@ void SharedEditorProcess::leave(bool mayWait)
     if (m_instances.fetch_sub(1, std::memory_order_acq_rel) != 1) {
         return;
     }
-    std::unique_lock<std::mutex> lock(m_mutex, std::defer_lock);
+    // The stop is asked for before the lock is tried: should a holder have
+    // it, that holder sees the request once it has let go (letGo).
+    m_stopWhenLeft.store(true, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (mayWait) {
-        lock.lock();
-    } else if (!lock.try_lock()) {
-        // Its holder stops the process as it lets go.
-        m_stopWhenLeft.store(true, std::memory_order_release);
+        m_mutex.lock();
+    } else if (!m_mutex.try_lock()) {
         return;
     }
     checkOwner();
-    if (m_instances.load(std::memory_order_acquire) == 0) {
-        m_process.stop();
-    }
-    m_stopWhenLeft.store(false, std::memory_order_release);
+    letGo();
 }
 
 SharedEditorProcess::Session SharedEditorProcess::attach(std::string const& executable, int stateFd, std::string* why)
 {
-    std::lock_guard<std::mutex> const lock(m_mutex);
-    checkOwner();
+    Hold const hold(*this);
     Session session;
     // A process that does not take the attach is ended and a fresh one
     // tried, once.
@@ -113,27 +161,21 @@ SharedEditorProcess::Session SharedEditorProcess::attach(std::string const& exec
             m_process.stop();
         }
     }
-    stopIfLeft();
     return session;
 }
 
 bool SharedEditorProcess::isRunning(Generation generation)
 {
-    std::lock_guard<std::mutex> const lock(m_mutex);
-    checkOwner();
-    bool const running = generation == m_generation && m_process.isRunning();
-    stopIfLeft();
-    return running;
+    Hold const hold(*this);
+    return generation == m_generation && m_process.isRunning();
 }
 
 void SharedEditorProcess::stop(Generation generation)
 {
-    std::lock_guard<std::mutex> const lock(m_mutex);
-    checkOwner();
+    Hold const hold(*this);
     if (generation == m_generation) {
         m_process.stop();
     }
-    stopIfLeft();
 }
 
 } // namespace hx

@@ -23,9 +23,14 @@ namespace hx {
 //
 // It belongs to the host process that started it: a child the host forks
 // (with or without exec, ending with exit() or not) never signals it, waits
-// for it or writes to it, not even in the module's static teardown, and
-// starts a process of its own when it opens an editor. A fork waits for a
-// call in progress here, so the child never inherits the lock held.
+// for it or sends it anything over a socket, not even in the module's static
+// teardown, and starts a process of its own when it opens an editor. What a
+// child without exec does share with it is each inherited instance's shared
+// state (EditorStateWriter): a sealed memfd mapped MAP_SHARED in the host
+// and in the editor process, which the fork keeps mapped, so the values,
+// texts and suspended state the child's copy of an instance stores land
+// where the parent's editor reads them. A fork waits for a call in progress
+// here, so the child never inherits the lock held.
 //
 // Any host thread but the audio thread: the calls are serialised here, and
 // none waits for the editor process. The one exception is an instance's
@@ -49,8 +54,8 @@ public:
 
     // An instance that may show an editor comes or goes; when the last one
     // goes, the process is ended. mayWait false (the audio thread): the lock
-    // is only tried, and when it is held, its holder ends the process as it
-    // lets go, should no instance be left by then.
+    // is only tried, and when it is held, its holder ends the process once
+    // it has let go, should no instance be left by then.
     void join();
     void leave(bool mayWait = true);
 
@@ -66,15 +71,25 @@ public:
     SharedEditorProcess(SharedEditorProcess const&) = delete;
     SharedEditorProcess& operator=(SharedEditorProcess const&) = delete;
 
+    // Tests only: runs on the thread that holds the lock just before it lets
+    // go, after it made a stop left to it: the last moment a leave on the
+    // audio thread can find the lock held. Null for none.
+    static void setBeforeLettingGoForTesting(void (*hook)());
+
 private:
+    class Hold;
+
     SharedEditorProcess();
     ~SharedEditorProcess();
     // After the host forked, the process belongs to the parent: the child
     // lets go of it without a signal. Under the lock.
     void checkOwner();
-    // Under the lock, just before it is let go: a stop an instance's leave
-    // on the audio thread could not make.
+    // Under the lock: a stop an instance's leave on the audio thread could
+    // not make.
     void stopIfLeft();
+    // Lets go of the lock, then takes it back for a stop left while it was
+    // held, unless another thread holds it by then (which does the same).
+    void letGo();
 
     static void beforeFork();
     static void afterForkInParent();
@@ -85,6 +100,8 @@ private:
     Generation m_generation = 0;
     pid_t m_owner = -1;
     std::atomic<long> m_instances{0};
+    // Set by the last leave before it takes the lock or tries it; consumed
+    // under the lock.
     std::atomic<bool> m_stopWhenLeft{false};
 };
 

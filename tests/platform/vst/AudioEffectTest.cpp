@@ -177,6 +177,81 @@ TEST_F(VstRecord, ClosedOnAnotherThreadDuringProcessingTheLastEntryTakesItDown)
     EXPECT_EQ(TestEffect::s_destroyed, destroyedBefore + 1);
 }
 
+// The destructor learns whether it runs on the thread that processes the
+// effect's audio (which must not wait for anything), by the thread and not
+// by the call it leaves: a host may make any call there, and close the
+// effect on another thread while it runs. The processing thread is the one
+// of processReplacing or effProcessEvents.
+TEST_F(VstRecord, TheTeardownKnowsWhetherItRunsOnTheProcessingThread)
+{
+    enum class Processed
+    {
+        kHereByProcessReplacing,
+        kHereByProcessEvents,
+        kOnAnotherThread,
+    };
+    enum class Closed
+    {
+        kHere,
+        kElsewhereDuringAResumeHere,
+    };
+    struct Case
+    {
+        char const* label;
+        Processed processed;
+        Closed closed;
+        bool onProcessingThread;
+    };
+    Case const cases[] = {
+        {"resume on the processing thread", Processed::kHereByProcessReplacing, Closed::kElsewhereDuringAResumeHere,
+         true},
+        {"resume on the thread of effProcessEvents", Processed::kHereByProcessEvents,
+         Closed::kElsewhereDuringAResumeHere, true},
+        {"effClose on the processing thread", Processed::kHereByProcessReplacing, Closed::kHere, true},
+        {"resume on a thread that never processed", Processed::kOnAnotherThread, Closed::kElsewhereDuringAResumeHere,
+         false},
+        {"effClose on a thread that never processed", Processed::kOnAnotherThread, Closed::kHere, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (record == nullptr) {
+            effect = new TestEffect(FakeHost::callback());
+            record = effect->getAeffect();
+        }
+        hx::AEffect* const closing = record;
+        record = nullptr;
+        effect = nullptr;
+        auto const process = [closing]() {
+            float samples[4] = {};
+            float* channels[2] = {samples, samples + 2};
+            closing->processReplacing(closing, channels, channels, 2);
+        };
+        if (c.processed == Processed::kHereByProcessEvents) {
+            hx::VstEvents none = {};
+            closing->dispatcher(closing, hx::effProcessEvents, 0, 0, &none, 0.0f);
+        } else if (c.processed == Processed::kHereByProcessReplacing) {
+            process();
+        } else {
+            std::thread(process).join();
+        }
+        int const destroyedBefore = TestEffect::s_destroyed;
+        auto const close = [closing]() { closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f); };
+        if (c.closed == Closed::kHere) {
+            close();
+        } else {
+            host.onCall = [&](FakeHost::Call const& call) {
+                if (call.opcode == hx::audioMasterWantMidi) {
+                    std::thread(close).join();
+                }
+            };
+            closing->dispatcher(closing, hx::effMainsChanged, 0, 1, nullptr, 0.0f);
+            host.onCall = nullptr;
+        }
+        ASSERT_EQ(TestEffect::s_destroyed, destroyedBefore + 1);
+        EXPECT_EQ(TestEffect::s_destroyedOnProcessingThread, c.onProcessingThread);
+    }
+}
+
 TEST_F(VstRecord, UnusableRatesAndBlockSizesAreRefused)
 {
     float const badRates[] = {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(),

@@ -10,6 +10,7 @@ namespace hxtest {
 
 int TestEffect::s_destroyed = 0;
 int TestEffect::s_closed = 0;
+bool TestEffect::s_destroyedOnProcessingThread = false;
 
 TestEffect::TestEffect(hx::audioMasterCallback host)
     : AudioEffectX(host, kPrograms, kParams)
@@ -30,6 +31,7 @@ TestEffect::TestEffect(hx::audioMasterCallback host)
 TestEffect::~TestEffect()
 {
     ++s_destroyed;
+    s_destroyedOnProcessingThread = isDestroyedOnProcessingThread();
 }
 
 TestEditor* TestEffect::testEditor() const

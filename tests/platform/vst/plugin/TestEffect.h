@@ -28,6 +28,8 @@ public:
     // effClose take an effect down, and when.
     static int s_destroyed;
     static int s_closed;
+    // What the last effect destroyed was told of its teardown's thread.
+    static bool s_destroyedOnProcessingThread;
 
     explicit TestEffect(hx::audioMasterCallback host);
     ~TestEffect() override;
