@@ -72,7 +72,8 @@ add_executable(swivelo_shell_tests
   ${SWIVELO_SHELL_TEST_DIR}/EditorProcessStartTest.cpp
   ${SWIVELO_SHELL_TEST_DIR}/SharedEditorProcessTest.cpp
   ${SWIVELO_SHELL_TEST_DIR}/VstPluginTest.cpp
-  ${SWIVELO_SHELL_TEST_DIR}/VstPluginEditorProcessTest.cpp)
+  ${SWIVELO_SHELL_TEST_DIR}/VstPluginEditorProcessTest.cpp
+  ${SWIVELO_SHELL_TEST_DIR}/VstPluginFactoryTest.cpp)
 target_link_libraries(swivelo_shell_tests PRIVATE swivelo_shell swivelo_host_test_support swivelo_vst_test_support
   GTest::gtest_main Threads::Threads)
 add_dependencies(swivelo_shell_tests swivelo_factory_bank swivelo_fake_editor)
@@ -202,12 +203,12 @@ gtest_discover_tests(swivelo_vst_entry_tests
 
 # Instances created and closed on four threads at once through the modules'
 # entry, the modules unloaded and loaded again, two copies of a bundle: the
-# module-wide state under any threads. No editor is opened: no display.
+# module-wide state under any threads. The stand-in bundle's editors are
+# opened, idled and closed on every thread too (the effect starts one only
+# where a display is named, so these run under one).
 add_executable(swivelo_plugin_threads_tests ${SWIVELO_SHELL_TEST_DIR}/PluginThreadsTest.cpp)
 target_link_libraries(swivelo_plugin_threads_tests PRIVATE swivelo_host_test_support GTest::gtest_main
   Threads::Threads)
 target_compile_definitions(swivelo_plugin_threads_tests PRIVATE SWIVELO_TEST_MODULE_LIST="${SWIVELO_TEST_MODULE_LIST}")
 add_dependencies(swivelo_plugin_threads_tests swivelo_standin_module Swivelo)
-gtest_discover_tests(swivelo_plugin_threads_tests
-  DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "${SWIVELO_TEST_ENVIRONMENT}" LABELS vst TIMEOUT 300)
+swivelo_add_gui_tests(swivelo_plugin_threads_tests TIMEOUT 300)

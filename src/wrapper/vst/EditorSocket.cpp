@@ -1,7 +1,6 @@
 #include "wrapper/vst/EditorSocket.h"
 
 #include "wrapper/channel/ChannelSocket.h"
-#include "wrapper/vst/EffectLog.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,18 +9,6 @@
 #include <unistd.h>
 
 namespace hx {
-
-namespace {
-
-// Records skipped for their descriptors in one receive at most, so that an
-// editor that keeps sending them cannot hold the host's thread; what is left
-// waits for the next call.
-constexpr int kMostSkippedPerReceive = 64;
-// Records read and dropped at a close at most: more than a socket's buffer
-// holds.
-constexpr int kMostDrainedAtClose = 4096;
-
-} // namespace
 
 EditorSocket::~EditorSocket()
 {
@@ -33,25 +20,22 @@ void EditorSocket::adopt(int fd)
     close();
     m_fd = fd;
     m_refusing = fd >= 0 && ChannelSocket::refuseDescriptors(fd);
-    m_refused = 0;
 }
 
 void EditorSocket::close()
 {
-    if (m_fd < 0) {
-        return;
+    if (m_fd >= 0 && !m_refusing) {
+        ChannelSocket::drain(m_fd);
     }
-    if (!m_refusing) {
-        unsigned char bytes[1];
-        std::size_t length = 0;
-        for (int i = 0; i < kMostDrainedAtClose; ++i) {
-            if (ChannelSocket::receive(m_fd, bytes, sizeof bytes, &length) != ChannelSocket::Result::kDone) {
-                break;
-            }
-        }
+    closeUnread();
+}
+
+void EditorSocket::closeUnread()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
-    ::close(m_fd);
-    m_fd = -1;
 }
 
 bool EditorSocket::send(EditorMessage const& message)
@@ -61,27 +45,18 @@ bool EditorSocket::send(EditorMessage const& message)
     return ChannelSocket::send(m_fd, bytes, sizeof bytes) == ChannelSocket::Result::kDone;
 }
 
-long EditorSocket::receive(unsigned char* bytes, std::size_t capacity)
+EditorSocket::Received EditorSocket::receive(unsigned char* bytes, std::size_t capacity, std::size_t* length)
 {
-    for (int skipped = 0; skipped < kMostSkippedPerReceive; ++skipped) {
-        std::size_t length = 0;
-        bool carried = false;
-        switch (ChannelSocket::receive(m_fd, bytes, capacity, &length, &carried)) {
-        case ChannelSocket::Result::kDone:
-            if (!carried) {
-                return static_cast<long>(length);
-            }
-            if (m_refused++ == 0) {
-                EffectLog::line("a message from the editor was dropped: it carried descriptors.");
-            }
-            continue;
-        case ChannelSocket::Result::kWouldBlock:
-            return 0;
-        case ChannelSocket::Result::kGone:
-            return -1;
-        }
+    bool carried = false;
+    switch (ChannelSocket::receive(m_fd, bytes, capacity, length, &carried)) {
+    case ChannelSocket::Result::kDone:
+        return carried ? Received::kCarriedDescriptors : Received::kRecord;
+    case ChannelSocket::Result::kWouldBlock:
+        return Received::kNothingWaiting;
+    case ChannelSocket::Result::kGone:
+        break;
     }
-    return 0;
+    return Received::kGone;
 }
 
 bool EditorSocket::waitReadable(std::chrono::milliseconds timeout)

@@ -18,6 +18,7 @@ namespace {
 
 // Refusal reasons beyond the decoder's own, for the once-per-reason lines.
 constexpr unsigned int kNotEditable = 16;
+constexpr unsigned int kCarriedDescriptors = 17;
 
 bool isEdit(EditorMessage::Type type)
 {
@@ -43,11 +44,8 @@ VstEditor::VstEditor(VstPlugin* plugin, EditorStateWriter* state, std::string ed
     , m_restartAttempts(0)
     , m_restartStopped(false)
     , m_mayWaitAtTheEnd(true)
-    , m_atTheEnd(false)
-    , m_collectBegins(false)
     , m_awaitedClose(0)
     , m_answered(false)
-    , m_inClose(false)
     , m_pendingAt(0)
     , m_laterValue(static_cast<std::size_t>(EditorMessage::PARAMETER_COUNT), 0)
     , m_reportedReasons(0)
@@ -55,7 +53,7 @@ VstEditor::VstEditor(VstPlugin* plugin, EditorStateWriter* state, std::string ed
     , m_droppedAtClose(0)
 {
     m_pending.reserve(BATCH_RECORDS);
-    m_begunThisIdle.reserve(static_cast<std::size_t>(EditorMessage::PARAMETER_COUNT));
+    m_begunThisCall.reserve(static_cast<std::size_t>(EditorMessage::PARAMETER_COUNT));
     SharedEditorProcess::instance().join();
 }
 
@@ -67,7 +65,7 @@ VstEditor::~VstEditor()
     // The effect's close has begun: nothing the editor still sends is
     // applied, and the host hears nothing more. The socket's end ends the
     // editor in the process, and the last instance's end ends the process.
-    if (ownsSession()) {
+    if (!dropParentsSession()) {
         if (m_mayWaitAtTheEnd) {
             leaveAtTheEnd();
         } else {
@@ -92,19 +90,22 @@ bool VstEditor::getRect(ERect** rect)
     return false;
 }
 
-bool VstEditor::ownsSession()
+bool VstEditor::dropParentsSession()
 {
     long const self = static_cast<long>(getpid());
     if (m_ownerPid == self) {
-        return true;
+        return false;
     }
-    // Only this process's copy of the socket goes: the parent's editor does
-    // not see it end. The host window is the parent's too.
+    // Only this process's copy of the socket goes, unread: the parent's
+    // editor does not see it end, and what waits in it (edits, a Ready, the
+    // answer to a Close) is the parent's to read. The host window is the
+    // parent's too.
+    m_socket.closeUnread();
     dropSession();
     m_systemWindow = nullptr;
     m_restartAttempts = 0;
     m_ownerPid = self;
-    return false;
+    return true;
 }
 
 bool VstEditor::checkProcess()
@@ -166,7 +167,7 @@ bool VstEditor::open(void* ptr)
     if (ptr == nullptr) {
         return false;
     }
-    ownsSession();
+    dropParentsSession();
     // The host opens it anew: whatever ended before, it may come back.
     m_restartAttempts = 0;
     m_restartStopped = false;
@@ -186,7 +187,7 @@ void VstEditor::close()
 {
     m_systemWindow = nullptr;
     m_restartAttempts = 0;
-    if (!ownsSession() || m_plugin->isClosingForEditor() || !checkProcess()) {
+    if (dropParentsSession() || m_plugin->isClosingForEditor() || !checkProcess()) {
         return;
     }
     // The host destroys its window once this returns: the editor must have
@@ -199,8 +200,10 @@ void VstEditor::close()
         stopEditor();
         return;
     }
+    m_begunThisCall.clear();
     Clock::time_point const now = Clock::now();
-    CloseWait const wait = awaitClosed(now + APPLY_BUDGET, now + CLOSE_TIMEOUT);
+    CloseWait const wait = awaitClosed(Reading::kClose, now + APPLY_BUDGET, now + CLOSE_TIMEOUT);
+    endGesturesBegunWhileClosing();
     if (wait == CloseWait::kEffectClosing || wait == CloseWait::kEnded) {
         // Closing: the host hears nothing more. Ended: an editor whose host
         // window was destroyed under it ends at the close.
@@ -209,8 +212,7 @@ void VstEditor::close()
     m_awaitedClose = 0;
     m_answered = false;
     if (wait == CloseWait::kTimedOut) {
-        EffectLog::line("the editor did not leave the host's window in time; it was ended.");
-        stopEditor();
+        stopEditorThatStayed();
         return;
     }
     m_shown = false;
@@ -227,7 +229,7 @@ bool VstEditor::isOpen()
 
 void VstEditor::idle()
 {
-    if (!ownsSession() || m_plugin->isClosingForEditor()) {
+    if (dropParentsSession() || m_plugin->isClosingForEditor()) {
         return;
     }
     Clock::time_point const now = Clock::now();
@@ -238,13 +240,11 @@ void VstEditor::idle()
     // What an editor sent before it ended is applied first; its end shows
     // as the socket's end, or, should anything else hold the socket, as its
     // process descriptor once nothing is waiting.
-    m_begunThisIdle.clear();
-    m_collectBegins = true;
+    m_begunThisCall.clear();
     Clock::time_point const until = now + APPLY_BUDGET;
-    PumpEnd const end = pump(until, until);
-    m_collectBegins = false;
+    PumpEnd const end = pump(Reading::kIdle, until, until);
     if (m_plugin->isClosingForEditor()) {
-        endGesturesOfThisIdle();
+        endGesturesBegunWhileClosing();
         return;
     }
     if (end == PumpEnd::kNothingWaiting) {
@@ -255,15 +255,16 @@ void VstEditor::idle()
     }
 }
 
-void VstEditor::endGesturesOfThisIdle()
+void VstEditor::endGesturesBegunWhileClosing()
 {
-    // A close on this thread came from inside a host callback this idle
-    // made: the host has let go of the effect, and hears nothing more.
-    if (m_begunThisIdle.empty() || m_plugin->isClosingOnThisThreadForEditor()) {
+    // Without a close, the gestures are the editor's drags under way. A
+    // close on this thread came from inside a host callback this call made:
+    // the host has let go of the effect, and hears nothing more.
+    if (m_begunThisCall.empty() || !m_plugin->isClosingForEditor() || m_plugin->isClosingOnThisThreadForEditor()) {
         return;
     }
-    m_plugin->endGesturesBegunWhileClosing(m_begunThisIdle);
-    m_begunThisIdle.clear();
+    m_plugin->endGesturesBegunWhileClosing(m_begunThisCall);
+    m_begunThisCall.clear();
 }
 
 void VstEditor::scheduleRestart()
@@ -299,12 +300,10 @@ void VstEditor::restartIfDue(Clock::time_point now)
     }
 }
 
-VstEditor::CloseWait VstEditor::awaitClosed(Clock::time_point applyUntil, Clock::time_point deadline)
+VstEditor::CloseWait VstEditor::awaitClosed(Reading reading, Clock::time_point applyUntil, Clock::time_point deadline)
 {
     while (true) {
-        m_inClose = true;
-        PumpEnd const end = pump(applyUntil, deadline);
-        m_inClose = false;
+        PumpEnd const end = pump(reading, applyUntil, deadline);
         switch (end) {
         case PumpEnd::kEffectClosing:
             return CloseWait::kEffectClosing;
@@ -330,27 +329,29 @@ VstEditor::CloseWait VstEditor::awaitClosed(Clock::time_point applyUntil, Clock:
     }
 }
 
-VstEditor::PumpEnd VstEditor::pump(Clock::time_point applyUntil, Clock::time_point readUntil)
+VstEditor::PumpEnd VstEditor::pump(Reading reading, Clock::time_point applyUntil, Clock::time_point readUntil)
 {
+    // The host may have begun to close the effect, on another thread or from
+    // inside the callback the last record made: stop calling it. At the
+    // effect's end the reading is the close's own.
+    auto const effectClosing = [this, reading] { return reading != Reading::kEnd && m_plugin->isClosingForEditor(); };
     while (true) {
-        // The host may have begun to close the effect, on another thread or
-        // from inside the callback the last record made: stop calling it.
-        if (!m_atTheEnd && m_plugin->isClosingForEditor()) {
+        if (effectClosing()) {
             return PumpEnd::kEffectClosing;
         }
         PumpEnd stop;
-        if (m_pendingAt == m_pending.size() && !readBatch(readUntil, &stop)) {
+        if (m_pendingAt == m_pending.size() && !readBatch(reading, readUntil, &stop)) {
             return stop;
         }
         while (m_pendingAt < m_pending.size()) {
-            if (!m_atTheEnd && m_plugin->isClosingForEditor()) {
+            if (effectClosing()) {
                 return PumpEnd::kEffectClosing;
             }
             Clock::time_point const now = Clock::now();
             if (now >= readUntil) {
                 return PumpEnd::kDeadline;
             }
-            handle(m_pending[m_pendingAt++], !m_atTheEnd && now < applyUntil);
+            handle(m_pending[m_pendingAt++], reading, reading != Reading::kEnd && now < applyUntil);
             if (m_awaitedClose != 0 && m_answered) {
                 return PumpEnd::kAnswered;
             }
@@ -358,7 +359,7 @@ VstEditor::PumpEnd VstEditor::pump(Clock::time_point applyUntil, Clock::time_poi
     }
 }
 
-bool VstEditor::readBatch(Clock::time_point readUntil, PumpEnd* stop)
+bool VstEditor::readBatch(Reading reading, Clock::time_point readUntil, PumpEnd* stop)
 {
     m_pending.clear();
     m_pendingAt = 0;
@@ -372,28 +373,33 @@ bool VstEditor::readBatch(Clock::time_point readUntil, PumpEnd* stop)
             late = true;
             break;
         }
-        long const length = m_socket.receive(bytes, sizeof bytes);
-        if (length == 0) {
+        std::size_t length = 0;
+        EditorSocket::Received const received = m_socket.receive(bytes, sizeof bytes, &length);
+        if (received == EditorSocket::Received::kNothingWaiting) {
             break;
         }
-        if (length < 0 && !m_pending.empty()) {
+        if (received == EditorSocket::Received::kGone && !m_pending.empty()) {
             // What it sent before it ended comes first; the end shows again
             // on the next read.
             break;
         }
-        if (length < 0) {
+        if (received == EditorSocket::Received::kGone) {
             // The editor process ended (crashed, or was killed): the host
             // carries on, and the editor comes back while the host shows
             // it. What it sent last is not applied: its gestures have ended.
             // An editor whose host window was destroyed under it ends at the
             // close instead of answering: no news.
-            noticeSocketEnd();
-            editorEnded(!m_inClose);
+            endSharedProcessAtSocketEnd();
+            editorEnded(reading == Reading::kIdle);
             *stop = PumpEnd::kEnded;
             return false;
         }
+        if (received == EditorSocket::Received::kCarriedDescriptors) {
+            reportRefused(kCarriedDescriptors, "a message from the editor was dropped: it carried descriptors.");
+            continue;
+        }
         EditorMessage message;
-        EditorMessageError const error = decodeFromEditor(bytes, static_cast<std::size_t>(length), message);
+        EditorMessageError const error = decodeFromEditor(bytes, length, message);
         if (error != EditorMessageError::kAccepted) {
             reportRefused(static_cast<unsigned int>(error), "a message from the editor was dropped: %s.",
                           describe(error));
@@ -424,7 +430,7 @@ bool VstEditor::readBatch(Clock::time_point readUntil, PumpEnd* stop)
     return true;
 }
 
-void VstEditor::handle(Pending const& pending, bool apply)
+void VstEditor::handle(Pending const& pending, Reading reading, bool apply)
 {
     EditorMessage const& message = pending.message;
     switch (message.type) {
@@ -455,7 +461,7 @@ void VstEditor::handle(Pending const& pending, bool apply)
     // this edit, and shows the effect's values again.
     m_state->state().appliedEditSequence.store(message.sequence, std::memory_order_release);
     if (!apply) {
-        if (!m_atTheEnd) {
+        if (reading != Reading::kEnd) {
             ++m_droppedAtClose;
         }
         return;
@@ -467,9 +473,8 @@ void VstEditor::handle(Pending const& pending, bool apply)
     if (result == VstPlugin::EditResult::kNotEditable) {
         reportRefused(kNotEditable, "an edit from the editor was dropped: parameter %d is not editable.",
                       static_cast<int>(message.id));
-    } else if (result == VstPlugin::EditResult::kApplied && m_collectBegins &&
-               message.type == EditorMessage::kBeginEdit) {
-        m_begunThisIdle.push_back(message.id);
+    } else if (result == VstPlugin::EditResult::kApplied && message.type == EditorMessage::kBeginEdit) {
+        m_begunThisCall.push_back(message.id);
     }
 }
 
@@ -500,7 +505,7 @@ void VstEditor::dropSession()
     m_pendingAt = 0;
 }
 
-void VstEditor::noticeSocketEnd()
+void VstEditor::endSharedProcessAtSocketEnd()
 {
     // The process ends a started editor's socket only as it ends itself, and
     // the system may tell the socket's end before the process's (it releases
@@ -515,6 +520,13 @@ void VstEditor::stopEditor()
 {
     SharedEditorProcess::instance().stop(m_generation);
     editorEnded(false);
+}
+
+void VstEditor::stopEditorThatStayed()
+{
+    // Ending the process takes its window out of the host's at once.
+    EffectLog::line("the editor did not leave the host's window in time; it was ended.");
+    stopEditor();
 }
 
 void VstEditor::leaveAtTheEnd()
@@ -535,12 +547,9 @@ void VstEditor::leaveAtTheEnd()
             return;
         }
     }
-    m_atTheEnd = true;
-    CloseWait const wait = awaitClosed(Clock::now(), Clock::now() + CLOSE_TIMEOUT);
-    m_atTheEnd = false;
+    CloseWait const wait = awaitClosed(Reading::kEnd, Clock::now(), Clock::now() + CLOSE_TIMEOUT);
     if (wait == CloseWait::kTimedOut) {
-        EffectLog::line("the editor did not leave the host's window in time; it was ended.");
-        stopEditor();
+        stopEditorThatStayed();
     }
 }
 

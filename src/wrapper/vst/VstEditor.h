@@ -110,6 +110,21 @@ private:
         bool superseded;
     };
 
+    // What a call that reads the editor's records reads them for.
+    enum class Reading
+    {
+        // An idle: edits applied within the budget, the begins collected; an
+        // end of the editor is news, and it comes back while the host shows
+        // it.
+        kIdle,
+        // A close: as an idle, and edits after the budget are dropped and
+        // counted; an end of the editor is no news (its host window went).
+        kClose,
+        // The effect's end: nothing applied, only the Close's answer looked
+        // for, and the effect's own closing does not stop the reading.
+        kEnd,
+    };
+
     enum class PumpEnd
     {
         kNothingWaiting,
@@ -129,25 +144,25 @@ private:
         kTimedOut,
     };
 
-    // In a child the host forked, the editor, its socket and its records are
-    // the parent's: the child lets go of its copies, touching nothing of the
-    // parent's, and the editor counts as closed. True when the session (if
-    // any) is this process's own.
-    bool ownsSession();
+    // In a child the host forked, the editor, its socket, its records and
+    // the host window are the parent's: the child closes its copy of the
+    // socket unread and forgets the window, and the editor counts as closed.
+    // True when it did so (this is such a child, and the first call in it).
+    bool dropParentsSession();
     // Whether the editor's process runs; notices (once) that it ended.
     bool checkProcess();
     bool ensureSession();
     bool sendOpen(void* window);
     // Reads and handles records: edits applied until applyUntil, dropped
     // after it; returns at readUntil at the latest, refused records counted.
-    PumpEnd pump(Clock::time_point applyUntil, Clock::time_point readUntil);
+    PumpEnd pump(Reading reading, Clock::time_point applyUntil, Clock::time_point readUntil);
     // Reads up to BATCH_RECORDS waiting records into m_pending until
     // readUntil; false, with why in *stop, when none came.
-    bool readBatch(Clock::time_point readUntil, PumpEnd* stop);
-    void handle(Pending const& pending, bool apply);
+    bool readBatch(Reading reading, Clock::time_point readUntil, PumpEnd* stop);
+    void handle(Pending const& pending, Reading reading, bool apply);
     // Waits for the answer to the Close numbered m_awaitedClose, handling
     // what comes meanwhile (see pump), until deadline.
-    CloseWait awaitClosed(Clock::time_point applyUntil, Clock::time_point deadline);
+    CloseWait awaitClosed(Reading reading, Clock::time_point applyUntil, Clock::time_point deadline);
     // The editor ended or was ended: its gestures end, its leftovers go, and
     // an editor the host still shows comes back later. unexpected: one line
     // says so.
@@ -159,12 +174,16 @@ private:
     void scheduleRestart();
     void restartIfDue(Clock::time_point now);
     // The host began to close the effect on another thread while this idle
-    // ran: the gestures this idle began end before it returns.
-    void endGesturesOfThisIdle();
+    // or close ran: the gestures it began end before it returns.
+    void endGesturesBegunWhileClosing();
     // The editor failed: its process ends, and every editor in it.
     void stopEditor();
-    // The editor's socket ended (see the definition).
-    void noticeSocketEnd();
+    // The same for an editor that did not leave the host's window in time
+    // when asked to, with a line saying so.
+    void stopEditorThatStayed();
+    // The editor's socket ended: its process is taken for gone and ended
+    // (see the definition).
+    void endSharedProcessAtSocketEnd();
     // At the effect's end, with the editor possibly still in the host's
     // window: it leaves it, or its process is ended (see the definition).
     void leaveAtTheEnd();
@@ -198,15 +217,11 @@ private:
     Clock::time_point m_nextRestart;
     bool m_restartStopped;
     bool m_mayWaitAtTheEnd;
-    // At the effect's end: records are read for the Close's answer only.
-    bool m_atTheEnd;
-    // The gestures the running idle began.
-    bool m_collectBegins;
-    std::vector<int> m_begunThisIdle;
+    // The gestures the running idle or close began, which the host heard.
+    std::vector<int> m_begunThisCall;
     // The Close whose answer a close waits for, and whether it came.
     std::uint32_t m_awaitedClose;
     bool m_answered;
-    bool m_inClose;
     std::vector<Pending> m_pending;
     std::size_t m_pendingAt;
     std::vector<unsigned char> m_laterValue;

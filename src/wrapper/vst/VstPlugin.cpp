@@ -83,6 +83,7 @@ VstPlugin::VstPlugin(Globals* globals, Plugin* audioGraph, audioMasterCallback a
     , m_blockSyncs(false)
     , m_blockReachedGraph(false)
     , m_editorState(nullptr)
+    , m_editorBeginHeard(false)
 {
     hxassert(audioGraph != 0);
     hxassert(audioMaster != 0);
@@ -128,7 +129,7 @@ VstPlugin::~VstPlugin()
     // nothing it still sends is applied any more. On the audio thread it is
     // told to leave the host's window, and nothing waits for it.
     if (m_effEditor != nullptr) {
-        static_cast<VstEditor*>(m_effEditor)->setMayWaitAtTheEnd(!isDestroyedByProcessing());
+        static_cast<VstEditor*>(m_effEditor)->setMayWaitAtTheEnd(!isDestroyedOnProcessingThread());
     }
     delete m_effEditor;
     m_effEditor = nullptr;
@@ -412,7 +413,14 @@ VstPlugin::EditResult VstPlugin::applyEditorMessage(EditorMessage const& message
         if (!m_editorGestures.begin(message.id)) {
             return EditResult::kUnbalanced;
         }
+        m_editorBeginHeard = false;
         m_audioGraph->beginEdit(message.id);
+        if (!m_editorBeginHeard) {
+            // The close began on another thread: the set holds only what
+            // the host was told, so no lone end can follow.
+            m_editorGestures.end(message.id);
+            return EditResult::kNotHeard;
+        }
         break;
     case EditorMessage::kSetValue: {
         float const plain = m_conversions.getRastered(message.id, clampFinite(message.value, 0.0f, 1.0f));
@@ -456,9 +464,11 @@ void VstPlugin::onOpcode(OpcodeEvent& event)
         // The host is only ever told a value within 0..1.
         automate(event.index, clampFinite(m_conversions.getNormalized(event.index, event.value), 0.0f, 1.0f));
         break;
-    case kEventOpcode_BeginEdit:
-        beginEdit(event.index);
+    case kEventOpcode_BeginEdit: {
+        intptr_t answer = 0;
+        m_editorBeginHeard = callHostIfHeard(audioMasterBeginEdit, event.index, 0, nullptr, 0.0f, &answer);
         break;
+    }
     case kEventOpcode_EndEdit:
         endEdit(event.index);
         break;

@@ -60,8 +60,11 @@ public:
     // editorProgram is the editor executable's path.
     VstPlugin(Globals* globals, Plugin* audioGraph, audioMasterCallback audioMaster, std::string editorProgram);
     // Whichever thread the host closes from, once no entry of the host's is
-    // still running in this effect; the audio thread when a processing call
-    // left last, and then nothing here waits. Ends the instance's editor.
+    // still running in this effect: the audio thread when the last entry to
+    // leave ran on the thread that processes. There it waits for no editor
+    // (a shown one is told to leave), and the one lock it takes is the
+    // bundle lookup's, which another instance holds only while it looks up
+    // or lets go of the bundle's folder. Ends the instance's editor.
     ~VstPlugin() override;
 
     // Host dispatcher thread.
@@ -108,6 +111,9 @@ public:
         // A begin for a parameter whose gesture is open, or an end for one
         // whose gesture is not: the host never hears an unbalanced gesture.
         kUnbalanced,
+        // A begin the host did not hear, as its close had begun: no gesture
+        // is open, and no end may follow.
+        kNotHeard,
     };
     // Host user-interface thread (the editor bridge's idle): one edit from the
     // editor process, already checked by the decoder.
@@ -121,8 +127,8 @@ public:
     // that this idle began, so the host heard no begin without its end.
     void endGesturesBegunWhileClosing(std::vector<int> const& ids);
     bool isEditorGestureOpen(int id) const { return m_editorGestures.isOpen(id); }
-    // True once the host asked to close the effect while one of its calls was
-    // still running: the editor bridge stops calling the host.
+    // True once the host has begun to close the effect (effClose, on any
+    // thread): the editor bridge stops calling the host.
     bool isClosingForEditor() const { return isClosing(); }
     bool isClosingOnThisThreadForEditor() const { return isClosingOnThisThread(); }
 
@@ -183,6 +189,8 @@ private:
     EditorStateWriter* m_editorState;
     // The gestures from the editor that the host was told of.
     EditGestures m_editorGestures;
+    // Whether the host heard the begin of the edit being applied.
+    bool m_editorBeginHeard;
 };
 
 } // namespace hx

@@ -4,11 +4,13 @@
 // other's alone; a failure of the process closes both, and both come back
 // in a new one by themselves; the last instance closed leaves no process.
 
+#include "wrapper/vst/SharedEditorProcess.h"
 #include "product/swivelo/product/Plugin.h"
 #include "shared/Globals.h"
 #include "support/FakeEditorLink.h"
 #include "support/FakeHost.h"
 #include "support/ProcessCensus.h"
+#include "wrapper/channel/ChannelSocket.h"
 #include "wrapper/vst/VstEditor.h"
 #include "wrapper/vst/VstPlugin.h"
 
@@ -19,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -293,6 +296,101 @@ TEST_F(SharedEditorProcessTest, AnInstanceClosedInsideItsProcessingTellsItsEdito
     EXPECT_EQ(instances[1].editorPid(), editor);
 }
 
+// A host that closes A on another thread while A's processing thread is in
+// a call other than processing (a resume, which asks the host for MIDI):
+// A goes as that call returns, on the processing thread, so it waits for
+// nothing, although its editor would keep a waiting close 500 ms.
+TEST_F(SharedEditorProcessTest, AnInstanceClosedWhileItsProcessingThreadIsInAnotherCallWaitsForNothing)
+{
+    openEditor(0);
+    openEditor(1);
+    pid_t const editor = first.hello().pid;
+    EXPECT_EQ(first.command("answer-close 0"), "ok");
+    hx::AEffect* const closing = instances[0].effect;
+    instances[0] = Instance();
+    std::vector<float> l(512, 0.25f), r = l;
+    float* io[2] = {l.data(), r.data()};
+    closing->processReplacing(closing, io, io, 512);
+    bool closed = false;
+    host.onCall = [&](FakeHost::Call const& call) {
+        if (call.effect == closing && call.opcode == hx::audioMasterWantMidi && !closed) {
+            closed = true;
+            std::thread([closing]() { closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f); }).join();
+        }
+    };
+    auto const before = std::chrono::steady_clock::now();
+    closing->dispatcher(closing, hx::effMainsChanged, 0, 1, nullptr, 0.0f);
+    auto const took = std::chrono::steady_clock::now() - before;
+    host.onCall = nullptr;
+    ASSERT_TRUE(closed) << "the resume did not call the host";
+    EXPECT_LT(took, std::chrono::milliseconds(100))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_EQ(first.nextEvent(), "close 2");
+    EXPECT_EQ(first.nextEvent(), "eof");
+    EXPECT_EQ(second.command("edit 5 0.5"), "ok 4");
+    idleBoth();
+    EXPECT_EQ(instances[1].plain(5), 0.5f);
+    EXPECT_EQ(instances[1].editorPid(), editor);
+}
+
+// The last instance goes on the audio thread while another thread holds
+// the module's editor lock and has already made the stops left to it (a
+// call in progress, or a fork): that leave cannot wait for the lock, and
+// the process ends all the same once the holder has let go.
+TEST_F(SharedEditorProcessTest, TheLastInstanceGoneOnTheAudioThreadWhileTheLockIsHeldEndsTheProcess)
+{
+    struct Holder
+    {
+        char const* label;
+        void (*hold)();
+    };
+    Holder const holders[] = {
+        {"a call in progress", []() { hx::SharedEditorProcess::instance().isRunning(0); }},
+        {"a fork",
+         []() {
+             std::fflush(nullptr);
+             pid_t const child = fork();
+             if (child == 0) {
+                 _exit(0);
+             }
+             waitpid(child, nullptr, 0);
+         }},
+    };
+    // The hook is a plain function: it reaches the test through this.
+    static std::function<void()> whileHeld;
+    for (Holder const& holder : holders) {
+        SCOPED_TRACE(holder.label);
+        closeEffect(0);
+        closeEffect(1);
+        hx::Globals* const globals = new hx::Globals();
+        instances[0].graph = new hx::Plugin(globals);
+        instances[0].plugin = new hx::VstPlugin(globals, instances[0].graph, FakeHost::callback(), SWIVELO_FAKE_EDITOR);
+        instances[0].effect = instances[0].plugin->getAeffect();
+        openEditor(0);
+        pid_t const editor = first.hello().pid;
+        hx::AEffect* const closing = instances[0].effect;
+        instances[0] = Instance();
+        bool left = false;
+        whileHeld = [&]() {
+            hx::SharedEditorProcess::setBeforeLettingGoForTesting(nullptr);
+            host.onTimeQuery = [closing]() { closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f); };
+            std::thread([closing]() {
+                std::vector<float> l(64, 0.25f), r = l;
+                float* io[2] = {l.data(), r.data()};
+                closing->processReplacing(closing, io, io, 64);
+            }).join();
+            host.onTimeQuery = nullptr;
+            left = true;
+        };
+        hx::SharedEditorProcess::setBeforeLettingGoForTesting([]() { whileHeld(); });
+        holder.hold();
+        hx::SharedEditorProcess::setBeforeLettingGoForTesting(nullptr);
+        ASSERT_TRUE(left) << "the lock was let go without the hook";
+        EXPECT_TRUE(ProcessCensus::waitUntilEnded(editor)) << "the process outlived its last instance";
+    }
+    whileHeld = nullptr;
+}
+
 // A child the host forks with both editors shown, which idles an inherited
 // instance or not and ends with exit() (the module's static teardown runs
 // in it): the parent's editor process and both editors live on, and A's
@@ -326,6 +424,45 @@ TEST_F(SharedEditorProcessTest, AForkedChildThatExitsLeavesTheParentsEditorsAlon
         EXPECT_EQ(instances[1].editorPid(), editor);
         EXPECT_EQ(second.command("state").rfind("state ", 0), 0u);
     }
+}
+
+// Where the kernel cannot refuse descriptors, an instance's socket is read
+// empty before it is closed. A forked child that idles, closes and ends an
+// inherited instance only closes its copy of that socket, unread: the
+// parent's edits waiting in it still reach the parent, and the parent's own
+// close gets its answer in time, with the same editor process.
+TEST_F(SharedEditorProcessTest, AForkedChildLetsGoOfAnInheritedInstanceWithoutReadingItsSocket)
+{
+    if (!hx::ChannelSocket::passRightsSwitchedOff()) {
+        GTEST_SKIP() << "the socket refuses descriptors and is never read at its close here; runs with "
+                     << hx::ChannelSocket::WITHOUT_PASSRIGHTS_VARIABLE << "=1";
+    }
+    openEditor(0);
+    openEditor(1);
+    idleBoth();
+    pid_t const editor = first.hello().pid;
+    EXPECT_EQ(first.command("edit 5 0.75"), "ok 4");
+    std::fflush(nullptr);
+    pid_t const child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        instances[0].dispatch(hx::effEditIdle);
+        instances[0].dispatch(hx::effEditClose);
+        hx::AEffect* const inherited = instances[0].effect;
+        inherited->dispatcher(inherited, hx::effClose, 0, 0, nullptr, 0.0f);
+        std::_Exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    idleBoth();
+    EXPECT_EQ(instances[0].plain(5), 0.75f) << "the parent's edit was read by the child";
+    auto const before = std::chrono::steady_clock::now();
+    instances[0].dispatch(hx::effEditClose);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, hx::VstEditor::CLOSE_TIMEOUT);
+    EXPECT_EQ(first.nextEvent(), "close 2");
+    EXPECT_EQ(instances[0].editorPid(), editor);
+    EXPECT_EQ(instances[1].editorPid(), editor);
 }
 
 } // namespace

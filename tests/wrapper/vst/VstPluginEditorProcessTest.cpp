@@ -16,6 +16,7 @@
 #include "support/FakeHost.h"
 #include "support/ProcessCensus.h"
 #include "support/ScratchFolder.h"
+#include "wrapper/channel/ChannelSocket.h"
 #include "wrapper/vst/EditorStateWriter.h"
 #include "wrapper/vst/VstEditor.h"
 #include "wrapper/vst/VstPlugin.h"
@@ -1369,17 +1370,21 @@ TEST_F(VstPluginEditorProcessTest, AnIdleOverlappingAnotherThreadsCloseEndsOnlyT
 // A host that closes the effect from inside its time query, which the
 // effect makes at the start of processReplacing: the effect goes on the
 // processing thread as the call returns, and waits for nothing there, with
-// the editor shown and answering or shown and not answering. (The last
+// the editor shown and answering late or shown and not answering. (The last
 // instance's end ends the process, which takes its window along.)
 TEST_F(VstPluginEditorProcessTest, EffCloseInsideTheTimeQueryReturnsFromProcessingAtOnce)
 {
+    // Within the close's bound, so that a teardown that waited for the
+    // answer would get it, and take this long.
+    constexpr int kAnswerAfterMs = 400;
     for (bool const answering : {true, false}) {
-        SCOPED_TRACE(answering ? "answering" : "not answering");
+        SCOPED_TRACE(answering ? "answering late" : "not answering");
         if (effect == nullptr) {
             make(SWIVELO_FAKE_EDITOR);
         }
         openEditor();
-        EXPECT_EQ(link.command(answering ? "answer-close 1" : "answer-close 0"), "ok");
+        EXPECT_EQ(link.command(answering ? "answer-close-after " + std::to_string(kAnswerAfterMs) : "answer-close 0"),
+                  "ok");
         process(1);
         pid_t const editor = link.hello().pid;
         hx::AEffect* const closing = effect;
@@ -1400,44 +1405,150 @@ TEST_F(VstPluginEditorProcessTest, EffCloseInsideTheTimeQueryReturnsFromProcessi
         effect = nullptr;
         plugin = nullptr;
         EXPECT_EQ(CountingPlugin::s_destroyed.load(), destroyedBefore + 1) << "taken down as the call returned";
-        // A round trip to the editor takes about a millisecond; the close's
-        // own bound for an editor that does not answer is 500 ms.
-        EXPECT_LT(took, std::chrono::milliseconds(100));
+        // Processing and the teardown take milliseconds; a wait for the
+        // editor would take its late answer's 400 ms, or the close's own
+        // bound of 500 ms for one that does not answer.
+        EXPECT_LT(took, std::chrono::milliseconds(100))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         EXPECT_TRUE(ProcessCensus::waitUntilEnded(editor));
         EXPECT_TRUE(ProcessCensus::children().empty());
     }
 }
 
-// Malformed records flooding in from four threads of the editor: every
-// idle and the close stay within their budgets, counting the refused
-// records too, and the one line per reason still holds.
+// Malformed records flooding in from four threads of the editor, faster
+// than any reader takes them: every idle and the close stay within their
+// budgets, counting the refused records too, and the one line per reason
+// still holds.
 TEST_F(VstPluginEditorProcessTest, AFloodOfRefusedRecordsKeepsEveryIdleAndCloseWithinBudget)
 {
     openEditor();
     std::string const wrongType = "09000000010000000500000000000000";
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(link.command("floodthreads " + wrongType + " 4 1500"), "ok");
-    std::chrono::steady_clock::duration longest{};
+    // A little longer than the idles: the close comes while it still runs.
+    EXPECT_EQ(link.command("floodthreads " + wrongType + " 4 1100"), "ok");
+    std::vector<double> idleMs;
     auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-    int idles = 0;
     while (std::chrono::steady_clock::now() < until) {
         auto const before = std::chrono::steady_clock::now();
         dispatch(hx::effEditIdle);
-        longest = std::max(longest, std::chrono::steady_clock::now() - before);
-        ++idles;
+        idleMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count());
+        // As a host idles: the flood fills the socket again in between.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     auto const before = std::chrono::steady_clock::now();
     dispatch(hx::effEditClose);
     auto const closing = std::chrono::steady_clock::now() - before;
     std::vector<std::string> const said = lines(::testing::internal::GetCapturedStderr());
-    // The budget is 4 ms; reading without a bound took from 20 ms to seconds
-    // against four writers (hundreds of milliseconds in one idle in a
-    // hundred). The bound leaves room for a busy machine's preemptions.
-    EXPECT_LT(longest, std::chrono::milliseconds(100)) << idles << " idles";
+    // Every idle meets a full socket. Read within the budget, it ends after
+    // 4 ms; read until the socket is empty, it ends only once the reader
+    // catches up with the writers, mostly hundreds of milliseconds later, so
+    // that the idles spend nearly all of the second past their budget. A
+    // busy machine's preemptions stretch a few bounded idles, by less than
+    // 100 ms together even with three busy threads to a core. (On such a
+    // machine the writers, which give way, may fall behind, and an unbounded
+    // reader pass.)
+    double const budgetMs = std::chrono::duration<double, std::milli>(hx::VstEditor::APPLY_BUDGET).count();
+    double pastBudgetMs = 0.0;
+    for (double const ms : idleMs) {
+        pastBudgetMs += std::max(0.0, ms - budgetMs);
+    }
+    std::sort(idleMs.begin(), idleMs.end());
+    EXPECT_LT(pastBudgetMs, 250.0) << idleMs.size() << " idles, the median " << std::lround(idleMs[idleMs.size() / 2])
+                                   << " ms, the longest " << std::lround(idleMs.back()) << " ms";
     EXPECT_LT(closing, hx::VstEditor::CLOSE_TIMEOUT) << "the answer is found behind the flood";
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said[0], "Swivelo: a message from the editor was dropped: unknown message type.");
     EXPECT_EQ(link.command("state").rfind("state ", 0), 0u) << "the editor lives";
 }
 
+// Gestures once another thread has begun to close the effect, inside the
+// host's callback for an idle's begin of 4: a begin of 5 then applied is
+// one the host never hears, so it opens nothing and no end of it follows;
+// the idle ends the gesture of 4, which the host heard begin.
+TEST_F(VstPluginEditorProcessTest, ABeginTheHostDidNotHearOpensNoGestureAndGetsNoEnd)
+{
+    openEditor();
+    EXPECT_EQ(link.command("begin 4"), "ok 2");
+    hx::AEffect* const closing = effect;
+    hx::VstPlugin* const inside = plugin;
+    hx::VstPlugin::EditResult unheard = hx::VstPlugin::EditResult::kApplied;
+    host.onCall = [&](FakeHost::Call const& call) {
+        if (call.opcode != hx::audioMasterBeginEdit || call.index != 4) {
+            return;
+        }
+        std::thread([closing]() { closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f); }).join();
+        unheard = inside->applyEditorMessage(hx::EditorMessage::beginEdit(9, 5));
+        EXPECT_FALSE(inside->isEditorGestureOpen(5));
+        inside->endGesturesBegunWhileClosing({5});
+    };
+    dispatch(hx::effEditIdle);
+    effect = nullptr;
+    plugin = nullptr;
+    host.onCall = nullptr;
+    EXPECT_EQ(unheard, hx::VstPlugin::EditResult::kNotHeard);
+    EXPECT_EQ(CountingPlugin::s_destroyed.load(), 1);
+    std::vector<std::pair<int, int>> heard;
+    for (FakeHost::Call const& call : host.calls) {
+        if (call.opcode == hx::audioMasterBeginEdit || call.opcode == hx::audioMasterEndEdit) {
+            heard.emplace_back(call.opcode, call.index);
+        }
+    }
+    std::vector<std::pair<int, int>> const expected = {{hx::audioMasterBeginEdit, 4}, {hx::audioMasterEndEdit, 4}};
+    EXPECT_EQ(heard, expected);
+}
+
+// A begin that the close's own pump applies, while another thread begins to
+// close the effect from inside the host's callback for it: the close ends
+// that gesture before it returns, on its own thread.
+TEST_F(VstPluginEditorProcessTest, AGestureBegunInsideTheEditorsCloseEndsWhenTheEffectClosesMeanwhile)
+{
+    openEditor();
+    EXPECT_EQ(link.command("ready"), "ok 2");
+    dispatch(hx::effEditIdle);
+    EXPECT_EQ(link.command("begin 5"), "ok 3");
+    hx::AEffect* const closing = effect;
+    host.clear();
+    host.onCall = [&](FakeHost::Call const& call) {
+        if (call.opcode == hx::audioMasterBeginEdit && call.index == 5) {
+            std::thread([closing]() { closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f); }).join();
+        }
+    };
+    std::thread::id const closer = std::this_thread::get_id();
+    dispatch(hx::effEditClose);
+    effect = nullptr;
+    plugin = nullptr;
+    host.onCall = nullptr;
+    EXPECT_EQ(CountingPlugin::s_destroyed.load(), 1);
+    ASSERT_EQ(host.calls.size(), 2u);
+    EXPECT_EQ(host.calls[0].opcode, hx::audioMasterBeginEdit);
+    EXPECT_EQ(host.calls[1].opcode, hx::audioMasterEndEdit);
+    EXPECT_EQ(host.calls[1].index, 5);
+    EXPECT_EQ(host.calls[1].thread, closer);
+}
+
+// Where the kernel cannot refuse descriptors, records that carry them are
+// refused one by one as they are read, and count against the idle's budget
+// as every other record does: an edit behind a hundred of them is applied
+// in the same idle. (Skipped in batches as if nothing were waiting, they
+// left it for the next idle.)
+TEST_F(VstPluginEditorProcessTest, RecordsRefusedForTheirDescriptorsAreReadWithinTheBudgetLikeOthers)
+{
+    if (!hx::ChannelSocket::passRightsSwitchedOff()) {
+        GTEST_SKIP() << "the kernel refuses descriptors here; runs with "
+                     << hx::ChannelSocket::WITHOUT_PASSRIGHTS_VARIABLE << "=1";
+    }
+    openEditor();
+    dispatch(hx::effEditIdle);
+    std::string const setValue = "03000000010000000500000000000000";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(link.command("rawfds " + setValue + " 100 2"), "ok 100");
+    EXPECT_EQ(link.command("set 5 0.25"), "ok 2");
+    ASSERT_NE(plain(5), 0.25f);
+    dispatch(hx::effEditIdle);
+    std::vector<std::string> const said = lines(::testing::internal::GetCapturedStderr());
+    EXPECT_EQ(plain(5), 0.25f);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said[0], "Swivelo: a message from the editor was dropped: it carried descriptors.");
+    EXPECT_EQ(link.command("state").rfind("state ", 0), 0u) << "the editor lives";
+}
 } // namespace

@@ -1,12 +1,13 @@
 // A stand-in for the editor process, started by the effect exactly as the
-// real one is: one process per host, fd 3 its control socket (the effect's
+// real one is: one process per host, its control socket (the effect's
 // Attach records, each with two descriptors: one instance's own socket and
-// that instance's shared state), fd 4 a process descriptor of the host. It
-// draws nothing: a test drives each instance's session over a connection of
-// its own and hears what that session saw. Before it opens anything, it
-// records what it was started with (its open descriptors, arguments,
-// blocked and ignored signals, parent, host), so a test sees the start-up
-// the effect gave it, not the one this program made.
+// that instance's shared state) and a process descriptor of the host, on
+// the descriptors EditorDescriptors names. It draws nothing: a test drives
+// each instance's session over a connection of its own and hears what that
+// session saw. Before it opens anything, it records what it was started
+// with (its open descriptors, arguments, blocked and ignored signals,
+// parent, host), so a test sees the start-up the effect gave it, not the
+// one this program made.
 //
 // The test's control socket's name comes from SWIVELO_FAKE_EDITOR_CONTROL
 // (an abstract Unix socket name, SOCK_SEQPACKET). Every Attach that decodes
@@ -15,7 +16,8 @@
 // pid. Each datagram is one line of text. The first one a session sends is
 //   hello pid=<pid> ppid=<pid> host=<pid> fds=<n,n,...> argv=<a|b|...> sigblk=<hex> sigign=<hex>
 //         state=<valid|invalid> session=<n>
-// (host: the process fd 4 is a descriptor of, from /proc/self/fdinfo/4;
+// (host: the process the host's process descriptor stands for, from
+// /proc/self/fdinfo;
 // session: 1 for the process's first session, 2 for its second, ...; the
 // rest is the process's start-up, the same in every session's hello), then
 // Ready to the effect on that session's socket, unless
@@ -34,12 +36,21 @@
 //   state               -> reply state changes=<n> applied=<n> bypassed=<0|1> text=<text>
 //   values              -> reply values <hex bits> x 624
 //   answer-close <0|1>  whether a Close is answered with Closed   -> reply ok
+//   answer-close-after <ms>  a Close is answered with Closed ms milliseconds
+//                       after it arrived (0: at once); the session serves
+//                       its records and commands meanwhile      -> reply ok
 //   sweep <id> <count>  SetValue 0.5 for count ids from id on     -> reply ok <sent>
 //   floodraw <hex> <n>  the bytes as one record, n times          -> reply ok <sent>
 //   floodthreads <hex> <threads> <ms>  the bytes as one record from that
-//                       many threads, as fast as the socket takes them, for
-//                       ms milliseconds; replies at once, and the next
-//                       command waits for the threads      -> reply ok
+//                       many threads for ms milliseconds, in batches of
+//                       records per call, trying again as soon as they are
+//                       given a core when the socket is full, so that they
+//                       outpace the reader and the socket stays full;
+//                       replies at once, and the next command waits for
+//                       the threads                        -> reply ok
+//   rawfds <hex> <n> <fds>  the bytes as one record, n times, each carrying
+//                       fds copies of a descriptor of /dev/null (sent only
+//                       where the effect's socket takes them) -> reply ok <sent>
 //   ready               sends Ready                                -> reply ok <sequence>
 //   closed <answered>   sends Closed naming that Close            -> reply ok <sequence>
 //   drop                ends this session (after the reply): closes its
@@ -63,6 +74,7 @@
 // Close with Closed, until the effect ends it.
 
 #include "wrapper/channel/ChannelSocket.h"
+#include "wrapper/channel/EditorDescriptors.h"
 #include "wrapper/channel/EditorMessage.h"
 #include "wrapper/channel/SharedEditorState.h"
 
@@ -76,6 +88,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <poll.h>
@@ -92,7 +105,9 @@
 
 namespace {
 
-constexpr int kControlSocket = 3;
+constexpr int kControlSocket = hx::EditorDescriptors::CONTROL;
+// Records a flooding thread hands the kernel per call.
+constexpr int kFloodBatch = 64;
 
 // Open descriptors, the listing's own left out.
 std::string openDescriptors()
@@ -239,6 +254,26 @@ public:
 
     void sendReady() { sendRecord(hx::EditorMessage::ready(++m_sequence)); }
 
+    // Sends the late answers that are due; the milliseconds until the next
+    // one (-1 for none), for the process's poll.
+    int answerLate()
+    {
+        auto const now = std::chrono::steady_clock::now();
+        int wait = -1;
+        std::vector<LateAnswer> later;
+        for (LateAnswer const& answer : m_lateAnswers) {
+            if (answer.due <= now) {
+                sendAnswer(hx::EditorMessage::closed(++m_sequence, answer.close));
+                continue;
+            }
+            later.push_back(answer);
+            int const left = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(answer.due - now).count());
+            wait = wait < 0 ? left : std::min(wait, left);
+        }
+        m_lateAnswers = std::move(later);
+        return wait;
+    }
+
     void say(std::string const& line)
     {
         if (m_connection >= 0) {
@@ -271,8 +306,10 @@ public:
             }
         } else {
             say("event close " + std::to_string(message.sequence));
-            if (m_answerClose) {
+            if (m_answerClose && m_answerDelay.count() == 0) {
                 sendAnswer(hx::EditorMessage::closed(++m_sequence, message.sequence));
+            } else if (m_answerClose) {
+                m_lateAnswers.push_back({std::chrono::steady_clock::now() + m_answerDelay, message.sequence});
             }
         }
         return Outcome::kGoOn;
@@ -365,18 +402,37 @@ public:
             int const socket = m_socket;
             for (int t = 0; t < threads; ++t) {
                 m_flooders.emplace_back([bytes, until, socket] {
+                    // One record per call, or a wait for the socket's room
+                    // (the kernel wakes a writer only once three quarters
+                    // are read), lets a reader catch up and find the socket
+                    // empty: then reading until it is empty ends soon, and
+                    // looks like reading within a budget. A full socket
+                    // makes a writer give way rather than spin, so that the
+                    // flood does not starve the reader's thread of a core.
+                    std::vector<unsigned char> record = bytes;
+                    iovec part{record.data(), record.size()};
+                    std::vector<mmsghdr> batch(kFloodBatch);
+                    for (mmsghdr& one : batch) {
+                        one.msg_hdr.msg_iov = &part;
+                        one.msg_hdr.msg_iovlen = 1;
+                    }
                     while (std::chrono::steady_clock::now() < until) {
-                        if (::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
+                        if (::sendmmsg(socket, batch.data(), kFloodBatch, MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
                             if (errno != EAGAIN && errno != EWOULDBLOCK) {
                                 return;
                             }
-                            pollfd writable{socket, POLLOUT, 0};
-                            poll(&writable, 1, 1);
+                            std::this_thread::yield();
                         }
                     }
                 });
             }
             say("reply ok");
+        } else if (verb == "rawfds") {
+            std::string hex;
+            int count = 0;
+            int fds = 0;
+            command >> hex >> count >> fds;
+            say("reply ok " + std::to_string(sendWithDescriptors(m_socket, fromHex(hex), count, fds)));
         } else if (verb == "ready") {
             sendRecord(hx::EditorMessage::ready(++m_sequence));
             say("reply ok " + std::to_string(m_sequence));
@@ -385,6 +441,11 @@ public:
             say("reply ok " + std::to_string(m_sequence));
         } else if (verb == "answer-close" && command >> id) {
             m_answerClose = id != 0;
+            m_answerDelay = std::chrono::milliseconds(0);
+            say("reply ok");
+        } else if (verb == "answer-close-after" && command >> id) {
+            m_answerClose = true;
+            m_answerDelay = std::chrono::milliseconds(std::max(id, 0));
             say("reply ok");
         } else if (verb == "drop") {
             say("reply ok");
@@ -399,6 +460,37 @@ public:
     }
 
 private:
+    // Sends the record count times, each with fds copies of a descriptor
+    // of /dev/null; how many went.
+    static int sendWithDescriptors(int socket, std::vector<unsigned char> bytes, int count, int fds)
+    {
+        int const null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null < 0) {
+            return 0;
+        }
+        std::vector<int> copies(static_cast<std::size_t>(std::max(1, std::min(fds, 253))), null);
+        std::vector<char> control(CMSG_SPACE(sizeof(int) * copies.size()));
+        int sent = 0;
+        for (; sent < count; ++sent) {
+            iovec data{bytes.data(), bytes.size()};
+            msghdr message{};
+            message.msg_iov = &data;
+            message.msg_iovlen = 1;
+            message.msg_control = control.data();
+            message.msg_controllen = control.size();
+            cmsghdr* const header = CMSG_FIRSTHDR(&message);
+            header->cmsg_level = SOL_SOCKET;
+            header->cmsg_type = SCM_RIGHTS;
+            header->cmsg_len = CMSG_LEN(sizeof(int) * copies.size());
+            std::memcpy(CMSG_DATA(header), copies.data(), sizeof(int) * copies.size());
+            if (::sendmsg(socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT) < 0) {
+                break;
+            }
+        }
+        close(null);
+        return sent;
+    }
+
     bool sendRecord(hx::EditorMessage const& message)
     {
         unsigned char bytes[hx::EditorMessage::BYTES];
@@ -433,6 +525,14 @@ private:
     hx::SharedEditorState const* m_state = nullptr;
     std::uint32_t m_sequence = 0;
     bool m_answerClose = true;
+    // answer-close-after: the Closes still to be answered, and when.
+    struct LateAnswer
+    {
+        std::chrono::steady_clock::time_point due;
+        std::uint32_t close;
+    };
+    std::chrono::milliseconds m_answerDelay{0};
+    std::vector<LateAnswer> m_lateAnswers;
     std::vector<std::thread> m_flooders;
 
     void joinFlooders()
@@ -465,12 +565,17 @@ public:
             // fds[2 + 2 * i] (a negative fd is not polled).
             fds.assign(1, pollfd{kControlSocket, POLLIN, 0});
             polled.clear();
+            int timeout = -1;
             for (std::unique_ptr<Session> const& session : m_sessions) {
                 polled.push_back(session.get());
                 fds.push_back(pollfd{session->socket(), POLLIN, 0});
                 fds.push_back(pollfd{session->connection(), POLLIN, 0});
+                int const due = session->answerLate();
+                if (due >= 0 && (timeout < 0 || due < timeout)) {
+                    timeout = due;
+                }
             }
-            if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (poll(fds.data(), fds.size(), timeout) < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
@@ -580,7 +685,7 @@ int main(int argc, char** argv)
     std::string const blocked = statusField("SigBlk");
     std::string const ignored = statusField("SigIgn");
     pid_t const parent = getppid();
-    std::string const host = pidfdProcess(4);
+    std::string const host = pidfdProcess(hx::EditorDescriptors::HOST_PROCESS);
 
     if (char const* const crashLog = std::getenv("SWIVELO_FAKE_EDITOR_CRASH_LOG")) {
         if (std::FILE* const log = std::fopen(crashLog, "a")) {
