@@ -11,7 +11,7 @@ add_library(swivelo_editor_process STATIC
   product/swivelo/product/EditorMirror.cpp
   product/swivelo/product/EditorSession.cpp)
 target_link_libraries(swivelo_editor_process PUBLIC
-  swivelo_product_editor swivelo_editor_channel swivelo_presets_ui swivelo_presets)
+  swivelo_product_editor swivelo_editor_channel)
 
 add_executable(swivelo_editor_executable product/swivelo/product/EditorMain.cpp)
 target_link_libraries(swivelo_editor_executable PRIVATE swivelo_editor_process)

@@ -22,11 +22,9 @@ add_dependencies(swivelo_editor_process_window_tests swivelo_editor_executable)
 swivelo_add_gui_tests(swivelo_editor_process_window_tests)
 
 # The editor process's parts inside the test's own process, on real windows
-# under a display: the nesting its sessions' teardown waits on, and a
-# session's own dialogs.
+# under a display: the nesting its sessions' teardown waits on.
 add_executable(swivelo_editor_session_tests
-  ${CMAKE_CURRENT_SOURCE_DIR}/product/swivelo/product/EditorAppNestedLoopTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/product/swivelo/product/EditorSessionTest.cpp)
+  ${CMAKE_CURRENT_SOURCE_DIR}/product/swivelo/product/EditorAppNestedLoopTest.cpp)
 target_include_directories(swivelo_editor_session_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(swivelo_editor_session_tests PRIVATE swivelo_editor_process swivelo_gui_test_support)
 swivelo_add_gui_tests(swivelo_editor_session_tests)

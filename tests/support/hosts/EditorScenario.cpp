@@ -78,9 +78,12 @@ constexpr int kCycles = 20;
 // 14 high): a click on it pops its list up below it.
 int const kMenuX = 340 + 86 / 2;
 int const kMenuY = 220 + 14 / 2;
-// A close that must return: far above the 500 ms the effect waits at most
-// for the editor; what it guards against is a close that never returns.
-constexpr int kCloseReturnMilliseconds = 5000;
+// The effect waits at most 500 ms for the editor to leave the host's window,
+// once for effEditClose and effClose together (the second finds the editor
+// gone). Stopping the processing thread and tearing the effect down take
+// milliseconds; the rest of the margin is a loaded machine's.
+constexpr int kCloseBoundMilliseconds = 500;
+constexpr int kCloseReturnMilliseconds = kCloseBoundMilliseconds + 250;
 // A forked child that ends by itself does so within milliseconds.
 constexpr int kChildMilliseconds = 5000;
 // Signals to the idling thread: one every 100 us, for 3 s.
@@ -1284,7 +1287,8 @@ void EditorScenario::runCloseWithMenu()
         closeEffect(*closing);
         long const took = millisecondsSince(start);
         m_log.check(took < kCloseReturnMilliseconds, when + ": the close returns",
-                    "after " + std::to_string(took) + " ms");
+                    "after " + std::to_string(took) + " ms; the effect waits at most " +
+                        std::to_string(kCloseBoundMilliseconds) + " ms");
         m_log.note(when + ": the close took " + std::to_string(took) + " ms");
         destroyWindow(*closing);
         if (!popped.empty()) {

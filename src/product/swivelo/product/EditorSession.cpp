@@ -4,7 +4,6 @@
 #include "gui/base/X11ErrorTrap.h"
 #include "gui/control/WaveControl.h"
 #include "gui/control/WaveControlGlCanvas.h"
-#include "presets/DialogPresetUserInterface.h"
 #include "product/swivelo/product/EditorEditSender.h"
 #include "product/swivelo/product/EditorMirror.h"
 #include "product/swivelo/product/EditorStateWord.h"
@@ -80,7 +79,6 @@ EditorSession::EditorSession(Owner& owner, int socket, SharedEditorState* state,
     , m_gui(nullptr)
     , m_sender(nullptr)
     , m_mirror(nullptr)
-    , m_presetDialogs(new DialogPresetUserInterface())
     , m_framePacer(frameInterval, WAVE_VIEW_BUDGET, LONGEST_FRAME_INTERVAL)
     , m_watch(0)
     , m_ended(false)
@@ -96,8 +94,6 @@ EditorSession::~EditorSession()
     if (isOpen()) {
         closeOut();
     }
-    delete m_presetDialogs;
-    m_presetDialogs = nullptr;
     delete m_mirror;
     m_mirror = nullptr;
     // The graph goes before the editor, as in the effect: nothing mirrors a
@@ -292,7 +288,6 @@ void EditorSession::openIn(EditorMessage const& open)
         if (isOpen()) {
             closeOut();
         }
-        m_presetDialogs->setParentWindow(nullptr);
         m_sender->sendOpenRefused(open.sequence);
         return;
     }
@@ -300,13 +295,10 @@ void EditorSession::openIn(EditorMessage const& open)
     m_gui->repaintWaveView();
     // The view shown again must not wait for the pace of frames before it.
     m_framePacer.restart();
-    // This editor's preset dialogs belong to its window.
-    m_presetDialogs->setParentWindow(m_gui->getRootPanel());
 }
 
 void EditorSession::closeOut()
 {
-    m_presetDialogs->setParentWindow(nullptr);
     storeLook();
     m_gui->close();
     // The host may destroy its window as soon as it hears back: the server

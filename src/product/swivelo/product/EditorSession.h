@@ -8,7 +8,6 @@
 
 namespace hx {
 
-class DialogPresetUserInterface;
 class EditorEditSender;
 class EditorMirror;
 class Globals;
@@ -19,14 +18,13 @@ struct SharedEditorState;
 
 // One instance's editor inside the editor process: the instance's own
 // socket and shared state, a mirror graph with the product editor on it,
-// the edits made in the editor, the editor's look, kept in the shared
-// state, and the preset dialogs' interface, whose dialogs belong to this
-// editor's window. On its socket it speaks the instance's records alone:
-// Ready once it is built, then Open and Close from the effect, Closed,
-// OpenRefused and the edits back, each side numbering its own records from
-// 1. It shows the editor in the host's window on Open (or refuses the Open
-// when that window does not exist), takes it out on Close, and keeps the
-// mirror in step with the shared state on the process's tick.
+// the edits made in the editor, and the editor's look, kept in the shared
+// state. On its socket it speaks the instance's records alone: Ready once
+// it is built, then Open and Close from the effect, Closed, OpenRefused and
+// the edits back, each side numbering its own records from 1. It shows the
+// editor in the host's window on Open (or refuses the Open when that window
+// does not exist), takes it out on Close, and keeps the mirror in step with
+// the shared state on the process's tick.
 //
 // The end of its socket (the effect closed the instance) ends this session
 // alone: its editor leaves the host's window at once, and the process tears
@@ -93,9 +91,6 @@ public:
     // Before the process ends without the toolkit: the drags end, the look
     // is stored and the edits waiting are sent, without touching a window.
     void prepareForTheEnd();
-    // The user interface for this instance's preset library: its dialogs
-    // belong to this editor's window while it is shown (to none while not).
-    DialogPresetUserInterface& getPresetUserInterface() { return *m_presetDialogs; }
 
 private:
     // Every record waiting on the socket, in order; false when the socket
@@ -131,7 +126,6 @@ private:
     VstPluginGui* m_gui;
     EditorEditSender* m_sender;
     EditorMirror* m_mirror;
-    DialogPresetUserInterface* m_presetDialogs;
     EditorFramePacer m_framePacer;
     unsigned int m_watch;
     bool m_ended;

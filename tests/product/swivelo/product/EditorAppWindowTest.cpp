@@ -446,7 +446,7 @@ TEST_F(EditorAppWindowTest, ShowsInTheHostWindowLeavesItOnCloseAndEndsWithTheCon
         ssize_t const length = readlink(path.c_str(), target, sizeof target - 1);
         int const fd = std::atoi(entry->d_name);
         bool const instances = length > 0 && std::string(target) == editor.editorEndNames.at(0);
-        if (fd != 3 && fd != 4 && !instances) {
+        if (fd != hx::EditorDescriptors::CONTROL && fd != hx::EditorDescriptors::HOST_PROCESS && !instances) {
             continue;
         }
         std::string const infoPath = "/proc/" + std::to_string(editor.pid) + "/fdinfo/" + entry->d_name;

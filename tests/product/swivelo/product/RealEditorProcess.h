@@ -1,14 +1,16 @@
 #pragma once
 
 // The editor process started as the effect starts it: its end of the
-// control socket (a packet socket) on descriptor 3, the host's process
-// descriptor on 4 (the test stands in for the host, or a helper child of the
-// test does), the effect's arguments, and here also its standard error on a
-// pipe, so a test can read what it says. Each instance attaches with an
-// Attach record on the control socket carrying its own socket and its shared
-// state (a memory file), and talks on its own socket from then on.
+// control socket (a packet socket) and the host's process descriptor (the
+// test stands in for the host, or a helper child of the test does) on the
+// descriptors EditorDescriptors names, the effect's arguments, and here also
+// its standard error on a pipe, so a test can read what it says. Each
+// instance attaches with an Attach record on the control socket carrying its
+// own socket and its shared state (a memory file), and talks on its own
+// socket from then on.
 
 #include "wrapper/channel/ChannelSocket.h"
+#include "wrapper/channel/EditorDescriptors.h"
 #include "wrapper/channel/EditorMessage.h"
 #include "wrapper/channel/SharedEditorState.h"
 
@@ -299,9 +301,8 @@ public:
     // For Start::hostFd: a process descriptor of the test's own process.
     static constexpr int kThisProcess = -2;
 
-    // Which descriptors the child gets: the control socket on 3 and the
-    // host's process descriptor on 4 (or what the test hands instead, -1 for
-    // none).
+    // Which descriptors the child gets: the control socket and the host's
+    // process descriptor (or what the test hands instead, -1 for none).
     struct Start
     {
         std::vector<std::string> arguments;
@@ -309,7 +310,7 @@ public:
         // runs (none when -1).
         int stateFd = -1;
         bool withControl = true;
-        // Instead of the control socket on 3 (when not -1).
+        // Instead of the control socket (when not -1).
         int controlFd = -1;
         int hostFd = kThisProcess;
         // A descriptor left open (not close-on-exec) at its own number, as a
@@ -335,8 +336,8 @@ public:
             controlEnd = pair[0];
             control = pair[1];
         }
-        // Moved out of the way of 3 and 4 first, so no dup2 overwrites a
-        // source another one still needs.
+        // Moved out of the way of the editor's descriptors first, so no
+        // dup2 overwrites a source another one still needs.
         int const high = 100;
         int const controlHigh = control >= 0 ? fcntl(control, F_DUPFD_CLOEXEC, high) : -1;
         int const ownProcess = start.hostFd == kThisProcess ? openProcessDescriptor(getpid()) : -1;
@@ -346,14 +347,14 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, errorPipe[1], 2);
         if (controlHigh >= 0) {
-            posix_spawn_file_actions_adddup2(&actions, controlHigh, 3);
+            posix_spawn_file_actions_adddup2(&actions, controlHigh, hx::EditorDescriptors::CONTROL);
         } else {
-            posix_spawn_file_actions_addclose(&actions, 3);
+            posix_spawn_file_actions_addclose(&actions, hx::EditorDescriptors::CONTROL);
         }
         if (hostHigh >= 0) {
-            posix_spawn_file_actions_adddup2(&actions, hostHigh, 4);
+            posix_spawn_file_actions_adddup2(&actions, hostHigh, hx::EditorDescriptors::HOST_PROCESS);
         } else {
-            posix_spawn_file_actions_addclose(&actions, 4);
+            posix_spawn_file_actions_addclose(&actions, hx::EditorDescriptors::HOST_PROCESS);
         }
         if (start.leakedFd >= 0) {
             int const flags = fcntl(start.leakedFd, F_GETFD);
