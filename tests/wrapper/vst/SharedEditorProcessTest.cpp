@@ -91,6 +91,17 @@ protected:
         ASSERT_TRUE(links[i]->accept()) << "no session of instance " << i << " came";
         EXPECT_EQ(links[i]->nextEvent(), "open " + std::to_string(kWindows[i]) + " " + std::to_string(sequence));
     }
+    // A, gone without waiting, told its editor to leave and ended its
+    // session; B's editor lives on in the same process.
+    void expectAToldToLeaveAndBLivingOn(pid_t editor)
+    {
+        EXPECT_EQ(first.nextEvent(), "close 2");
+        EXPECT_EQ(first.nextEvent(), "eof");
+        EXPECT_EQ(second.command("edit 5 0.5"), "ok 4");
+        idleBoth();
+        EXPECT_EQ(instances[1].plain(5), 0.5f);
+        EXPECT_EQ(instances[1].editorPid(), editor);
+    }
     void idleBoth()
     {
         for (Instance& instance : instances) {
@@ -288,12 +299,7 @@ TEST_F(SharedEditorProcessTest, AnInstanceClosedInsideItsProcessingTellsItsEdito
     auto const took = std::chrono::steady_clock::now() - before;
     host.onTimeQuery = nullptr;
     EXPECT_LT(took, std::chrono::milliseconds(100));
-    EXPECT_EQ(first.nextEvent(), "close 2");
-    EXPECT_EQ(first.nextEvent(), "eof");
-    EXPECT_EQ(second.command("edit 5 0.5"), "ok 4");
-    idleBoth();
-    EXPECT_EQ(instances[1].plain(5), 0.5f);
-    EXPECT_EQ(instances[1].editorPid(), editor);
+    expectAToldToLeaveAndBLivingOn(editor);
 }
 
 // A host that closes A on another thread while A's processing thread is in
@@ -325,12 +331,7 @@ TEST_F(SharedEditorProcessTest, AnInstanceClosedWhileItsProcessingThreadIsInAnot
     ASSERT_TRUE(closed) << "the resume did not call the host";
     EXPECT_LT(took, std::chrono::milliseconds(100))
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-    EXPECT_EQ(first.nextEvent(), "close 2");
-    EXPECT_EQ(first.nextEvent(), "eof");
-    EXPECT_EQ(second.command("edit 5 0.5"), "ok 4");
-    idleBoth();
-    EXPECT_EQ(instances[1].plain(5), 0.5f);
-    EXPECT_EQ(instances[1].editorPid(), editor);
+    expectAToldToLeaveAndBLivingOn(editor);
 }
 
 // The last instance goes on the audio thread while another thread holds

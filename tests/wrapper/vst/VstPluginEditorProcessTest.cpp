@@ -174,6 +174,18 @@ protected:
         return bits;
     }
 
+    // What the host heard since it was cleared: the begin of id's gesture,
+    // and its end on `thread`.
+    void expectOnlyTheGestureOf(int id, std::thread::id thread)
+    {
+        ASSERT_EQ(host.calls.size(), 2u);
+        EXPECT_EQ(host.calls[0].opcode, hx::audioMasterBeginEdit);
+        EXPECT_EQ(host.calls[0].index, id);
+        EXPECT_EQ(host.calls[1].opcode, hx::audioMasterEndEdit);
+        EXPECT_EQ(host.calls[1].index, id);
+        EXPECT_EQ(host.calls[1].thread, thread);
+    }
+
     // effEditOpen, the fake editor's hello and its Open record.
     void openEditor(std::uintptr_t id = kWindow)
     {
@@ -1360,11 +1372,8 @@ TEST_F(VstPluginEditorProcessTest, AnIdleOverlappingAnotherThreadsCloseEndsOnlyT
     plugin = nullptr;
     host.onCall = nullptr;
     EXPECT_EQ(CountingPlugin::s_destroyed.load(), 1);
-    ASSERT_EQ(host.calls.size(), 2u);
-    EXPECT_EQ(host.calls[0].opcode, hx::audioMasterBeginEdit);
-    EXPECT_EQ(host.calls[1].opcode, hx::audioMasterEndEdit);
-    EXPECT_EQ(host.calls[1].index, 5) << "the gesture of 4, begun before, is not this idle's";
-    EXPECT_EQ(host.calls[1].thread, idler);
+    // The gesture of 4, begun before, is not this idle's.
+    expectOnlyTheGestureOf(5, idler);
 }
 
 // A host that closes the effect from inside its time query, which the
@@ -1519,11 +1528,7 @@ TEST_F(VstPluginEditorProcessTest, AGestureBegunInsideTheEditorsCloseEndsWhenThe
     plugin = nullptr;
     host.onCall = nullptr;
     EXPECT_EQ(CountingPlugin::s_destroyed.load(), 1);
-    ASSERT_EQ(host.calls.size(), 2u);
-    EXPECT_EQ(host.calls[0].opcode, hx::audioMasterBeginEdit);
-    EXPECT_EQ(host.calls[1].opcode, hx::audioMasterEndEdit);
-    EXPECT_EQ(host.calls[1].index, 5);
-    EXPECT_EQ(host.calls[1].thread, closer);
+    expectOnlyTheGestureOf(5, closer);
 }
 
 // Where the kernel cannot refuse descriptors, records that carry them are
