@@ -227,6 +227,31 @@ public:
         XTestFakeMotionEvent(display, DefaultScreen(display), m_x + x, m_y + y, 0);
         XSync(display, False);
     }
+    // Waits (2 s at most) for the pointer to be at x, y: the editor's warp
+    // back to a drag's start reaches the server after the value it sent,
+    // and a move to where the pointer already is makes no event.
+    bool waitForPointerAt(int x, int y)
+    {
+        auto const until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (;;) {
+            Window root = 0;
+            Window child = 0;
+            int rootX = 0;
+            int rootY = 0;
+            int windowX = 0;
+            int windowY = 0;
+            unsigned int mask = 0;
+            XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY,
+                          &mask);
+            if (rootX == m_x + x && rootY == m_y + y) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
     void leftButton(bool down)
     {
         XTestFakeButtonEvent(display, 1, down ? True : False, 0);
@@ -308,6 +333,7 @@ void beginKnobDrag(StandInHostWindow& host, SessionEnd& editor, int steps)
         // each move it reads.
         host.pointTo(kKnobX, kKnobY - 10);
         ASSERT_TRUE(editor.waitFor(EditorMessage::kSetValue)) << step;
+        ASSERT_TRUE(host.waitForPointerAt(kKnobX, kKnobY)) << step;
     }
 }
 
