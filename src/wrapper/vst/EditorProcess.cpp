@@ -57,8 +57,9 @@ int openPidFd(pid_t pid)
 
 // A record-keeping socket pair, close-on-exec, both ends 3 or above; our end
 // (the first) non-blocking, as the host's threads never wait for the
-// editor. Whether our end refuses descriptors is its owner's to set.
-bool makeSocketPair(int (&sockets)[2], std::string* why)
+// editor, and refusing descriptors where the kernel can, before the editor
+// holds the other end. *refusing tells whether it does.
+bool makeSocketPair(int (&sockets)[2], bool* refusing, std::string* why)
 {
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) {
         *why = std::string("no socket pair: ") + std::strerror(errno);
@@ -76,6 +77,7 @@ bool makeSocketPair(int (&sockets)[2], std::string* why)
         }
         return false;
     }
+    *refusing = ChannelSocket::refuseDescriptors(sockets[0]);
     return true;
 }
 
@@ -106,12 +108,11 @@ bool EditorProcess::start(std::string const& executable, std::string* why)
         return false;
     }
     int sockets[2];
-    if (!makeSocketPair(sockets, why)) {
+    bool refusing = false;
+    if (!makeSocketPair(sockets, &refusing, why)) {
         close(host);
         return false;
     }
-    // Before the editor runs: nothing it sends may ever reach this side.
-    bool const refusing = ChannelSocket::refuseDescriptors(sockets[0]);
 
     std::string const parent = std::to_string(getpid());
     char const* argv[] = {executable.c_str(), "--parent-pid", parent.c_str(), nullptr};
@@ -229,14 +230,14 @@ void EditorProcess::closeDescriptors()
     }
 }
 
-int EditorProcess::attach(int stateFd, std::string* why)
+int EditorProcess::attach(int stateFd, bool* refusing, std::string* why)
 {
     if (m_control < 0) {
         *why = "no editor process";
         return -1;
     }
     int sockets[2];
-    if (!makeSocketPair(sockets, why)) {
+    if (!makeSocketPair(sockets, refusing, why)) {
         return -1;
     }
     unsigned char bytes[EditorMessage::BYTES];

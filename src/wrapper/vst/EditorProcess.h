@@ -76,9 +76,10 @@ public:
     // Gives the process one instance's editor: a new socket pair for its
     // records and the instance's shared state go over the control socket.
     // The effect's end of the new socket (non-blocking, close-on-exec), or
-    // -1 with the reason in *why. Whether it refuses descriptors is for its
-    // owner to set (EditorSocket::adopt).
-    int attach(int stateFd, std::string* why);
+    // -1 with the reason in *why. It refuses descriptors where the kernel
+    // can, from before the editor holds its other end; *refusing tells
+    // whether it does, for its owner (EditorSocket::adopt).
+    int attach(int stateFd, bool* refusing, std::string* why);
 
     // The process id, for tests and messages only (never signalled); -1
     // when none runs.

@@ -15,11 +15,11 @@ EditorSocket::~EditorSocket()
     close();
 }
 
-void EditorSocket::adopt(int fd)
+void EditorSocket::adopt(int fd, bool refusing)
 {
     close();
     m_fd = fd;
-    m_refusing = fd >= 0 && ChannelSocket::refuseDescriptors(fd);
+    m_refusing = fd >= 0 && refusing;
 }
 
 void EditorSocket::close()

@@ -36,10 +36,10 @@ public:
     EditorSocket(EditorSocket const&) = delete;
     EditorSocket& operator=(EditorSocket const&) = delete;
 
-    // Takes the descriptor over (non-blocking, close-on-exec) and has it
-    // refuse descriptors where the kernel can; any socket held before is
-    // closed.
-    void adopt(int fd);
+    // Takes the descriptor over (non-blocking, close-on-exec); refusing: it
+    // refuses descriptors already (EditorProcess::attach). Any socket held
+    // before is closed.
+    void adopt(int fd, bool refusing);
     // Closes the socket; records still waiting in it are read and dropped
     // first where the socket could not refuse descriptors, so that none the
     // kernel would close is left in them.

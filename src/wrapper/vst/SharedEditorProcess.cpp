@@ -154,9 +154,10 @@ SharedEditorProcess::Session SharedEditorProcess::attach(std::string const& exec
             }
             ++m_generation;
         }
-        int const socket = m_process.attach(stateFd, why);
+        bool refusing = false;
+        int const socket = m_process.attach(stateFd, &refusing, why);
         if (socket >= 0) {
-            session = Session{socket, m_generation, m_process.pid()};
+            session = Session{socket, refusing, m_generation, m_process.pid()};
         } else {
             m_process.stop();
         }

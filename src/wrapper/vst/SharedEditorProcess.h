@@ -46,6 +46,8 @@ public:
     {
         // The effect's end of the instance's socket; -1 when none.
         int socket = -1;
+        // The socket refuses descriptors (the kernel can).
+        bool refusing = false;
         Generation generation = 0;
         pid_t pid = -1;
     };

@@ -137,7 +137,7 @@ bool VstEditor::ensureSession()
         EffectLog::line("no editor: %s.", why.c_str());
         return false;
     }
-    m_socket.adopt(session.socket);
+    m_socket.adopt(session.socket, session.refusing);
     m_generation = session.generation;
     m_pid = session.pid;
     m_ownerPid = static_cast<long>(getpid());

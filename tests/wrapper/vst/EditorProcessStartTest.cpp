@@ -285,7 +285,8 @@ FakeEditorLink::Hello startEditor(ChildChecks& checks, hx::EditorProcess& proces
     if (!checks.check(started, "no start: " + why)) {
         return FakeEditorLink::Hello();
     }
-    int const socket = process.attach(state.fileDescriptor(), &why);
+    bool refusing = false;
+    int const socket = process.attach(state.fileDescriptor(), &refusing, &why);
     if (!checks.check(socket >= 0, "no attach: " + why)) {
         return FakeEditorLink::Hello();
     }

@@ -174,6 +174,13 @@ protected:
         return bits;
     }
 
+    // The host's effClose on a thread of its own, made while this thread is
+    // inside one of the host's callbacks; returns once effClose has.
+    static void closeOnAnotherThread(hx::AEffect* closing)
+    {
+        std::thread([closing]() { closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f); }).join();
+    }
+
     // What the host heard since it was cleared: the begin of id's gesture,
     // and its end on `thread`.
     void expectOnlyTheGestureOf(int id, std::thread::id thread)
@@ -1363,7 +1370,7 @@ TEST_F(VstPluginEditorProcessTest, AnIdleOverlappingAnotherThreadsCloseEndsOnlyT
     std::thread::id const idler = std::this_thread::get_id();
     host.onCall = [&](FakeHost::Call const& call) {
         if (call.opcode == hx::audioMasterBeginEdit && call.index == 5) {
-            std::thread([closing]() { closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f); }).join();
+            closeOnAnotherThread(closing);
             EXPECT_EQ(CountingPlugin::s_destroyed.load(), 0) << "taken down under the idle's feet";
         }
     };
@@ -1485,7 +1492,7 @@ TEST_F(VstPluginEditorProcessTest, ABeginTheHostDidNotHearOpensNoGestureAndGetsN
         if (call.opcode != hx::audioMasterBeginEdit || call.index != 4) {
             return;
         }
-        std::thread([closing]() { closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f); }).join();
+        closeOnAnotherThread(closing);
         unheard = inside->applyEditorMessage(hx::EditorMessage::beginEdit(9, 5));
         EXPECT_FALSE(inside->isEditorGestureOpen(5));
         inside->endGesturesBegunWhileClosing({5});
@@ -1519,7 +1526,7 @@ TEST_F(VstPluginEditorProcessTest, AGestureBegunInsideTheEditorsCloseEndsWhenThe
     host.clear();
     host.onCall = [&](FakeHost::Call const& call) {
         if (call.opcode == hx::audioMasterBeginEdit && call.index == 5) {
-            std::thread([closing]() { closing->dispatcher(closing, hx::effClose, 0, 0, nullptr, 0.0f); }).join();
+            closeOnAnotherThread(closing);
         }
     };
     std::thread::id const closer = std::this_thread::get_id();
