@@ -298,7 +298,10 @@ class Trial:
     def log_lines(self, pattern=FAULT_LINES, count=8):
         """The last lines of Ardour's log that match, for a row's detail."""
         # Ardour's own notes name paths, which hold "swivelo": not a fault.
-        lines = [l.strip() for l in self.ardour_log().splitlines() if pattern.search(l) and "[INFO]" not in l]
+        # Every line the fault comparison finds is shown too, so the detail
+        # and the comparison never disagree on what the log said.
+        lines = [l.strip() for l in self.ardour_log().splitlines()
+                 if (pattern.search(l) or ardour_faults.FAULT_LINE.search(l)) and "[INFO]" not in l]
         return " | ".join(lines[-count:]) if lines else "nothing about it in %s" % self.log_name
 
     def main_window(self, timeout, name="session"):
