@@ -140,10 +140,11 @@ TEST(EditorProcessStartTest, SignalsOnTheCheckingThreadNeverEndARunningEditor)
         }
     });
     // Checks go on until both many checks and many signals have been made,
-    // however the two threads are scheduled.
+    // however the two threads are scheduled: on a loaded machine under a
+    // thread sanitizer, which delivers signals late, that took over 10 s.
     constexpr int kChecks = 20000;
     constexpr unsigned long kSignals = 2000;
-    auto const deadline = std::chrono::steady_clock::now() + kBound;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int checks = 0;
     bool same = true;
     while ((checks < kChecks || s_handledSignals.load() < kSignals) && std::chrono::steady_clock::now() < deadline) {
